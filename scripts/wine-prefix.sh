@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Makes the Wine prefix of the build tree once (about 10 s), then does nothing.
+set -euo pipefail
+source "$(dirname "$0")/wine-env.sh"
+if [ ! -f "$WINEPREFIX/.zentrova-ready" ]; then
+  echo "==> Creating the Wine prefix in $WINEPREFIX (once)"
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || true
+  # Without a window manager winex11 waits ~2 s whenever a window hides.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.zentrova-ready"
+fi
