@@ -1,0 +1,35 @@
+// The two commands the operator can send for one port.
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "HubSession.h"
+#include "SessionMessages.h"
+
+const char* CHubSession::GetPortState(int32_t port)
+{
+    memset(m_request, 0, sizeof(m_request));
+    snprintf(m_request, sizeof(m_request), "GET /ISAPI/Transfers/Switches/workState/portState/%d",
+             static_cast<int>(port));
+    Exchange(m_request, nullptr);
+    return m_answer;
+}
+
+const char* CHubSession::RestartPort(int32_t port)
+{
+    memset(m_request, 0, sizeof(m_request));
+    snprintf(m_request, sizeof(m_request), "%s",
+             "PUT /ISAPI/Transfers/Switches/portCfg/portControl?format=json");
+    snprintf(m_body, sizeof(m_body),
+             "{\"SwitchPortControlList\": [{\"SwitchPortControl\":{\"id\":%d,"
+             "\"portRestartEnabled\" : true,\"cancelAlarm\" : true }}]}",
+             static_cast<int>(port));
+
+    // The outcome depends on the exchange alone; the answer is not examined.
+    bool ok = Exchange(m_request, m_body);
+    wchar_t message[64];
+    swprintf(message, 64, ok ? L"%d 番ポートをリブートしました。" : L"%d 番ポートのリブートに失敗しました。",
+             static_cast<int>(port));
+    ShowSessionNotice(message);
+    return m_answer;
+}

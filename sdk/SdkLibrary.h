@@ -1,0 +1,44 @@
+// Loads HCNetSDK.dll from the executable's own folder and resolves its six
+// exports. When the file or an export is missing, every entry points to a
+// stand-in that fails with a clear message, so callers need no special case.
+#pragma once
+
+#include <windows.h>
+
+#include "HCNetSDK.h"
+
+struct SdkApi {
+    PFN_NET_DVR_Init         Init;
+    PFN_NET_DVR_Cleanup      Cleanup;
+    PFN_NET_DVR_Login_V40    Login;
+    PFN_NET_DVR_STDXMLConfig StdXmlConfig;
+    PFN_NET_DVR_GetLastError GetLastError;
+    PFN_NET_DVR_GetErrorMsg  GetErrorMsg;
+};
+
+class CSdkLibrary {
+public:
+    static constexpr const wchar_t* kFileName = L"HCNetSDK.dll";
+
+    CSdkLibrary() = default;
+    ~CSdkLibrary();
+    CSdkLibrary(const CSdkLibrary&) = delete;
+    CSdkLibrary& operator=(const CSdkLibrary&) = delete;
+
+    // Loads the library; false when the file or one of the exports is missing,
+    // in which case FailureText() says what went wrong for the operator.
+    bool Load();
+    bool IsLoaded() const { return m_module != nullptr; }
+    const SdkApi& Api() const { return m_api; }
+    const wchar_t* FailureText() const { return m_failureText; }
+
+    // Tests point the loader at another folder; nullptr restores the exe's folder.
+    static void SetFolderForTesting(const wchar_t* folder);
+
+private:
+    void UseStandIns(DWORD windowsError);
+
+    HMODULE m_module = nullptr;
+    SdkApi m_api{};
+    wchar_t m_failureText[1024] = {};
+};

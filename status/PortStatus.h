@@ -1,0 +1,53 @@
+// The decoded working state of one port: 21 fixed-width UTF-16 fields named
+// after the switch's status elements, each with its terminating zero.
+#pragma once
+
+#include <cstddef>
+
+struct PORT_STATUS {
+    wchar_t id[8];
+    wchar_t enabled[32];
+    wchar_t linkState[32];
+    wchar_t speed[32];
+    wchar_t flowCtrlEnabled[32];
+    wchar_t portMode[32];
+    wchar_t portRunType[32];
+    wchar_t sendBytes[32];
+    wchar_t sendBytesSpeed[32];
+    wchar_t sendPackets[32];
+    wchar_t sendPacketsSpeed[32];
+    wchar_t recvBytes[32];
+    wchar_t recvBytesSpeed[32];
+    wchar_t recvPackets[32];
+    wchar_t recvPacketsSpeed[32];
+    wchar_t sendSpeedUseRatio[32];
+    wchar_t recvSpeedUseRatio[32];
+    wchar_t sendSpeedCrest[32];
+    wchar_t recvSpeedCrest[32];
+    wchar_t poePower[32];
+    wchar_t portFailure[32];
+};
+
+// One element of the record: its name in the answer and its field.
+struct PortStatusField {
+    const char* element;
+    size_t offset;  // byte offset of the field in PORT_STATUS
+    size_t width;   // in UTF-16 units, terminator included
+};
+
+constexpr size_t kPortStatusFieldCount = 21;
+
+// The fields in record order (the order of the list's rows too).
+extern const PortStatusField kPortStatusFields[kPortStatusFieldCount];
+
+// The field of `status` that entry `index` of kPortStatusFields describes.
+wchar_t* FieldOf(PORT_STATUS& status, size_t index);
+const wchar_t* FieldOf(const PORT_STATUS& status, size_t index);
+
+// Fills all 21 fields from the status answer (code page 932 text).
+void ParsePortStatus(PORT_STATUS* status, const char* answer);
+
+// Converts a code page 932 value into a field of `width` units; the value is
+// cut to width - 1 characters, and text not valid in the code page gives an
+// empty field. Returns the field.
+wchar_t* ConvertToField(const char* value, wchar_t* field, size_t width);

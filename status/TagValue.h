@@ -1,0 +1,13 @@
+// Picks one element's text out of the switch's status answer by a plain byte
+// search for "<name>" and "</name>". No Windows headers: built natively too,
+// for the sanitizer and fuzz tests.
+#pragma once
+
+#include <cstddef>
+
+constexpr size_t kTagValueSize = 16;  // at most 15 bytes and a zero
+
+// Returns the process-wide value buffer, overwritten by the next call. The
+// value is empty when either tag is missing; it is the bytes between the first
+// opening tag and the first closing tag, cut to 15 bytes, unchanged.
+const char* GetTagValue(const char* answer, const char* name);

@@ -1,0 +1,57 @@
+// Access to the recording fake HCNetSDK.dll that sits beside the test binary.
+#pragma once
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "FakeSdkControl.h"
+
+class FakeSdk {
+public:
+    FakeSdk()
+    {
+        wchar_t path[MAX_PATH];
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        *(wcsrchr(path, L'\\') + 1) = L'\0';
+        m_folder = path;
+        m_module = LoadLibraryW((m_folder + L"HCNetSDK.dll").c_str());
+        if (!m_module)
+            return;
+        m_reset = reinterpret_cast<PFN_Fake_Reset>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_Reset")));
+        m_script = reinterpret_cast<PFN_Fake_Script>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_Script")));
+        m_count = reinterpret_cast<PFN_Fake_CallCount>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_CallCount")));
+        m_call = reinterpret_cast<PFN_Fake_Call>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_Call")));
+        if (m_reset)
+            m_reset();
+    }
+    ~FakeSdk() { if (m_module) FreeLibrary(m_module); }
+
+    bool Loaded() const { return m_module && m_reset && m_script && m_count && m_call; }
+    FakeScript& Script() { return *m_script(); }
+    size_t CallCount() const { return m_count(); }
+    const FakeCall& Call(size_t i) const { return *m_call(i); }
+    const std::wstring& Folder() const { return m_folder; }
+
+    // Sets the error the fake reports: message in code page 932 from UTF-16.
+    void SetError(uint32_t code, const wchar_t* message)
+    {
+        Script().lastError = code;
+        WideCharToMultiByte(932, 0, message, -1, Script().errorMessage, sizeof(Script().errorMessage), nullptr, nullptr);
+    }
+    void SetAnswer(const std::string& answer)
+    {
+        size_t n = answer.size() < sizeof(Script().answer) ? answer.size() : sizeof(Script().answer);
+        memcpy(Script().answer, answer.data(), n);
+        Script().answerLength = n;
+    }
+
+private:
+    HMODULE m_module = nullptr;
+    std::wstring m_folder;
+    PFN_Fake_Reset m_reset = nullptr;
+    PFN_Fake_Script m_script = nullptr;
+    PFN_Fake_CallCount m_count = nullptr;
+    PFN_Fake_Call m_call = nullptr;
+};

@@ -1,0 +1,43 @@
+// The recording fake of HCNetSDK.dll: every call and every record's bytes are
+// captured, and results are scripted. Tests reach the control block through
+// the fake's extra exports.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class FakeCallKind { Init, Cleanup, Login, StdXmlConfig, GetLastError, GetErrorMsg };
+
+struct FakeCall {
+    FakeCallKind kind;
+    int32_t loginId;                // StdXmlConfig
+    uint8_t loginRecord[416];       // Login: the record as received
+    uint8_t deviceRecord[344];      // Login
+    uint8_t xmlInput[72];           // StdXmlConfig
+    uint8_t xmlOutput[72];          // StdXmlConfig
+    char request[512];              // copy of the request text (bounded by its length field)
+    char body[2048];                // copy of the body text
+    bool answerZeroedOnEntry;       // every byte of the offered answer buffer was zero
+};
+
+struct FakeScript {
+    int initResult = 1;
+    int cleanupResult = 1;
+    int32_t loginResult = 0;
+    int xmlResult = 1;
+    // Bytes written into the answer buffer on each StdXmlConfig (bounded by
+    // the capacity the caller offers).
+    char answer[8192] = {};
+    size_t answerLength = 0;
+    uint32_t lastError = 0;
+    char errorMessage[1024] = {};    // code page 932 bytes
+    bool rewriteCode = false;        // GetErrorMsg replaces *code by newCode
+    int32_t newCode = 0;
+};
+
+constexpr size_t kFakeMaxCalls = 64;
+
+using PFN_Fake_Reset = void (*)();
+using PFN_Fake_Script = FakeScript* (*)();
+using PFN_Fake_CallCount = size_t (*)();
+using PFN_Fake_Call = const FakeCall* (*)(size_t index);

@@ -1,0 +1,56 @@
+// The tag search built natively under AddressSanitizer and
+// UndefinedBehaviorSanitizer: bounds at the value buffer and the tag buffers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "TagValue.h"
+
+namespace {
+
+struct TagCase {
+    const char* name;
+    std::string answer;
+    std::string element;
+    std::string value;
+};
+
+class TagValueTest : public ::testing::TestWithParam<TagCase> {};
+
+TEST_P(TagValueTest, ValueIsTheBytesBetweenTheFirstTags)
+{
+    const TagCase& c = GetParam();
+    // A heap copy with no slack, so that reading one byte too far is caught.
+    char* answer = new char[c.answer.size() + 1];
+    memcpy(answer, c.answer.c_str(), c.answer.size() + 1);
+    const char* value = GetTagValue(answer, c.element.c_str());
+    EXPECT_EQ(c.value, value);
+    EXPECT_LE(strlen(value), kTagValueSize - 1);
+    delete[] answer;
+}
+
+const TagCase kTagCases[] = {
+    {"Plain", "<a>xyz</a>", "a", "xyz"},
+    {"ValueCutAt15", "<a>0123456789abcdefgh</a>", "a", "0123456789abcde"},
+    {"OpeningTagAtEndOfText", "<a>", "a", ""},
+    {"ClosingTagOnly", "</a>", "a", ""},
+    {"ClosingBeforeOpening", "</a><a>1", "a", ""},
+    {"ClosingBeforeOpeningWithLaterClose", "</a><a>1</a>", "a", ""},
+    {"NameOf60BytesIsSearched", "<" + std::string(60, 'n') + ">v</" + std::string(60, 'n') + ">",
+     std::string(60, 'n'), "v"},
+    {"NameOf61BytesCannotFormItsTags", "<" + std::string(61, 'n') + ">v</" + std::string(61, 'n') + ">",
+     std::string(61, 'n'), ""},
+    {"EmptyAnswer", "", "id", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TagValueTest, ::testing::ValuesIn(kTagCases),
+                         [](const ::testing::TestParamInfo<TagCase>& info) { return info.param.name; });
+
+TEST(TagValueTest, NullInputsGiveAnEmptyValue)
+{
+    EXPECT_STREQ("", GetTagValue(nullptr, "a"));
+    EXPECT_STREQ("", GetTagValue("<a>1</a>", nullptr));
+}
+
+}  // namespace
