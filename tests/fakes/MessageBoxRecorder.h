@@ -21,15 +21,17 @@ public:
     ~MessageBoxRecorder() { dlg::SetMessageBoxHandler(m_previous); Current() = nullptr; }
 
     std::vector<RecordedBox> boxes;
-    int answer = IDOK;  // the button every box is closed with
+    // Buttons that close the boxes, in order; IDOK once they run out.
+    std::vector<int> answers;
 
 private:
     static MessageBoxRecorder*& Current() { static MessageBoxRecorder* current = nullptr; return current; }
     static int Handle(HWND owner, const wchar_t* text, const wchar_t* title, UINT type)
     {
         MessageBoxRecorder* self = Current();
+        size_t index = self->boxes.size();
         self->boxes.push_back({owner, text ? text : L"", title ? title : L"", type});
-        return self->answer;
+        return index < self->answers.size() ? self->answers[index] : IDOK;
     }
     dlg::MessageBoxHandler m_previous;
 };

@@ -1,0 +1,57 @@
+#include "Zentrova.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "Trace.h"
+#include "ZentrovaDlg.h"
+
+CZentrovaApp theApp;
+
+namespace {
+
+// The debug trace takes 8-bit text in the Japanese code page.
+void TraceLine(const wchar_t* text)
+{
+    char line[512];
+    int length = WideCharToMultiByte(932, 0, text, -1, line, sizeof(line) - 1, nullptr, nullptr);
+    if (length <= 0)
+        return;
+    line[length - 1] = '\n';
+    line[length] = '\0';
+    dlg::Trace(line);
+}
+
+}  // namespace
+
+CZentrovaApp::CZentrovaApp() = default;
+
+CZentrovaApp::~CZentrovaApp() = default;
+
+BOOL CZentrovaApp::InitInstance()
+{
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_WIN95_CLASSES;
+    InitCommonControlsEx(&controls);
+    // The IP address control is outside that set; register it as well so the
+    // template can be created.
+    controls.dwICC = ICC_INTERNET_CLASSES;
+    InitCommonControlsEx(&controls);
+
+    {
+        // Constructing the dialog starts the device library.
+        CZentrovaDlg dialog;
+        m_pMainWnd = &dialog;
+        INT_PTR result = dialog.DoModal();
+        if (result == -1) {
+            TraceLine(L"警告: ダイアログの作成に失敗しました。アプリケーションは予期せずに終了します。");
+            TraceLine(L"警告: ダイアログで MFC コントロールを使用している場合、#define "
+                      L"_AFX_NO_MFC_CONTROLS_IN_DIALOGS を指定できません。");
+        }
+        m_pMainWnd = nullptr;
+        // Leaving the scope destroys the dialog, which stops the device library.
+    }
+    // No message loop follows.
+    return FALSE;
+}

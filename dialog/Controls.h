@@ -1,0 +1,59 @@
+// Thin typed wrappers over the common controls' messages, so that dialog
+// code never spells out raw SendMessage calls. Each object is bound to a
+// control of its dialog; the dialog owns the window.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+namespace dlg {
+
+class CControl {
+public:
+    void Attach(HWND hwnd) { m_hWnd = hwnd; }
+    HWND Handle() const { return m_hWnd; }
+    std::wstring GetText() const;
+    void SetText(const wchar_t* text) const { SetWindowTextW(m_hWnd, text); }
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
+    {
+        return SendMessageW(m_hWnd, message, wParam, lParam);
+    }
+
+protected:
+    HWND m_hWnd = nullptr;
+};
+
+class CEditCtrl : public CControl {};
+
+class CButtonCtrl : public CControl {
+public:
+    bool IsChecked() const { return Send(BM_GETCHECK) == BST_CHECKED; }
+    void SetCheck(bool checked) const { Send(BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED); }
+};
+
+class CComboBoxCtrl : public CControl {
+public:
+    void AddString(const wchar_t* text) const { Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }
+    void SetCurSel(int index) const { Send(CB_SETCURSEL, static_cast<WPARAM>(index)); }
+    int GetCurSel() const { return static_cast<int>(Send(CB_GETCURSEL)); }
+};
+
+class CIpAddressCtrl : public CControl {
+public:
+    // The dotted form, as the control shows it ("0.0.0.0" when blank).
+    std::wstring GetAddressText() const;
+    // Takes dotted text; anything that is not four numbers 0-255 clears it.
+    void SetAddressText(const wchar_t* text) const;
+};
+
+class CListViewCtrl : public CControl {
+public:
+    DWORD GetExtendedStyle() const { return static_cast<DWORD>(Send(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
+    void SetExtendedStyle(DWORD style) const { Send(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, style); }
+    int GetItemCount() const { return static_cast<int>(Send(LVM_GETITEMCOUNT)); }
+    std::wstring GetItemText(int item, int subItem) const;
+};
+
+}  // namespace dlg

@@ -1,0 +1,156 @@
+#include "Dialog.h"
+
+#include "Application.h"
+
+namespace dlg {
+
+namespace {
+
+const MessageTable kEmptyTable = {nullptr, 0};
+
+bool IsCtlColor(UINT message)
+{
+    return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
+}
+
+// Messages whose result a dialog procedure returns itself rather than
+// through DWLP_MSGRESULT.
+bool ReturnsDirectly(UINT message)
+{
+    return IsCtlColor(message) || message == WM_INITDIALOG || message == WM_QUERYDRAGICON ||
+           message == WM_COMPAREITEM || message == WM_VKEYTOITEM || message == WM_CHARTOITEM;
+}
+
+}  // namespace
+
+CDialog::CDialog(UINT templateId, HWND parent) : m_templateId(templateId), m_parent(parent) {}
+
+CDialog::~CDialog() = default;
+
+const MessageTable& CDialog::GetMessageTable() const
+{
+    return kEmptyTable;
+}
+
+INT_PTR CDialog::DoModal()
+{
+    // Without a parent, the application's main window owns the dialog, or
+    // else the thread's active window.
+    HWND owner = m_parent ? m_parent : CApplication::MainWindow();
+    if (!owner)
+        owner = GetActiveWindow();
+    return DialogBoxParamW(CApplication::ResourceInstance(), MAKEINTRESOURCEW(m_templateId), owner,
+                           &CDialog::StaticProc, reinterpret_cast<LPARAM>(this));
+}
+
+void CDialog::EndDialog(INT_PTR result)
+{
+    ::EndDialog(m_hWnd, result);
+}
+
+void CDialog::Bind(int controlId, CControl& control) const
+{
+    control.Attach(GetDlgItem(m_hWnd, controlId));
+}
+
+LRESULT CDialog::DefaultAnswer()
+{
+    return DefWindowProcW(m_hWnd, m_currentMessage, m_currentWParam, m_currentLParam);
+}
+
+const MessageEntry* CDialog::Find(UINT message, WPARAM wParam) const
+{
+    const MessageTable& table = GetMessageTable();
+    for (size_t i = 0; i < table.count; ++i) {
+        const MessageEntry& entry = table.entries[i];
+        switch (entry.kind) {
+        case MessageEntry::Kind::Message:
+            if (entry.message == message)
+                return &entry;
+            break;
+        case MessageEntry::Kind::Command:
+            if (message == WM_COMMAND && entry.id == LOWORD(wParam) && entry.code == HIWORD(wParam))
+                return &entry;
+            break;
+        case MessageEntry::Kind::CtlColor:
+            if (IsCtlColor(message))
+                return &entry;
+            break;
+        }
+    }
+    return nullptr;
+}
+
+INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        BindControls();
+        return OnInitDialog();
+    }
+
+    const MessageEntry* entry = Find(message, wParam);
+    if (!entry) {
+        if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+            if (LOWORD(wParam) == IDOK) {
+                OnOK();
+                return TRUE;
+            }
+            if (LOWORD(wParam) == IDCANCEL) {
+                OnCancel();
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+
+    // Keep the message at hand for Default() and DefaultAnswer(); a nested
+    // message (a box opened by the handler) saves and restores it.
+    UINT savedMessage = m_currentMessage;
+    WPARAM savedWParam = m_currentWParam;
+    LPARAM savedLParam = m_currentLParam;
+    bool savedDefault = m_wantDefault;
+    m_currentMessage = message;
+    m_currentWParam = wParam;
+    m_currentLParam = lParam;
+    m_wantDefault = false;
+
+    LRESULT result = entry->invoke(this, message, wParam, lParam);
+    bool wantDefault = m_wantDefault;
+
+    m_currentMessage = savedMessage;
+    m_currentWParam = savedWParam;
+    m_currentLParam = savedLParam;
+    m_wantDefault = savedDefault;
+
+    if (wantDefault)
+        return FALSE;
+    if (ReturnsDirectly(message))
+        return static_cast<INT_PTR>(result);
+    SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
+INT_PTR CALLBACK CDialog::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CDialog* self;
+    if (message == WM_INITDIALOG) {
+        self = reinterpret_cast<CDialog*>(lParam);
+        self->m_hWnd = hwnd;
+        SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+    } else {
+        self = reinterpret_cast<CDialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    }
+    if (!self)
+        return FALSE;
+    // Nothing may cross the window procedure.
+    try {
+        INT_PTR result = self->Dispatch(message, wParam, lParam);
+        if (message == WM_NCDESTROY)
+            self->m_hWnd = nullptr;
+        return result;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+}  // namespace dlg

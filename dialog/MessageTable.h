@@ -1,0 +1,85 @@
+// A dialog class's message table: a static array of entries, each mapping a
+// message, or a control's notification, to one member handler. The handler's
+// signature decides how the message's parameters reach it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+namespace dlg {
+
+class CDialog;
+
+struct MessageEntry {
+    enum class Kind { Message, Command, CtlColor };
+    Kind kind;
+    UINT message;  // Message
+    WORD code;     // Command: notification code
+    WORD id;       // Command: control or command identifier
+    LRESULT (*invoke)(CDialog* dialog, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+struct MessageTable {
+    const MessageEntry* entries;
+    size_t count;
+};
+
+namespace detail {
+
+template <typename F> struct ClassOf;
+template <typename T, typename R, typename... A> struct ClassOf<R (T::*)(A...)> { using type = T; };
+
+// The handler signatures the tables use.
+template <typename T> LRESULT Adapt(T* self, void (T::*f)(), UINT, WPARAM, LPARAM)
+{
+    (self->*f)();
+    return 0;
+}
+template <typename T> LRESULT Adapt(T* self, void (T::*f)(UINT, LPARAM), UINT, WPARAM w, LPARAM l)
+{
+    (self->*f)(static_cast<UINT>(w), l);
+    return 0;
+}
+template <typename T> LRESULT Adapt(T* self, HCURSOR (T::*f)(), UINT, WPARAM, LPARAM)
+{
+    return reinterpret_cast<LRESULT>((self->*f)());
+}
+// WM_CTLCOLOR*: the device context, the control, and which kind of request.
+template <typename T> LRESULT Adapt(T* self, HBRUSH (T::*f)(HDC, HWND, UINT), UINT m, WPARAM w, LPARAM l)
+{
+    return reinterpret_cast<LRESULT>((self->*f)(reinterpret_cast<HDC>(w), reinterpret_cast<HWND>(l), m));
+}
+
+template <auto F> LRESULT Thunk(CDialog* dialog, UINT m, WPARAM w, LPARAM l)
+{
+    using T = typename ClassOf<decltype(F)>::type;
+    return Adapt<T>(static_cast<T*>(dialog), F, m, w, l);
+}
+
+}  // namespace detail
+
+// A window message to a handler.
+template <auto F> constexpr MessageEntry OnMessage(UINT message)
+{
+    return {MessageEntry::Kind::Message, message, 0, 0, &detail::Thunk<F>};
+}
+
+// A WM_COMMAND notification (code) from a control or command (id) to a handler.
+template <auto F> constexpr MessageEntry OnCommand(WORD code, WORD id)
+{
+    return {MessageEntry::Kind::Command, WM_COMMAND, code, id, &detail::Thunk<F>};
+}
+
+// Every request of the WM_CTLCOLOR family to one handler.
+template <auto F> constexpr MessageEntry OnCtlColor()
+{
+    return {MessageEntry::Kind::CtlColor, 0, 0, 0, &detail::Thunk<F>};
+}
+
+template <size_t N> constexpr MessageTable MakeTable(const MessageEntry (&entries)[N])
+{
+    return {entries, N};
+}
+
+}  // namespace dlg

@@ -1,0 +1,25 @@
+// Keeps the decoded status of the last query and shows it in the dialog's
+// list view: 21 rows of number, caption and value.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "PortStatus.h"
+
+class CPortStatusList {
+public:
+    // Sets up full-row selection, grid lines and the three columns; once.
+    void InitColumns(HWND listView);
+    // Replaces the rows by the 21 rows of the record as it stands.
+    void ShowStatus();
+
+    PORT_STATUS& Status() { return m_status; }
+
+private:
+    void AddRow(int row, const wchar_t* caption, const wchar_t* value);
+
+    PORT_STATUS m_status;
+    HWND m_hList = nullptr;
+    LVITEMW m_item{};
+};
