@@ -2,12 +2,14 @@
 # Makes the Wine prefix of the build tree once (about 10 s), then does nothing.
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
-if [ ! -f "$WINEPREFIX/.zentrova-ready" ]; then
+if [ ! -f "$WINEPREFIX/.zentrova-ready-2" ]; then
   echo "==> Creating the Wine prefix in $WINEPREFIX (once)"
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
   # Without a window manager winex11 waits ~2 s whenever a window hides.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  # The dialogs' font is not on Linux; the proportional IPA Gothic comes closest.
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /d 'IPAPGothic' /f >/dev/null 2>&1
   wineserver -w
-  touch "$WINEPREFIX/.zentrova-ready"
+  touch "$WINEPREFIX/.zentrova-ready-2"
 fi
