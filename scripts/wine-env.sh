@@ -4,7 +4,7 @@ ZENTROVA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export LANG=ja_JP.UTF-8
 export LC_ALL=ja_JP.UTF-8
 export WINEDEBUG=-all
-export WINEPREFIX="${WINEPREFIX:-$ZENTROVA_ROOT/build/wineprefix}"
+export WINEPREFIX="${WINEPREFIX:-$ZENTROVA_ROOT/${ZENTROVA_BUILD_DIR:-build}/wineprefix}"
 export WINEARCH=win64
 # No Mono/Gecko prompts when the prefix is made.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
