@@ -1,0 +1,81 @@
+#include "DeviceExchange.h"
+
+#include "Digest.h"
+#include "ErrorTable.h"
+
+#include <string>
+#include <vector>
+
+namespace hcnetsdk {
+
+uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, DigestState& state,
+                               const ExchangeRequest& rq, HttpResponse& response)
+{
+    // A stored challenge is tried first; a 401 to it asks for a fresh one.
+    // A fresh challenge is retried once more only when the switch says its
+    // nonce went stale. So at most three requests go out.
+    bool usingStored = state.hasChallenge;
+    bool staleRetried = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string authorization;
+        if (state.hasChallenge) {
+            const std::string cnonce = NewClientNonce();
+            if (cnonce.empty()) return kErrInternal;
+            DigestInput in;
+            in.user = target.user;
+            in.password = target.password.View();
+            in.method = rq.method;
+            in.uri = rq.target;
+            in.cnonce = cnonce;
+            in.nc = state.nc;
+            authorization = DigestAuthorization(state.challenge, in);
+            if (authorization.empty()) return kErrInternal;
+        }
+
+        HttpRequest hr;
+        hr.host = target.host;
+        hr.port = target.port;
+        hr.method = rq.method;
+        hr.target = rq.target;
+        hr.body = rq.body;
+        hr.authorization = authorization;
+        const uint32_t sent = http.Send(hr, rq.answerLimit, response);
+        if (sent != kErrNone) return sent;
+        if (response.status != 401) return kErrNone;
+
+        std::vector<DigestChallenge> challenges;
+        for (const std::string& header : response.challenges) ParseDigestChallenges(header, challenges);
+        const DigestChallenge* chosen = ChooseDigestChallenge(challenges);
+        if (!chosen) {
+            // Nothing this library can answer: the 401 stands.
+            state.hasChallenge = false;
+            state.changed = true;
+            return kErrNone;
+        }
+        bool retry;
+        if (!state.hasChallenge || usingStored) {
+            retry = true;  // first challenge of this request, or the stored nonce was refused
+        } else if (chosen->stale && !staleRetried) {
+            staleRetried = true;
+            retry = true;
+        } else {
+            retry = false;  // the credentials themselves were refused
+        }
+        state.hasChallenge = true;
+        state.challenge = *chosen;
+        state.nc = 1;
+        state.changed = true;
+        usingStored = false;
+        if (!retry) return kErrNone;
+    }
+    return kErrNone;  // the last answer (a 401) stands
+}
+
+uint32_t StatusCode(uint32_t httpStatus)
+{
+    if (httpStatus >= 200 && httpStatus < 300) return kErrNone;
+    if (httpStatus == 401) return kErrWrongLogin;
+    return kErrDeviceRefused;
+}
+
+}  // namespace hcnetsdk

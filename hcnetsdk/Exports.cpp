@@ -1,0 +1,273 @@
+// The six exports of HCNetSDK.dll: start and stop, login, the request/answer
+// exchange and the error report. Each checks the caller's records, records
+// its outcome for NET_DVR_GetLastError and lets nothing escape as an
+// exception.
+#include "HCNetSDK.h"
+
+#include "DeviceExchange.h"
+#include "ErrorTable.h"
+#include "HttpTransport.h"
+#include "LoginTable.h"
+#include "RequestText.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <new>
+#include <shared_mutex>
+#include <string>
+
+namespace hcnetsdk {
+namespace {
+
+constexpr UINT kCodePage = 932;  // 8-bit text at the boundary
+constexpr const char* kUserCheckPath = "/ISAPI/Security/userCheck";
+constexpr size_t kUserCheckAnswerLimit = 64 * 1024;
+
+struct Library {
+    // Init and Cleanup hold it exclusively; every call that talks to a
+    // switch holds it shared, so Cleanup waits for requests in flight.
+    std::shared_mutex lifecycle;
+    bool started = false;
+    HttpSession http;
+    LoginTable logins;
+};
+
+Library& Lib()
+{
+    static Library lib;
+    return lib;
+}
+
+// A zero-terminated field of `size` bytes; false when the zero is missing.
+bool FieldText(const char* field, size_t size, std::string_view& out)
+{
+    const void* zero = std::memchr(field, 0, size);
+    if (!zero) return false;
+    out = std::string_view(field, static_cast<size_t>(static_cast<const char*>(zero) - field));
+    return true;
+}
+
+// Host names and addresses: letters, digits, '.', '-', '_', ':' and brackets.
+bool ValidHost(std::string_view host)
+{
+    if (host.empty()) return false;
+    for (char c : host) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Code page 932 text to UTF-8 into a wiped buffer; false when the bytes are
+// not valid code page 932 or the result does not fit.
+bool Cp932ToUtf8(std::string_view text, SecretText& out)
+{
+    out.Wipe();
+    if (text.empty()) return true;
+    wchar_t wide[128];
+    const int n = MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                      wide, static_cast<int>(sizeof wide / sizeof wide[0]));
+    bool ok = false;
+    if (n > 0) {
+        char utf8[SecretText::kCapacity];
+        const int m = WideCharToMultiByte(CP_UTF8, 0, wide, n, utf8, sizeof utf8, nullptr, nullptr);
+        ok = m > 0 && out.Assign(std::string_view(utf8, static_cast<size_t>(m)));
+        SecureZeroMemory(utf8, sizeof utf8);
+    }
+    SecureZeroMemory(wide, sizeof wide);
+    return ok;
+}
+
+// The target of a login record; false (bad parameter) when a field is not
+// terminated within its size or not acceptable.
+bool ReadLoginRecord(const SdkLoginRecord& rec, DeviceTarget& target)
+{
+    std::string_view address, user, password;
+    if (!FieldText(rec.address, sizeof rec.address, address) ||
+        !FieldText(rec.userName, sizeof rec.userName, user) ||
+        !FieldText(rec.password, sizeof rec.password, password)) {
+        return false;
+    }
+    if (!ValidHost(address) || rec.port == 0) return false;
+    target.host.assign(address.begin(), address.end());
+    target.port = rec.port;
+    SecretText utf8User;
+    if (!Cp932ToUtf8(user, utf8User) || !Cp932ToUtf8(password, target.password)) return false;
+    target.user.assign(utf8User.View());
+    return true;
+}
+
+// The parts of an exchange's input and output records; false (bad
+// parameter) when they are not acceptable.
+bool ReadExchangeRecords(const SdkXmlInput& in, const SdkXmlOutput& out, RequestLine& line,
+                         std::string_view& body)
+{
+    if (in.size != kSdkRecordSize || out.size != kSdkRecordSize) return false;
+    if (!in.request || in.requestLength == 0 || in.requestLength > kMaxRequestText) return false;
+    if (!out.answer || out.answerCapacity == 0) return false;
+    if ((in.body == nullptr) != (in.bodyLength == 0) || in.bodyLength > kMaxRequestBody) return false;
+    const std::string_view request(in.request, in.requestLength);
+    if (!ParseRequestLine(request, line)) return false;
+    body = in.body ? std::string_view(in.body, in.bodyLength) : std::string_view();
+    if (body.find('\0') != std::string_view::npos) return false;
+    return true;
+}
+
+int Init()
+{
+    Library& lib = Lib();
+    std::unique_lock<std::shared_mutex> lock(lib.lifecycle);
+    if (!lib.started) {
+        if (!lib.http.Open()) return Fail(kErrInternal, 0);
+        lib.started = true;
+    }
+    SetLastFailure(kErrNone);
+    return 1;
+}
+
+int Cleanup()
+{
+    Library& lib = Lib();
+    std::unique_lock<std::shared_mutex> lock(lib.lifecycle);
+    if (!lib.started) return Fail(kErrNotStarted, 0);
+    lib.logins.Clear();
+    lib.http.Close();
+    lib.started = false;
+    SetLastFailure(kErrNone);
+    return 1;
+}
+
+int32_t Login(void* loginRecord, void* deviceRecord)
+{
+    Library& lib = Lib();
+    std::shared_lock<std::shared_mutex> lock(lib.lifecycle);
+    if (!lib.started) return Fail(kErrNotStarted, -1);
+    if (!loginRecord || !deviceRecord) return Fail(kErrBadParameter, -1);
+    DeviceTarget target;
+    if (!ReadLoginRecord(*static_cast<const SdkLoginRecord*>(loginRecord), target)) {
+        return Fail(kErrBadParameter, -1);
+    }
+
+    DigestState state;
+    ExchangeRequest rq;
+    rq.method = "GET";
+    rq.target = kUserCheckPath;
+    rq.answerLimit = kUserCheckAnswerLimit;
+    HttpResponse response;
+    uint32_t code = AuthenticatedExchange(lib.http, target, state, rq, response);
+    if (code == kErrNone) code = StatusCode(response.status);
+    if (code != kErrNone) return Fail(code, -1);
+
+    const int32_t id = lib.logins.Add(target, state);
+    if (id < 0) return Fail(kErrInternal, -1);
+    std::memset(deviceRecord, 0, sizeof(SdkDeviceRecord));
+    SetLastFailure(kErrNone);
+    return id;
+}
+
+int Exchange(int32_t loginId, void* input, void* output)
+{
+    Library& lib = Lib();
+    std::shared_lock<std::shared_mutex> lock(lib.lifecycle);
+    if (!lib.started) return Fail(kErrNotStarted, 0);
+    if (!input || !output) return Fail(kErrBadParameter, 0);
+    const SdkXmlInput& in = *static_cast<const SdkXmlInput*>(input);
+    const SdkXmlOutput& out = *static_cast<const SdkXmlOutput*>(output);
+    RequestLine line;
+    std::string_view body;
+    if (!ReadExchangeRecords(in, out, line, body)) return Fail(kErrBadParameter, 0);
+
+    DeviceTarget target;
+    DigestState state;
+    if (!lib.logins.Acquire(loginId, target, state)) return Fail(kErrNotLoggedIn, 0);
+
+    ExchangeRequest rq;
+    rq.method = line.method;
+    rq.target = line.target;
+    rq.body = body;
+    rq.answerLimit = out.answerCapacity;
+    HttpResponse response;
+    uint32_t code = AuthenticatedExchange(lib.http, target, state, rq, response);
+    lib.logins.Store(loginId, state);
+    if (code != kErrNone) return Fail(code, 0);
+
+    // The body goes to the caller whatever the status; a terminating zero
+    // follows it when there is room.
+    const size_t n = response.body.size();
+    if (n > 0) std::memcpy(out.answer, response.body.data(), n);
+    if (n < out.answerCapacity) out.answer[n] = '\0';
+    code = StatusCode(response.status);
+    if (code == kErrNone && response.bodyTooLarge) code = kErrAnswerTooLarge;
+    if (code != kErrNone) return Fail(code, 0);
+    SetLastFailure(kErrNone);
+    return 1;
+}
+
+char* ErrorMsg(int32_t* errorCode)
+{
+    constexpr size_t kSize = 256;
+    thread_local char text[kSize];
+    const uint32_t code = errorCode ? static_cast<uint32_t>(*errorCode) : LastFailure();
+    const int n = WideCharToMultiByte(kCodePage, 0, ErrorMessage(code), -1, text, kSize, nullptr, nullptr);
+    if (n <= 0) {
+        // No code page 932 on this system: the English meaning, in ASCII.
+        std::strncpy(text, ErrorMeaning(code), kSize - 1);
+    }
+    text[kSize - 1] = '\0';
+    return text;
+}
+
+}  // namespace
+}  // namespace hcnetsdk
+
+using namespace hcnetsdk;
+
+// Nothing may unwind into the caller: an allocation failure (or anything
+// else thrown) becomes kErrInternal.
+HCNETSDK_API int HCNETSDK_CALL NET_DVR_Init(void)
+{
+    try {
+        return Init();
+    } catch (...) {
+        return Fail(kErrInternal, 0);
+    }
+}
+
+HCNETSDK_API int HCNETSDK_CALL NET_DVR_Cleanup(void)
+{
+    try {
+        return Cleanup();
+    } catch (...) {
+        return Fail(kErrInternal, 0);
+    }
+}
+
+HCNETSDK_API int32_t HCNETSDK_CALL NET_DVR_Login_V40(void* loginRecord, void* deviceRecord)
+{
+    try {
+        return Login(loginRecord, deviceRecord);
+    } catch (...) {
+        return Fail(kErrInternal, -1);
+    }
+}
+
+HCNETSDK_API int HCNETSDK_CALL NET_DVR_STDXMLConfig(int32_t loginId, void* input, void* output)
+{
+    try {
+        return Exchange(loginId, input, output);
+    } catch (...) {
+        return Fail(kErrInternal, 0);
+    }
+}
+
+HCNETSDK_API uint32_t HCNETSDK_CALL NET_DVR_GetLastError(void)
+{
+    return LastFailure();
+}
+
+HCNETSDK_API char* HCNETSDK_CALL NET_DVR_GetErrorMsg(int32_t* errorCode)
+{
+    return ErrorMsg(errorCode);
+}
