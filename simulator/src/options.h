@@ -1,0 +1,58 @@
+// Command line of the switch simulator.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zentrova::sim {
+
+// Misbehaviours that tests switch on with --fault NAME.
+enum class Fault {
+  kSlow,         // command answers delayed by --slow-seconds
+  kSlowLogin,    // login check answers delayed by --slow-seconds
+  kDrop,         // command answers cut off halfway, then the connection closed
+  kHuge,         // status answer longer than 4096 bytes
+  kBadCp932,     // a status value with a byte sequence invalid in code page 932
+  kAttrs,        // the 21 status elements carry attributes
+  kDuplicates,   // the 21 status elements occur first inside another element
+  kRefuseLogin,  // every ISAPI request answered 401, right credentials or not
+};
+
+struct FaultInfo {
+  Fault fault;
+  const char* name;
+  const char* help;
+};
+
+// Every fault with its command-line name and description, in --help order.
+const std::vector<FaultInfo>& AllFaults();
+
+struct Options {
+  std::string address = "127.0.0.1";
+  int port = 8000;
+  int portCount = 24;
+  std::string user = "admin";
+  std::string password;
+  std::vector<Fault> faults;
+  double slowSeconds = 8;
+  double restartSeconds = 3;
+  double nonceSeconds = 60;
+  uint64_t seed = 1;
+
+  bool Has(Fault f) const;
+};
+
+enum class ParseOutcome { kRun, kHelp, kError };
+
+struct ParseResult {
+  ParseOutcome outcome = ParseOutcome::kError;
+  Options options;
+  std::string error;  // one line, for kError
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+
+std::string HelpText(const std::string& program);
+
+}  // namespace zentrova::sim

@@ -1,0 +1,294 @@
+#include "switch_server.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "documents.h"
+
+namespace zentrova::sim {
+
+namespace {
+
+constexpr const char* kIsapiPrefix = "/ISAPI/";
+constexpr const char* kUserCheckPath = "/ISAPI/Security/userCheck";
+constexpr const char* kPortStatePrefix = "/ISAPI/Transfers/Switches/workState/portState/";
+constexpr const char* kPortControlPath = "/ISAPI/Transfers/Switches/portCfg/portControl";
+constexpr const char* kXml = "application/xml";
+constexpr const char* kJson = "application/json";
+constexpr size_t kMaxBody = 64 * 1024;
+constexpr size_t kWorkers = 32;
+constexpr size_t kMaxLoggedPath = 200;
+
+// Per worker thread: when the current request's headers had been read, and
+// whether its answer is cut off on purpose. A worker serves one request at
+// a time, and the logger runs on the same thread after the answer.
+thread_local std::chrono::steady_clock::time_point tRequestStart;
+thread_local bool tRequestStarted = false;
+thread_local bool tCutOff = false;
+
+bool StartsWith(const std::string& s, const char* prefix) {
+  return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// Paths come from the client: keep the log and the error documents to
+// printable ASCII of a bounded length.
+std::string Printable(const std::string& s) {
+  std::string out;
+  for (char c : s.substr(0, kMaxLoggedPath)) {
+    out += (c >= 0x20 && c < 0x7f) ? c : '?';
+  }
+  if (s.size() > kMaxLoggedPath) out += "...";
+  return out;
+}
+
+void Error(httplib::Response& res, int status, const httplib::Request& req,
+           const ErrorStatus& error) {
+  res.status = status;
+  res.set_content(ErrorXml(Printable(req.path), error), kXml);
+}
+
+void MethodNotAllowed(httplib::Response& res, const httplib::Request& req,
+                      const char* allowed) {
+  Error(res, 405, req, kMethodNotAllowed);
+  res.set_header("Allow", allowed);
+}
+
+bool IsGet(const httplib::Request& req) {
+  return req.method == "GET" || req.method == "HEAD";
+}
+
+// Decimal digits only, no sign, no more than a port number needs.
+int ParsePortNumber(const std::string& text) {
+  if (text.empty() || text.size() > 6 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return -1;
+  }
+  return std::stoi(text);
+}
+
+}  // namespace
+
+SwitchServer::SwitchServer(const Options& options)
+    : options_(options),
+      auth_(DigestAuth::Config{kRealm, options.user, options.password,
+                               static_cast<int64_t>(options.nonceSeconds * 1000)}),
+      model_(options.portCount, options.seed,
+             static_cast<int64_t>(options.restartSeconds * 1000)),
+      start_(std::chrono::steady_clock::now()) {
+  // A keep-alive connection holds its worker while it idles (up to 5 s), and
+  // a slow answer holds it for --slow-seconds: more workers than the
+  // library's default of 8 keep other clients from waiting behind them.
+  server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  server_.set_payload_max_length(kMaxBody);
+  // The library's default adds SO_REUSEPORT, which would let a second
+  // simulator bind the same address and port and share its clients.
+  server_.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    tRequestStart = std::chrono::steady_clock::now();
+    tRequestStarted = true;
+    tCutOff = false;
+    // The library would read the body of a POST, PUT, PATCH or DELETE
+    // without Content-Length until the client closes, although such a
+    // request has none. Answer it at once.
+    if ((req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+         req.method == "DELETE") &&
+        !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
+      Dispatch(req, res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  // Every method that the library routes comes to one dispatcher, which
+  // answers 404 and 405 itself.
+  auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
+    Dispatch(req, res);
+  };
+  server_.Get(".*", dispatch);
+  server_.Post(".*", dispatch);
+  server_.Put(".*", dispatch);
+  server_.Patch(".*", dispatch);
+  server_.Delete(".*", dispatch);
+  server_.Options(".*", dispatch);
+  // Answers the library makes by itself (malformed request 400, 413, 414,
+  // methods it does not route) get an error document too.
+  server_.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (!res.body.empty()) return;
+    const ErrorStatus& error = res.status == 404 ? kNotSupported
+                               : res.status == 405 ? kMethodNotAllowed
+                               : res.status >= 500 ? kDeviceError
+                                                   : kBadRequest;
+    res.set_content(ErrorXml(Printable(req.path), error), kXml);
+  });
+  server_.set_exception_handler(
+      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        Error(res, 500, req, kDeviceError);
+      });
+  server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    Log(req, res);
+  });
+}
+
+bool SwitchServer::Bind(std::string& error) {
+  errno = 0;
+  if (server_.bind_to_port(options_.address, options_.port)) return true;
+  const int err = errno;
+  error = "cannot listen on " + options_.address + ":" + std::to_string(options_.port) +
+          ": " +
+          (err == EADDRINUSE ? std::string("the address and port are already in use")
+           : err != 0        ? std::string(std::strerror(err))
+                             : std::string("the address is not available"));
+  return false;
+}
+
+bool SwitchServer::Run() { return server_.listen_after_bind(); }
+
+void SwitchServer::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    stopping_ = true;
+  }
+  stopSignal_.notify_all();
+  server_.stop();
+}
+
+int64_t SwitchServer::NowMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now() - start_)
+      .count();
+}
+
+void SwitchServer::Delay() {
+  std::unique_lock<std::mutex> lock(stopMutex_);
+  stopSignal_.wait_for(lock,
+                       std::chrono::milliseconds(static_cast<int64_t>(options_.slowSeconds * 1000)),
+                       [this] { return stopping_; });
+}
+
+void SwitchServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
+  const std::string& path = req.path;
+  if (!StartsWith(path, kIsapiPrefix)) {
+    Error(res, 404, req, kNotSupported);
+    return;
+  }
+  if (!Authenticate(req, res)) return;
+
+  if (path == kUserCheckPath) {
+    if (!IsGet(req)) return MethodNotAllowed(res, req, "GET, HEAD");
+    UserCheck(req, res);
+  } else if (StartsWith(path, kPortStatePrefix)) {
+    const std::string rest = path.substr(std::strlen(kPortStatePrefix));
+    if (rest.find('/') != std::string::npos) return Error(res, 404, req, kNotSupported);
+    if (!IsGet(req)) return MethodNotAllowed(res, req, "GET, HEAD");
+    PortState(req, res, rest);
+  } else if (path == kPortControlPath) {
+    if (req.method != "PUT") return MethodNotAllowed(res, req, "PUT");
+    PortControl(req, res);
+  } else {
+    Error(res, 404, req, kNotSupported);
+  }
+}
+
+bool SwitchServer::Authenticate(const httplib::Request& req, httplib::Response& res) {
+  const int64_t now = NowMs();
+  auto outcome = DigestAuth::Outcome::kUnauthorized;
+  if (!options_.Has(Fault::kRefuseLogin)) {
+    outcome = auth_.Verify(req.method, req.target, req.get_header_value("Authorization"), now);
+  }
+  switch (outcome) {
+    case DigestAuth::Outcome::kOk:
+      return true;
+    case DigestAuth::Outcome::kBadRequest:
+      Error(res, 400, req, kBadRequest);
+      return false;
+    case DigestAuth::Outcome::kUnauthorized:
+    case DigestAuth::Outcome::kStale:
+      Error(res, 401, req, kUnauthorized);
+      for (const auto& challenge :
+           auth_.Challenges(outcome == DigestAuth::Outcome::kStale, now)) {
+        res.set_header("WWW-Authenticate", challenge);
+      }
+      return false;
+  }
+  return false;
+}
+
+void SwitchServer::UserCheck(const httplib::Request&, httplib::Response& res) {
+  if (options_.Has(Fault::kSlowLogin)) Delay();
+  res.set_content(UserCheckXml(), kXml);
+}
+
+void SwitchServer::PortState(const httplib::Request& req, httplib::Response& res,
+                             const std::string& portText) {
+  const int port = ParsePortNumber(portText);
+  const auto status = model_.Status(port, NowMs());
+  if (!status) return Error(res, 400, req, kBadParameters);
+  StatusFaults faults;
+  faults.huge = options_.Has(Fault::kHuge);
+  faults.badCp932 = options_.Has(Fault::kBadCp932);
+  faults.attrs = options_.Has(Fault::kAttrs);
+  faults.duplicates = options_.Has(Fault::kDuplicates);
+  if (options_.Has(Fault::kSlow)) Delay();
+  Answer(res, StatusXml(*status, faults), kXml, true);
+}
+
+void SwitchServer::PortControl(const httplib::Request& req, httplib::Response& res) {
+  const RestartRequest request = ParseRestartBody(req.body, model_.PortCount());
+  if (!request.valid) {
+    res.status = 400;
+    res.set_content(JsonError(request.subStatusCode, request.errorCode, request.message),
+                    kJson);
+    return;
+  }
+  const int64_t now = NowMs();
+  for (int port : request.portsToRestart) model_.Restart(port, now);
+  if (options_.Has(Fault::kSlow)) Delay();
+  Answer(res, JsonOk(), kJson, true);
+}
+
+void SwitchServer::Answer(httplib::Response& res, const std::string& body,
+                          const char* contentType, bool mayDrop) {
+  if (!mayDrop || !options_.Has(Fault::kDrop)) {
+    res.set_content(body, contentType);
+    return;
+  }
+  // Headers announce the whole body; half of it goes out, then the provider
+  // fails, which makes the library close the connection.
+  tCutOff = true;
+  auto text = std::make_shared<std::string>(body);
+  res.set_content_provider(
+      text->size(), contentType,
+      [text](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset == 0) sink.write(text->data(), text->size() / 2);
+        return false;
+      });
+}
+
+void SwitchServer::Log(const httplib::Request& req, const httplib::Response& res) {
+  long long ms = 0;
+  if (tRequestStarted) {
+    ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now() - tRequestStart)
+             .count();
+  }
+  tRequestStarted = false;
+  // Never the Authorization header, the body or the query.
+  const std::string client =
+      req.remote_addr.empty() ? "-" : req.remote_addr + ":" + std::to_string(req.remote_port);
+  std::string line = client + " " +
+                     Printable(req.method.empty() ? "-" : req.method) + " " +
+                     Printable(req.path.empty() ? "-" : req.path) + " " +
+                     std::to_string(res.status) + " " + std::to_string(ms) + " ms";
+  if (tCutOff) line += " (cut off)";
+  tCutOff = false;
+  line += "\n";
+  std::lock_guard<std::mutex> lock(logMutex_);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace zentrova::sim
