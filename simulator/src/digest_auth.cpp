@@ -38,6 +38,29 @@ bool IsTokenChar(char c) {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// A user name outside plain ASCII comes as username*=UTF-8''<percent-encoded>.
+std::optional<std::string> DecodeExtendedUser(const std::string& value) {
+  const std::string prefix = "utf-8''";
+  if (value.size() < prefix.size() || Lower(value.substr(0, prefix.size())) != prefix) {
+    return std::nullopt;
+  }
+  std::string out;
+  for (size_t i = prefix.size(); i < value.size(); ++i) {
+    char c = value[i];
+    if (c != '%') {
+      out += c;
+      continue;
+    }
+    if (i + 2 >= value.size() || !std::isxdigit(static_cast<unsigned char>(value[i + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(value[i + 2]))) {
+      return std::nullopt;
+    }
+    out += static_cast<char>(std::stoi(value.substr(i + 1, 2), nullptr, 16));
+    i += 2;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string DigestHex(DigestAlgorithm alg, const std::string& text) {
@@ -136,6 +159,13 @@ DigestAuth::Outcome DigestAuth::Verify(const std::string& method,
     return it == p.end() ? nullptr : &it->second;
   };
   const std::string* username = get("username");
+  std::string extendedUser;
+  if (const std::string* extended = get("username*")) {
+    auto decoded = DecodeExtendedUser(*extended);
+    if (username || !decoded) return Outcome::kBadRequest;
+    extendedUser = *decoded;
+    username = &extendedUser;
+  }
   const std::string* realm = get("realm");
   const std::string* nonce = get("nonce");
   const std::string* uri = get("uri");

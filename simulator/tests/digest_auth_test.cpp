@@ -251,5 +251,30 @@ TEST_P(AuthParams, Parses) {
 INSTANTIATE_TEST_SUITE_P(Digest, AuthParams, testing::ValuesIn(kParamsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A user name outside ASCII arrives as username*=UTF-8''<percent-encoded>.
+TEST(DigestExtendedUser, PercentEncodedUtf8UserIsAccepted) {
+  const std::string user = "\xE7\xAE\xA1\xE7\x90\x86\xE8\x80\x85";  // 管理者 in UTF-8
+  DigestAuth auth({"PoE-HUB", user, "secret", 60000});
+  auto challenges = auth.Challenges(false, 0);
+  ASSERT_FALSE(challenges.empty());
+  auto params = ParseAuthParams(challenges[0].substr(std::string("Digest").size()));
+  ASSERT_TRUE(params);
+  const std::string uri = "/ISAPI/Security/userCheck";
+  DigestInput in{DigestAlgorithm::kSha256, user, "PoE-HUB", "secret", "GET", uri,
+                 (*params)["nonce"], "00000001", "c0ffee", "auth"};
+  const std::string rest = ", realm=\"PoE-HUB\", nonce=\"" + (*params)["nonce"] + "\", uri=\"" + uri +
+                           "\", algorithm=SHA-256, response=\"" + DigestResponse(in) +
+                           "\", qop=auth, nc=00000001, cnonce=\"c0ffee\", opaque=\"" +
+                           (*params)["opaque"] + "\"";
+  const std::string extended = "Digest username*=UTF-8''%E7%AE%A1%E7%90%86%E8%80%85";
+  EXPECT_EQ(auth.Verify("GET", uri, extended + rest, 1), DigestAuth::Outcome::kOk);
+
+  in.nc = "00000002";
+  const std::string both = "Digest username=\"x\", username*=UTF-8''%E7%AE%A1" + rest;
+  EXPECT_EQ(auth.Verify("GET", uri, both, 1), DigestAuth::Outcome::kBadRequest);
+  const std::string badEscape = "Digest username*=UTF-8''%E7%A" + rest;
+  EXPECT_EQ(auth.Verify("GET", uri, badEscape, 1), DigestAuth::Outcome::kBadRequest);
+}
+
 }  // namespace
 }  // namespace zentrova::sim
