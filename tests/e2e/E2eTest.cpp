@@ -1,0 +1,617 @@
+// End-to-end tests: the real Zentrova.exe with the project's own HCNetSDK.dll,
+// started from a folder of its own for each test, driven from this process
+// through window messages, against switch simulators on 127.0.0.41-48
+// (started by the CTest fixture, tests/e2e/simulators.sh). Nothing listens
+// on 127.0.0.49.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ToolDriver.h"
+
+namespace fs = std::filesystem;
+using e2e::Box;
+using e2e::Outcome;
+using e2e::Row;
+using e2e::ToolWindow;
+
+namespace {
+
+constexpr DWORD kStartMs = 30000;   // a first Wine start can be slow
+constexpr DWORD kRequestMs = 15000;  // far below the slow simulator's 30 s
+constexpr DWORD kExitMs = 10000;
+
+const wchar_t* const kStatusAddress = L"127.0.0.41";
+const wchar_t* const kRestartAddress = L"127.0.0.42";
+const wchar_t* const kNobodyAddress = L"127.0.0.49";
+
+const wchar_t* const kErrorTitle = L"エラーメッセージ";
+const wchar_t* const kQuestionTitle = L"確 認";
+const wchar_t* const kNoticeTitle = L"確認";
+
+// The library's messages, as the session shows them: "message(code)".
+const wchar_t* const kCannotConnect = L"スイッチに接続できません。(2)";
+const wchar_t* const kTimedOut = L"スイッチの応答がタイムアウトしました。(3)";
+const wchar_t* const kWrongLogin = L"ユーザー名またはパスワードが違います。(4)";
+const wchar_t* const kNotLoggedIn = L"ログインしていません。(5)";
+const wchar_t* const kTooLarge = L"応答が大きすぎます。(7)";
+const wchar_t* const kBroken = L"応答が不正か、接続が切断されました。(8)";
+
+// The status elements in the list's order; the list's captions are these,
+// the first in capitals.
+const char* const kElements[e2e::kStatusRows] = {
+    "id",          "enabled",          "linkState",         "speed",          "flowCtrlEnabled",
+    "portMode",    "portRunType",      "sendBytes",         "sendBytesSpeed", "sendPackets",
+    "sendPacketsSpeed", "recvBytes",   "recvBytesSpeed",    "recvPackets",    "recvPacketsSpeed",
+    "sendSpeedUseRatio", "recvSpeedUseRatio", "sendSpeedCrest", "recvSpeedCrest", "poePower",
+    "portFailure",
+};
+// The values that do not move with the simulated traffic; rows 1 to 7 and 21.
+constexpr int kSteadyRows[] = {0, 1, 2, 3, 4, 5, 6, 20};
+
+std::wstring Widen(const std::string& utf8)
+{
+    if (utf8.empty()) return std::wstring();
+    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units > 0 ? units : 0), L'\0');
+    if (units > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& wide, UINT codePage = CP_UTF8)
+{
+    if (wide.empty()) return std::string();
+    int bytes = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                    nullptr);
+    std::string text(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], bytes, nullptr,
+                            nullptr);
+    return text;
+}
+
+const std::wstring& SimulatorPassword()
+{
+    static const std::wstring password = Widen(ZENTROVA_E2E_PASSWORD_UTF8);
+    return password;
+}
+
+// The fixture's folder (a Linux path in the environment) as Wine sees it.
+fs::path SimulatorFolder()
+{
+    const char* dir = std::getenv("ZENTROVA_E2E_SIMS");
+    std::wstring path = L"Z:" + Widen(dir ? dir : "");
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return fs::path(path);
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every value of the element <name> in a simulator's answer, in order.
+std::vector<std::wstring> ElementValues(const std::string& answer, const char* name)
+{
+    std::vector<std::wstring> values;
+    const std::string open = std::string("<") + name + ">";
+    const std::string close = std::string("</") + name + ">";
+    for (size_t at = answer.find(open); at != std::string::npos; at = answer.find(open, at + 1)) {
+        size_t start = at + open.size();
+        size_t end = answer.find(close, start);
+        if (end == std::string::npos) break;
+        values.push_back(Widen(answer.substr(start, end - start)));
+    }
+    return values;
+}
+
+size_t Count(const std::string& text, const char* what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+std::string Reference(const char* simulator, int port)
+{
+    return ReadBytes(SimulatorFolder() / (std::string(simulator) + "-port" + std::to_string(port) + ".xml"));
+}
+
+// The top of the build tree: the first folder above this program that holds
+// Zentrova.exe.
+fs::path BuildTop()
+{
+    wchar_t module[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return fs::path();
+    fs::path folder = fs::path(module).parent_path();
+    for (int up = 0; up < 4 && !folder.empty(); ++up, folder = folder.parent_path()) {
+        if (fs::exists(folder / L"Zentrova.exe")) return folder;
+        if (folder == folder.parent_path()) break;
+    }
+    return fs::path();
+}
+
+std::string Describe(const Outcome& outcome)
+{
+    switch (outcome.kind) {
+    case Outcome::kDone: return "the command ran to its end";
+    case Outcome::kTimedOut: return "no end and no box in time";
+    case Outcome::kGone: return "the tool's window has gone";
+    case Outcome::kBox: break;
+    }
+    return "box [" + Narrow(outcome.box.title) + "] " + Narrow(outcome.box.text);
+}
+
+// A copy of the tool in a folder of its own, so that its settings file is
+// the test's alone; the process is ended with the test whatever happens.
+class ToolProcess {
+public:
+    ~ToolProcess() { Kill(); }
+
+    bool Start(const fs::path& folder)
+    {
+        Kill();
+        std::wstring exe = (folder / L"Zentrova.exe").wstring();
+        std::wstring commandLine = L"\"" + exe + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                            folder.wstring().c_str(), &startup, &info))
+            return false;
+        CloseHandle(info.hThread);
+        m_process = info.hProcess;
+        m_pid = info.dwProcessId;
+        return true;
+    }
+
+    DWORD Pid() const { return m_pid; }
+
+    // True when the process has ended within `ms`; its exit code in `code`.
+    bool WaitForEnd(DWORD ms, DWORD& code)
+    {
+        if (!m_process || WaitForSingleObject(m_process, ms) != WAIT_OBJECT_0) return false;
+        GetExitCodeProcess(m_process, &code);
+        CloseHandle(m_process);
+        m_process = nullptr;
+        return true;
+    }
+
+    void Kill()
+    {
+        if (!m_process) return;
+        TerminateProcess(m_process, 99);
+        WaitForSingleObject(m_process, 5000);
+        CloseHandle(m_process);
+        m_process = nullptr;
+    }
+
+private:
+    HANDLE m_process = nullptr;
+    DWORD m_pid = 0;
+};
+
+struct ExpectedBox {
+    const wchar_t* title;
+    const wchar_t* text;
+    std::vector<int> buttons;
+    int press;
+};
+
+ExpectedBox ErrorBox(const wchar_t* text)
+{
+    return ExpectedBox{kErrorTitle, text, {IDOK}, IDOK};
+}
+
+class E2eTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("ZENTROVA_E2E_SIMS"))
+            GTEST_SKIP() << "ZENTROVA_SWITCH_SIM is empty: no switch simulator, test skipped";
+        m_top = BuildTop();
+        ASSERT_FALSE(m_top.empty()) << "Zentrova.exe not found above this program";
+
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/') c = '.';
+        m_folder = m_top / L"tests" / L"e2e-cases" / Widen(name);
+        std::error_code error;
+        fs::remove_all(m_folder, error);
+        fs::create_directories(m_folder, error);
+        ASSERT_FALSE(error) << "cannot make " << m_folder.string();
+        for (const wchar_t* file : {L"Zentrova.exe", L"HCNetSDK.dll", L"Zentrova.defaults.ini"}) {
+            fs::copy_file(m_top / file, m_folder / file, fs::copy_options::overwrite_existing, error);
+            ASSERT_FALSE(error) << "cannot copy " << Narrow(file) << ": " << error.message();
+        }
+        // Never the tool's built-in address: every test starts on loopback.
+        WriteSettings(kNobodyAddress, L"admin");
+    }
+
+    void TearDown() override
+    {
+        m_tool.reset();
+        m_process.Kill();
+    }
+
+    void WriteSettings(const wchar_t* address, const wchar_t* loginId)
+    {
+        std::ofstream ini(m_folder / L"Zentrova.ini", std::ios::binary | std::ios::trunc);
+        ini << "[PoE_HUB]\r\nIP_Address=" << Narrow(address) << "\r\nLogin_ID=" << Narrow(loginId) << "\r\n";
+    }
+
+    std::string SettingsFile() const { return ReadBytes(m_folder / L"Zentrova.ini"); }
+
+    void StartTool()
+    {
+        m_tool.reset();
+        ASSERT_TRUE(m_process.Start(m_folder)) << "CreateProcess failed: " << GetLastError();
+        HWND main = e2e::WaitForMainWindow(m_process.Pid(), kStartMs);
+        ASSERT_NE(main, nullptr) << "the main window did not appear";
+        m_tool = std::make_unique<ToolWindow>(main);
+        ASSERT_TRUE(m_tool->CanReadMemory()) << "cannot open the tool's process: " << GetLastError();
+    }
+
+    // Ends the tool through its exit question; it must end cleanly.
+    void EndTool()
+    {
+        ASSERT_TRUE(m_tool);
+        std::wstring problem;
+        EXPECT_TRUE(m_tool->Exit(kExitMs, problem)) << Narrow(problem);
+        DWORD code = 0;
+        ASSERT_TRUE(m_process.WaitForEnd(kExitMs, code)) << "the tool did not end";
+        EXPECT_EQ(code, 0u);
+        m_tool.reset();
+    }
+
+    void Type(const wchar_t* address, const std::wstring& loginId, const std::wstring& password)
+    {
+        ASSERT_TRUE(m_tool->SetAddress(address));
+        ASSERT_TRUE(m_tool->SetText(e2e::kIdLoginId, loginId));
+        ASSERT_TRUE(m_tool->SetText(e2e::kIdPassword, password));
+    }
+
+    void ChoosePort(int port)
+    {
+        const int model = port <= 4 ? 0 : port <= 8 ? 1 : port <= 16 ? 2 : 3;
+        ASSERT_TRUE(m_tool->ChooseModel(model));
+        ASSERT_TRUE(m_tool->ChoosePort(port)) << "port " << port << " is not checked";
+    }
+
+    // Presses `button`, answers the boxes that are expected, in order, and
+    // checks that the command then runs to its end.
+    void Command(int button, const std::vector<ExpectedBox>& boxes)
+    {
+        Outcome outcome = m_tool->ClickAndSettle(button, kRequestMs);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            SCOPED_TRACE("box " + std::to_string(i + 1) + ": " + Narrow(boxes[i].text));
+            ASSERT_EQ(outcome.kind, Outcome::kBox) << Describe(outcome);
+            EXPECT_EQ(outcome.box.title, boxes[i].title);
+            EXPECT_EQ(outcome.box.text, boxes[i].text);
+            EXPECT_EQ(outcome.box.buttons, boxes[i].buttons);
+            ASSERT_TRUE(m_tool->Press(outcome.box, boxes[i].press));
+            outcome = m_tool->Settle(kRequestMs);
+        }
+        ASSERT_EQ(outcome.kind, Outcome::kDone) << Describe(outcome);
+    }
+
+    std::vector<Row> Rows()
+    {
+        std::vector<Row> rows;
+        EXPECT_TRUE(m_tool->ReadRows(rows));
+        return rows;
+    }
+
+    // Numbers 1 to 21 and the fixed captions, whatever the values.
+    static void ExpectRowFrame(const std::vector<Row>& rows)
+    {
+        ASSERT_EQ(rows.size(), static_cast<size_t>(e2e::kStatusRows));
+        for (int i = 0; i < e2e::kStatusRows; ++i) {
+            EXPECT_EQ(rows[i].number, std::to_wstring(i + 1));
+            EXPECT_EQ(rows[i].caption, i == 0 ? std::wstring(L"ID") : Widen(kElements[i]));
+        }
+    }
+
+    static void ExpectAllValuesEmpty(const std::vector<Row>& rows)
+    {
+        ExpectRowFrame(rows);
+        for (const Row& row : rows)
+            EXPECT_EQ(row.value, L"") << Narrow(row.caption);
+    }
+
+    std::wstring Value(const std::vector<Row>& rows, const char* element)
+    {
+        for (int i = 0; i < e2e::kStatusRows && i < static_cast<int>(rows.size()); ++i)
+            if (std::strcmp(kElements[i], element) == 0) return rows[i].value;
+        ADD_FAILURE() << "no row " << element;
+        return std::wstring();
+    }
+
+    fs::path m_top;
+    fs::path m_folder;
+    ToolProcess m_process;
+    std::unique_ptr<ToolWindow> m_tool;
+};
+
+// ---- Status query -----------------------------------------------------------
+
+// The operator picks the model and the port, presses ステータス獲得, and the
+// list shows the switch's values for that port: the steady ones as the
+// switch gave them, the traffic counters as plain numbers.
+TEST_F(E2eTest, StatusQueryShowsTheSwitchValuesOfTheChosenPort)
+{
+    WriteSettings(kStatusAddress, L"admin");
+    ASSERT_NO_FATAL_FAILURE(StartTool());
+    ASSERT_NO_FATAL_FAILURE(Type(kStatusAddress, L"admin", SimulatorPassword()));
+
+    // The fixture keeps the simulator's own answer for each of these ports.
+    for (int port : {1, 7, 24}) {
+        SCOPED_TRACE("port " + std::to_string(port));
+        ASSERT_NO_FATAL_FAILURE(ChoosePort(port));
+        ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdGetStatus, {}));
+
+        std::vector<Row> rows = Rows();
+        ASSERT_NO_FATAL_FAILURE(ExpectRowFrame(rows));
+        EXPECT_EQ(rows[0].value, std::to_wstring(port));
+        const std::string reference = Reference("status", port);
+        ASSERT_FALSE(reference.empty()) << "no answer kept for port " << port;
+        for (int i : kSteadyRows) {
+            std::vector<std::wstring> expected = ElementValues(reference, kElements[i]);
+            ASSERT_EQ(expected.size(), 1u) << kElements[i];
+            EXPECT_EQ(rows[i].value, expected[0]) << kElements[i];
+        }
+        for (int i = 7; i < 20; ++i) {
+            EXPECT_FALSE(rows[i].value.empty()) << kElements[i];
+            EXPECT_EQ(rows[i].value.find_first_not_of(L"0123456789."), std::wstring::npos)
+                << kElements[i] << ": " << Narrow(rows[i].value);
+        }
+    }
+    // A picture of the window after the last query, for a person to look at.
+    EXPECT_TRUE(m_tool->SaveBitmap((m_top / L"tests" / L"e2e_test-status.bmp").wstring()));
+    ASSERT_NO_FATAL_FAILURE(EndTool());
+}
+
+// ---- Requests that fail ------------------------------------------------------
+
+struct FailureCase {
+    const char* name;
+    const wchar_t* address;
+    const wchar_t* password;  // nullptr: the simulators' own
+    std::vector<const wchar_t*> messages;  // the error boxes, in order
+    // The library hands over the first 4096 bytes of an answer too large for
+    // the buffer, and the status elements come first in it: the list shows
+    // them. Otherwise the answer is empty, and so are the values.
+    bool firstPartShown;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class FailingStatusQuery : public E2eTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// Each failure is reported in the session's error box with the library's
+// message and code; the list then shows 21 rows with empty values, and the
+// tool still answers and ends normally.
+TEST_P(FailingStatusQuery, ShowsTheLibraryMessageAndKeepsRunning)
+{
+    const FailureCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartTool());
+    ASSERT_NO_FATAL_FAILURE(Type(c.address, L"admin", c.password ? c.password : SimulatorPassword()));
+
+    std::vector<ExpectedBox> boxes;
+    for (const wchar_t* message : c.messages)
+        boxes.push_back(ErrorBox(message));
+    const ULONGLONG started = GetTickCount64();
+    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdGetStatus, boxes));
+    std::printf("[ %s ] boxes answered and request ended after %.1f s\n", c.name,
+                static_cast<double>(GetTickCount64() - started) / 1000.0);
+
+    std::vector<Row> rows = Rows();
+    if (c.firstPartShown) {
+        ASSERT_NO_FATAL_FAILURE(ExpectRowFrame(rows));
+        EXPECT_EQ(rows[0].value, L"1");
+        for (const Row& row : rows)
+            EXPECT_FALSE(row.value.empty()) << Narrow(row.caption);
+    } else {
+        ExpectAllValuesEmpty(rows);
+    }
+    ASSERT_NO_FATAL_FAILURE(EndTool());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loopback, FailingStatusQuery,
+    ::testing::Values(
+        FailureCase{"WrongPassword", kStatusAddress, L"not-the-password", {kWrongLogin, kNotLoggedIn}, false},
+        FailureCase{"NothingListening", kNobodyAddress, nullptr, {kCannotConnect, kNotLoggedIn}, false},
+        // The login is answered at once, the status only after 30 s.
+        FailureCase{"SlowAnswer", L"127.0.0.43", nullptr, {kTimedOut}, false},
+        FailureCase{"DroppedAnswer", L"127.0.0.44", nullptr, {kBroken}, false},
+        FailureCase{"HugeAnswer", L"127.0.0.45", nullptr, {kTooLarge}, true}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// ---- Odd answers --------------------------------------------------------------
+
+struct OddCase {
+    const char* name;
+    const char* simulator;  // the fixture's name for it
+    const wchar_t* address;
+    const char* emptied;    // the one element whose row stays empty, or nullptr
+    bool allEmpty;          // every element carries attributes: nothing is found
+};
+
+void PrintTo(const OddCase& c, std::ostream* out) { *out << c.name; }
+
+class OddAnswer : public E2eTest, public ::testing::WithParamInterface<OddCase> {};
+
+constexpr int kOddPort = 3;
+
+// Answers that are well-formed for the switch but odd for a plain text
+// search: no box, 21 rows, each steady value the first occurrence in the
+// answer, or empty where the search finds nothing it can convert.
+TEST_P(OddAnswer, FillsTheListFromWhatTheTextSearchFinds)
+{
+    const OddCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartTool());
+    ASSERT_NO_FATAL_FAILURE(Type(c.address, L"admin", SimulatorPassword()));
+    ASSERT_NO_FATAL_FAILURE(ChoosePort(kOddPort));
+    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdGetStatus, {}));
+
+    std::vector<Row> rows = Rows();
+    if (c.allEmpty) {
+        ExpectAllValuesEmpty(rows);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(ExpectRowFrame(rows));
+        const std::string reference = Reference(c.simulator, kOddPort);
+        ASSERT_FALSE(reference.empty());
+        for (int i : kSteadyRows) {
+            std::vector<std::wstring> values = ElementValues(reference, kElements[i]);
+            ASSERT_FALSE(values.empty()) << kElements[i];
+            const bool emptied = c.emptied && std::strcmp(c.emptied, kElements[i]) == 0;
+            EXPECT_EQ(rows[i].value, emptied ? std::wstring() : values.front()) << kElements[i];
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(EndTool());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loopback, OddAnswer,
+    ::testing::Values(
+        // portFailure ends in a lone lead byte of code page 932.
+        OddCase{"InvalidCodePage932", "badcp932", L"127.0.0.46", "portFailure", false},
+        OddCase{"AttributesOnElements", "attrs", L"127.0.0.47", nullptr, true},
+        // The elements come first inside <previousState> with other values.
+        OddCase{"DuplicateElements", "duplicates", L"127.0.0.48", nullptr, false}),
+    [](const ::testing::TestParamInfo<OddCase>& info) { return std::string(info.param.name); });
+
+// ---- Port restart -------------------------------------------------------------
+
+std::wstring RestartQuestion(const wchar_t* address, int port)
+{
+    return std::wstring(address) + L" の " + std::to_wstring(port) + L" 番ポートをリブートしますか？";
+}
+
+// The restart simulator keeps a restarted port down for 2 s.
+TEST_F(E2eTest, RestartTakesThePortDownUntilItComesBack)
+{
+    constexpr int kPort = 1;  // the uplink: its link is always up
+    WriteSettings(kRestartAddress, L"admin");
+    ASSERT_NO_FATAL_FAILURE(StartTool());
+    ASSERT_NO_FATAL_FAILURE(Type(kRestartAddress, L"admin", SimulatorPassword()));
+
+    const std::wstring question = RestartQuestion(kRestartAddress, kPort);
+    const std::wstring done = std::to_wstring(kPort) + L" 番ポートをリブートしました。";
+    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdReboot, {{kQuestionTitle, question.c_str(), {IDOK, IDCANCEL}, IDOK},
+                                                     {kNoticeTitle, done.c_str(), {IDOK}, IDOK}}));
+    const ULONGLONG restarted = GetTickCount64();
+
+    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdGetStatus, {}));
+    std::vector<Row> rows = Rows();
+    ASSERT_NO_FATAL_FAILURE(ExpectRowFrame(rows));
+    EXPECT_EQ(rows[0].value, L"1");
+    EXPECT_EQ(Value(rows, "linkState"), L"down");
+
+    const ULONGLONG back = restarted + 2500;
+    if (GetTickCount64() < back)
+        Sleep(static_cast<DWORD>(back - GetTickCount64()));
+    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdGetStatus, {}));
+    rows = Rows();
+    ASSERT_NO_FATAL_FAILURE(ExpectRowFrame(rows));
+    EXPECT_EQ(Value(rows, "linkState"), L"up");
+    ASSERT_NO_FATAL_FAILURE(EndTool());
+}
+
+TEST_F(E2eTest, RestartOfAnUnreachableSwitchReportsTheFailure)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTool());
+    ASSERT_NO_FATAL_FAILURE(Type(kNobodyAddress, L"admin", SimulatorPassword()));
+    ASSERT_NO_FATAL_FAILURE(ChoosePort(2));
+    const std::wstring question = RestartQuestion(kNobodyAddress, 2);
+    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdReboot, {{kQuestionTitle, question.c_str(), {IDOK, IDCANCEL}, IDOK},
+                                                     ErrorBox(kCannotConnect),
+                                                     ErrorBox(kNotLoggedIn),
+                                                     {kNoticeTitle, L"2 番ポートのリブートに失敗しました。", {IDOK}, IDOK}}));
+    ASSERT_NO_FATAL_FAILURE(EndTool());
+}
+
+// Cancel: no login, nothing written, no further box.
+TEST_F(E2eTest, RestartAnsweredWithCancelDoesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTool());
+    ASSERT_NO_FATAL_FAILURE(Type(kRestartAddress, L"admin", SimulatorPassword()));
+    const std::string before = SettingsFile();
+    const size_t requestsBefore = Count(ReadBytes(SimulatorFolder() / "restart.log"), "/ISAPI/");
+    const std::wstring question = RestartQuestion(kRestartAddress, 1);
+    ASSERT_NO_FATAL_FAILURE(
+        Command(e2e::kIdReboot, {{kQuestionTitle, question.c_str(), {IDOK, IDCANCEL}, IDCANCEL}}));
+    EXPECT_EQ(SettingsFile(), before);
+    ASSERT_NO_FATAL_FAILURE(EndTool());
+    EXPECT_EQ(Count(ReadBytes(SimulatorFolder() / "restart.log"), "/ISAPI/"), requestsBefore)
+        << "a request reached the switch";
+}
+
+// ---- Settings -------------------------------------------------------------------
+
+// What a request saves is what the next start shows: the address and the ID
+// as typed, the password in its protected form only, and a password that
+// still logs in.
+TEST_F(E2eTest, SavedSettingsAreShownAtTheNextStart)
+{
+    WriteSettings(kNobodyAddress, L"operator");  // differs from what is typed below
+    ASSERT_NO_FATAL_FAILURE(StartTool());
+
+    // Without a saved password the field offers the installation's default.
+    wchar_t fallback[128] = {};
+    GetPrivateProfileStringW(L"PoE_HUB", L"Login_Passwd", L"", fallback, 128,
+                             (m_folder / L"Zentrova.defaults.ini").wstring().c_str());
+    ASSERT_NE(fallback[0], L'\0');
+    std::wstring shown;
+    ASSERT_TRUE(m_tool->ReadText(e2e::kIdPassword, shown));
+    // Wine hands a password field's text to another process; Windows refuses.
+    EXPECT_TRUE(shown == fallback) << "the password field does not hold the default password";
+    SecureZeroMemory(fallback, sizeof fallback);
+
+    ASSERT_NO_FATAL_FAILURE(Type(kStatusAddress, L"admin", SimulatorPassword()));
+    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdGetStatus, {}));
+    ASSERT_NO_FATAL_FAILURE(EndTool());
+
+    const std::string ini = SettingsFile();
+    EXPECT_NE(ini.find("IP_Address=127.0.0.41"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Login_ID=admin"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Login_Passwd=DPAPI:"), std::string::npos) << ini;
+    for (UINT codePage : {UINT{CP_UTF8}, UINT{932}}) {
+        EXPECT_EQ(ini.find(Narrow(SimulatorPassword(), codePage)), std::string::npos)
+            << "the password is in the settings file in code page " << codePage;
+    }
+    EXPECT_EQ(ini.find("e2e41"), std::string::npos) << "a part of the password is in the settings file";
+
+    ASSERT_NO_FATAL_FAILURE(StartTool());
+    std::wstring text;
+    ASSERT_TRUE(m_tool->ReadAddress(text));
+    EXPECT_EQ(text, kStatusAddress);
+    ASSERT_TRUE(m_tool->ReadText(e2e::kIdLoginId, text));
+    EXPECT_EQ(text, L"admin");
+    ASSERT_TRUE(m_tool->ReadText(e2e::kIdPassword, text));
+    EXPECT_TRUE(text == SimulatorPassword()) << "the password field does not hold the saved password";
+    if (!text.empty())
+        SecureZeroMemory(&text[0], text.size() * sizeof(wchar_t));
+    // Whatever another process may read, the restored password logs in.
+    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdGetStatus, {}));
+    ASSERT_NO_FATAL_FAILURE(EndTool());
+}
+
+}  // namespace
