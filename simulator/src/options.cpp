@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace zentrova::sim {
@@ -131,7 +132,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     static const char* const kWithValue[] = {
         "--listen", "--ports",           "--user",          "--password",
-        "--fault",  "--slow-seconds",    "--restart-seconds",
+        "--password-file", "--fault",  "--slow-seconds",    "--restart-seconds",
         "--nonce-seconds", "--seed"};
     bool known = std::any_of(std::begin(kWithValue), std::end(kWithValue),
                              [&](const char* n) { return name == n; });
@@ -168,6 +169,21 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       }
       o.password = value;
       passwordGiven = true;
+    } else if (name == "--password-file") {
+      // Keeps the password off the command line, where other users see it.
+      std::ifstream file(value);
+      std::string line;
+      if (!file || !std::getline(file, line)) {
+        r.error = "--password-file: cannot read a line from '" + value + "'";
+        return r;
+      }
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) {
+        r.error = "--password-file: the password must not be empty";
+        return r;
+      }
+      o.password = line;
+      passwordGiven = true;
     } else if (name == "--fault") {
       const auto& all = AllFaults();
       auto it = std::find_if(all.begin(), all.end(), [&](const FaultInfo& f) {
@@ -193,7 +209,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   if (!passwordGiven) {
     r.error =
         "no password given: the simulator has no built-in password, start it "
-        "with --password PW";
+        "with --password PW or --password-file FILE";
     return r;
   }
   r.outcome = ParseOutcome::kRun;
@@ -216,6 +232,8 @@ std::string HelpText(const std::string& program) {
        "  --ports N             number of ports: 4, 8, 16 or 24 (default 24)\n"
        "  --user NAME           login ID (default admin)\n"
        "  --password PW         password (required; there is no built-in one)\n"
+       "  --password-file FILE  read the password from the first line of FILE\n"
+       "                        instead (keeps it out of the process list)\n"
        "  --fault NAME          switch on a fault for tests; repeatable\n"
        "  --slow-seconds S      delay of the slow faults (default 8)\n"
        "  --restart-seconds S   how long a restarted port stays down (default 3)\n"

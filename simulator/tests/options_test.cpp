@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
 namespace zentrova::sim {
 namespace {
 
@@ -88,9 +92,32 @@ TEST_P(CommandLine, Parses) {
 INSTANTIATE_TEST_SUITE_P(Options, CommandLine, testing::ValuesIn(kOptionsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Options, PasswordFileGivesItsFirstLine) {
+  char path[] = "/tmp/zentrova-sim-pwXXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream(path) << "s3cret pw\r\nsecond line\n";
+  }
+  ParseResult r = ParseOptions({"--password-file", path});
+  ASSERT_EQ(r.outcome, ParseOutcome::kRun) << r.error;
+  EXPECT_EQ(r.options.password, "s3cret pw");
+  {
+    std::ofstream(path) << "\n";
+  }
+  r = ParseOptions({"--password-file", path});
+  EXPECT_EQ(r.outcome, ParseOutcome::kError);
+  EXPECT_NE(r.error.find("must not be empty"), std::string::npos) << r.error;
+  std::remove(path);
+  r = ParseOptions({"--password-file", path});
+  EXPECT_EQ(r.outcome, ParseOutcome::kError);
+  EXPECT_NE(r.error.find("cannot read"), std::string::npos) << r.error;
+}
+
 TEST(Options, HelpNamesEveryOptionAndFault) {
   const std::string help = HelpText("sim");
-  for (const char* option : {"--listen", "--ports", "--user", "--password", "--fault",
+  for (const char* option : {"--listen", "--ports", "--user", "--password", "--password-file", "--fault",
                              "--slow-seconds", "--restart-seconds", "--nonce-seconds",
                              "--seed", "--help"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
