@@ -82,6 +82,9 @@ SwitchServer::SwitchServer(const Options& options)
   // library's default of 8 keep other clients from waiting behind them.
   server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   server_.set_payload_max_length(kMaxBody);
+  // Headers and body go out in separate writes: without TCP_NODELAY the body
+  // waits for the client's delayed acknowledgement (about 40 ms an answer).
+  server_.set_tcp_nodelay(true);
   // The library's default adds SO_REUSEPORT, which would let a second
   // simulator bind the same address and port and share its clients.
   server_.set_socket_options([](socket_t sock) {
