@@ -63,10 +63,15 @@ void CPortStatusList::InitColumns(HWND listView)
 
 void CPortStatusList::ShowStatus()
 {
+    // One repaint for the whole refill: otherwise every row re-lays out the
+    // scroll bar as it is added.
+    SendMessageW(m_hList, WM_SETREDRAW, FALSE, 0);
     SendMessageW(m_hList, LVM_DELETEALLITEMS, 0, 0);
     m_item.mask = LVIF_TEXT;
     for (size_t row = 0; row < kPortStatusFieldCount; ++row)
         AddRow(static_cast<int>(row), kCaptions[row], FieldOf(m_status, row));
+    SendMessageW(m_hList, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(m_hList, nullptr, TRUE);
 }
 
 void CPortStatusList::AddRow(int row, const wchar_t* caption, const wchar_t* value)
