@@ -205,10 +205,8 @@ check "log never shows the password or the Authorization header" \
 rc=$?
 check "no --password: refuses to start with a reason" \
   '[ "$rc" != 0 ] && grep -q "no password" "$WORK/nopw.out"'
-"$SIM" --listen 192.168.0.232:8000 --password x >"$WORK/remote.out" 2>&1
-rc=$?
-check "non-loopback --listen is refused" \
-  '[ "$rc" != 0 ] && grep -q "not a loopback address" "$WORK/remote.out"'
+# A non-loopback --listen is refused by the option parser before any socket
+# exists; options_test covers it without starting a process here.
 timeout 10 "$SIM" --listen "$A:8000" --password x >"$WORK/taken.out" 2>&1
 rc=$?
 check "address already taken: exits non-zero with a message" \

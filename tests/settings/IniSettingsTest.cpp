@@ -21,7 +21,7 @@ constexpr wchar_t kSection[] = L"PoE_HUB";
 constexpr wchar_t kIp[] = L"IP_Address";
 constexpr wchar_t kId[] = L"Login_ID";
 constexpr wchar_t kPassword[] = L"Login_Passwd";
-constexpr wchar_t kDefaultIp[] = L"192.168.0.232";
+constexpr wchar_t kDefaultIp[] = L"127.100.0.232";
 constexpr wchar_t kDefaultId[] = L"admin";
 constexpr wchar_t kDefaultPassword[] = L"Rt4082#ke";
 
@@ -117,7 +117,7 @@ TEST_P(NoPath, ReadsGiveDefaultsAndWritesDoNothing)
     EXPECT_EQ(0, store.ReadString(kSection, kPassword, nullptr));
     EXPECT_STREQ(L"", store.DefaultPassword());
 
-    EXPECT_FALSE(store.WriteString(kSection, kIp, L"10.0.0.1"));
+    EXPECT_FALSE(store.WriteString(kSection, kIp, L"127.0.0.1"));
     EXPECT_FALSE(store.WriteString(kSection, kPassword, L"Secret-1"));
 
     // A bare name would have sent the profile service to the Windows folder.
@@ -166,7 +166,7 @@ const std::wstring kValue511 = std::wstring(500, L'1') + std::wstring(11, L'2');
 const std::string kGarbageFile = "\x01\x02garbage \xff\xfe\x80 line without equals\r\n"
                                  "==== \t ]]][[ \x7f\r\n" +
                                  kLongLine + "\r\n[PoE_HUB\r\n[PoE_HUB]\r\n" + kLongLine +
-                                 "=long\r\nIP_Address=10.20.30.40\r\n\x1a";
+                                 "=long\r\nIP_Address=127.20.30.40\r\n\x1a";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadingFiles,
@@ -174,9 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NoFile", std::nullopt, kIp, kDefaultIp, kDefaultIp},
         ReadCase{"NoFilePassword", std::nullopt, kPassword, kDefaultPassword, kDefaultPassword},
         ReadCase{"EmptyFile", "", kId, kDefaultId, kDefaultId},
-        ReadCase{"MissingSection", "[Other]\r\nIP_Address=10.0.0.1\r\n", kIp, kDefaultIp, kDefaultIp},
+        ReadCase{"MissingSection", "[Other]\r\nIP_Address=127.0.0.1\r\n", kIp, kDefaultIp, kDefaultIp},
         ReadCase{"MissingKey", "[PoE_HUB]\r\nLogin_ID=operator\r\n", kIp, kDefaultIp, kDefaultIp},
-        ReadCase{"LowerCaseNames", "[poe_hub]\r\nip_address=10.1.2.3\r\n", kIp, kDefaultIp, L"10.1.2.3"},
+        ReadCase{"LowerCaseNames", "[poe_hub]\r\nip_address=127.1.2.3\r\n", kIp, kDefaultIp, L"127.1.2.3"},
         ReadCase{"UpperCaseNames", "[POE_HUB]\r\nLOGIN_ID=operator\r\n", kId, kDefaultId, L"operator"},
         ReadCase{"BlanksAroundNames", "[PoE_HUB]\n  Login_ID  =  operator\n", kId, kDefaultId, L"operator"},
         ReadCase{"PlainPassword", "[PoE_HUB]\r\nLogin_Passwd=OldPlain#1\r\n", kPassword, kDefaultPassword,
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kValue511},
         ReadCase{"PlainPassword600", "[PoE_HUB]\r\nLogin_Passwd=" + kValue600 + "\r\n", kPassword,
                  kDefaultPassword, kValue511},
-        ReadCase{"GarbageAndLongLines", kGarbageFile, kIp, kDefaultIp, L"10.20.30.40"},
+        ReadCase{"GarbageAndLongLines", kGarbageFile, kIp, kDefaultIp, L"127.20.30.40"},
         ReadCase{"ProtectedNotBase64", "[PoE_HUB]\r\nLogin_Passwd=DPAPI:not*base64!\r\n", kPassword,
                  kDefaultPassword, kDefaultPassword},
         ReadCase{"ProtectedMarkerOnly", "[PoE_HUB]\r\nLogin_Passwd=DPAPI:\r\n", kPassword, kDefaultPassword,
@@ -200,18 +200,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StoreFolder, SecondReadLeavesOnlyTheSecondValue)
 {
-    WriteBytes(ini, "[PoE_HUB]\r\nLogin_ID=" + std::string(400, 'i') + "\r\nIP_Address=10.0.0.7\r\n");
+    WriteBytes(ini, "[PoE_HUB]\r\nLogin_ID=" + std::string(400, 'i') + "\r\nIP_Address=127.0.0.7\r\n");
     CIniSettings store(exe.c_str());
     EXPECT_EQ(400, store.ReadString(kSection, kId, kDefaultId));
-    EXPECT_EQ(8, store.ReadString(kSection, kIp, kDefaultIp));
-    EXPECT_STREQ(L"10.0.0.7", store.Value());
+    EXPECT_EQ(9, store.ReadString(kSection, kIp, kDefaultIp));
+    EXPECT_STREQ(L"127.0.0.7", store.Value());
     // Nothing of the first value is left behind the second one's end.
     const wchar_t* value = store.Value();
-    for (int i = 8; i < CIniSettings::kValueSize; ++i) ASSERT_EQ(L'\0', value[i]) << "at unit " << i;
+    for (int i = 9; i < CIniSettings::kValueSize; ++i) ASSERT_EQ(L'\0', value[i]) << "at unit " << i;
 
     // The default may be the store's own last value.
-    EXPECT_EQ(8, store.ReadString(kSection, L"Missing", store.Value()));
-    EXPECT_STREQ(L"10.0.0.7", store.Value());
+    EXPECT_EQ(9, store.ReadString(kSection, L"Missing", store.Value()));
+    EXPECT_STREQ(L"127.0.0.7", store.Value());
 }
 
 // ---- Writing ----------------------------------------------------------------
@@ -219,38 +219,38 @@ TEST_F(StoreFolder, SecondReadLeavesOnlyTheSecondValue)
 TEST_F(StoreFolder, FirstWriteCreatesSectionAndKeysInOrder)
 {
     CIniSettings store(exe.c_str());
-    ASSERT_TRUE(WriteAll(store, L"192.168.0.10", L"operator", L"Zx9!Secret"));
+    ASSERT_TRUE(WriteAll(store, L"127.0.0.10", L"operator", L"Zx9!Secret"));
 
     const std::vector<std::string> lines = NonBlankLines(ReadBytes(ini));
     ASSERT_EQ(4u, lines.size());
     EXPECT_EQ("[PoE_HUB]", lines[0]);
-    EXPECT_EQ("IP_Address=192.168.0.10", lines[1]);
+    EXPECT_EQ("IP_Address=127.0.0.10", lines[1]);
     EXPECT_EQ("Login_ID=operator", lines[2]);
     EXPECT_EQ(0u, lines[3].find("Login_Passwd=DPAPI:")) << lines[3];
     ExpectNoClearPassword(L"Zx9!Secret");
 
     CIniSettings next(exe.c_str());
-    EXPECT_EQ(L"192.168.0.10", Read(next, kIp, kDefaultIp));
+    EXPECT_EQ(L"127.0.0.10", Read(next, kIp, kDefaultIp));
     EXPECT_EQ(L"operator", Read(next, kId, kDefaultId));
     EXPECT_EQ(L"Zx9!Secret", Read(next, kPassword, kDefaultPassword));
 }
 
 TEST_F(StoreFolder, ExistingKeysKeepTheirPlaceAndOtherLinesStay)
 {
-    WriteBytes(ini, "; written by hand\r\n[Other]\r\nIP_Address=1.1.1.1\r\n[PoE_HUB]\r\nLogin_ID=old\r\n"
+    WriteBytes(ini, "; written by hand\r\n[Other]\r\nIP_Address=127.1.1.1\r\n[PoE_HUB]\r\nLogin_ID=old\r\n"
                     "Extra=keep\r\n[Last]\r\nx=1\r\n");
     CIniSettings store(exe.c_str());
-    ASSERT_TRUE(WriteAll(store, L"10.0.0.2", L"new", L"Pw-2"));
+    ASSERT_TRUE(WriteAll(store, L"127.0.0.2", L"new", L"Pw-2"));
 
     const std::vector<std::string> lines = NonBlankLines(ReadBytes(ini));
     ASSERT_EQ(10u, lines.size());
     EXPECT_EQ("; written by hand", lines[0]);
     EXPECT_EQ("[Other]", lines[1]);
-    EXPECT_EQ("IP_Address=1.1.1.1", lines[2]);
+    EXPECT_EQ("IP_Address=127.1.1.1", lines[2]);
     EXPECT_EQ("[PoE_HUB]", lines[3]);
     EXPECT_EQ("Login_ID=new", lines[4]);
     EXPECT_EQ("Extra=keep", lines[5]);
-    EXPECT_EQ("IP_Address=10.0.0.2", lines[6]);
+    EXPECT_EQ("IP_Address=127.0.0.2", lines[6]);
     EXPECT_EQ(0u, lines[7].find("Login_Passwd=DPAPI:")) << lines[7];
     EXPECT_EQ("[Last]", lines[8]);
     EXPECT_EQ("x=1", lines[9]);
@@ -258,11 +258,11 @@ TEST_F(StoreFolder, ExistingKeysKeepTheirPlaceAndOtherLinesStay)
 
 TEST_F(StoreFolder, PlainPasswordIsDeliveredThenReplacedByItsProtectedForm)
 {
-    WriteBytes(ini, "[PoE_HUB]\r\nIP_Address=10.0.0.3\r\nLogin_ID=operator\r\nLogin_Passwd=OldPlain#1\r\n");
+    WriteBytes(ini, "[PoE_HUB]\r\nIP_Address=127.0.0.3\r\nLogin_ID=operator\r\nLogin_Passwd=OldPlain#1\r\n");
     CIniSettings store(exe.c_str());
     EXPECT_EQ(L"OldPlain#1", Read(store, kPassword, kDefaultPassword));
 
-    ASSERT_TRUE(WriteAll(store, L"10.0.0.3", L"operator", store.Value()));
+    ASSERT_TRUE(WriteAll(store, L"127.0.0.3", L"operator", store.Value()));
     ExpectNoClearPassword(L"OldPlain#1");
     EXPECT_EQ(0u, LineValue(ReadBytes(ini), "Login_Passwd").find("DPAPI:"));
     EXPECT_EQ(L"OldPlain#1", Read(store, kPassword, kDefaultPassword));
@@ -285,7 +285,7 @@ TEST_F(StoreFolder, DamagedProtectedPasswordGivesTheDefaultAndKeepsTheOtherValue
 {
     {
         CIniSettings store(exe.c_str());
-        ASSERT_TRUE(WriteAll(store, L"10.0.0.4", L"operator", L"Good#Pw4"));
+        ASSERT_TRUE(WriteAll(store, L"127.0.0.4", L"operator", L"Good#Pw4"));
     }
     // Change one byte of the encrypted part at the blob's end.
     const std::string bytes = ReadBytes(ini);
@@ -303,7 +303,7 @@ TEST_F(StoreFolder, DamagedProtectedPasswordGivesTheDefaultAndKeepsTheOtherValue
     WriteBytes(ini, edited);
 
     CIniSettings store(exe.c_str());
-    EXPECT_EQ(L"10.0.0.4", Read(store, kIp, kDefaultIp));
+    EXPECT_EQ(L"127.0.0.4", Read(store, kIp, kDefaultIp));
     EXPECT_EQ(L"operator", Read(store, kId, kDefaultId));
     EXPECT_EQ(kDefaultPassword, Read(store, kPassword, kDefaultPassword));
     EXPECT_EQ(edited, ReadBytes(ini)) << "reading must not repair or remove the value";
@@ -313,7 +313,7 @@ TEST_F(StoreFolder, JapaneseLoginIdIsStoredInCodePage932)
 {
     ASSERT_EQ(932u, GetACP()) << "run under LANG=ja_JP.UTF-8 with the ja_JP.UTF-8 locale generated";
     CIniSettings store(exe.c_str());
-    ASSERT_TRUE(WriteAll(store, L"10.0.0.5", L"管理者", L"Pw5"));
+    ASSERT_TRUE(WriteAll(store, L"127.0.0.5", L"管理者", L"Pw5"));
     EXPECT_TRUE(Contains(ReadBytes(ini), "\r\nLogin_ID=\x8a\xc7\x97\x9d\x8e\xd2\r\n"));
 
     CIniSettings next(exe.c_str());
@@ -323,7 +323,7 @@ TEST_F(StoreFolder, JapaneseLoginIdIsStoredInCodePage932)
 TEST_F(StoreFolder, ValueWithALineBreakIsNotWritten)
 {
     CIniSettings store(exe.c_str());
-    ASSERT_TRUE(store.WriteString(kSection, kIp, L"10.0.0.6"));
+    ASSERT_TRUE(store.WriteString(kSection, kIp, L"127.0.0.6"));
     const std::string before = ReadBytes(ini);
     EXPECT_FALSE(store.WriteString(kSection, kId, L"admin\r\nLogin_Passwd=clear"));
     EXPECT_FALSE(store.WriteString(kSection, kId, L"admin\nx=1"));
@@ -346,7 +346,7 @@ class FailingWrite : public StoreFolder, public testing::WithParamInterface<Fail
 
 TEST_P(FailingWrite, ReturnsZeroAndLeavesTheFileAsItWas)
 {
-    const std::string old = "[PoE_HUB]\r\nIP_Address=10.9.9.9\r\nLogin_ID=before\r\n";
+    const std::string old = "[PoE_HUB]\r\nIP_Address=127.9.9.9\r\nLogin_ID=before\r\n";
     HANDLE lock = INVALID_HANDLE_VALUE;
     if (GetParam().obstacle == Obstacle::DirectoryInPlace) {
         fs::create_directory(ini);
@@ -357,7 +357,7 @@ TEST_P(FailingWrite, ReturnsZeroAndLeavesTheFileAsItWas)
     }
 
     CIniSettings store(exe.c_str());
-    EXPECT_FALSE(store.WriteString(kSection, kIp, L"10.1.1.1"));
+    EXPECT_FALSE(store.WriteString(kSection, kIp, L"127.1.1.1"));
     EXPECT_FALSE(store.WriteString(kSection, kId, L"after"));
     EXPECT_FALSE(store.WriteString(kSection, kPassword, L"Pw#fail"));
     // While the file cannot be opened, reads give the defaults.
@@ -367,7 +367,7 @@ TEST_P(FailingWrite, ReturnsZeroAndLeavesTheFileAsItWas)
         CloseHandle(lock);
         EXPECT_EQ(old, ReadBytes(ini));
         CIniSettings next(exe.c_str());
-        EXPECT_EQ(L"10.9.9.9", Read(next, kIp, kDefaultIp));
+        EXPECT_EQ(L"127.9.9.9", Read(next, kIp, kDefaultIp));
         EXPECT_EQ(L"before", Read(next, kId, kDefaultId));
         EXPECT_EQ(kDefaultPassword, Read(next, kPassword, kDefaultPassword));
     } else {
@@ -402,7 +402,7 @@ TEST_P(DefaultsFile, GivesTheDefaultPassword)
     EXPECT_EQ(c.expected, Read(store, kPassword, store.DefaultPassword()));
 
     // Saving the settings never touches the defaults file.
-    ASSERT_TRUE(WriteAll(store, L"10.0.0.8", L"operator", L"Saved#8"));
+    ASSERT_TRUE(WriteAll(store, L"127.0.0.8", L"operator", L"Saved#8"));
     EXPECT_EQ(c.file != nullptr, FileExists(defaults));
     EXPECT_EQ(before, ReadBytes(defaults));
     EXPECT_EQ(L"Saved#8", Read(store, kPassword, store.DefaultPassword()));
@@ -472,28 +472,28 @@ protected:
 TEST_F(RealExecutable, FirstStartGivesTheDefaultsAndCreatesNoFile)
 {
     WriteBytes(app / L"Zentrova.defaults.ini", "[PoE_HUB]\r\nLogin_Passwd=Rt4082#ke\r\n");
-    EXPECT_EQ(0, Run(L"expect 192.168.0.232 admin Rt4082#ke", work));
+    EXPECT_EQ(0, Run(L"expect 127.0.0.232 admin Rt4082#ke", work));
     EXPECT_FALSE(FileExists(app / L"Zentrova.ini"));
     EXPECT_FALSE(FileExists(work / L"Zentrova.ini"));
 
     fs::remove(app / L"Zentrova.defaults.ini");
-    EXPECT_EQ(0, Run(L"expect 192.168.0.232 admin \"\"", work));
+    EXPECT_EQ(0, Run(L"expect 127.0.0.232 admin \"\"", work));
 }
 
 TEST_F(RealExecutable, KeepsItsFileBesideTheExecutableWhateverTheWorkingFolder)
 {
-    EXPECT_EQ(0, Run(L"write 10.0.0.9 管理者 \"Run#Pw 9\"", work));
+    EXPECT_EQ(0, Run(L"write 127.0.0.9 管理者 \"Run#Pw 9\"", work));
     ASSERT_TRUE(FileExists(app / L"Zentrova.ini"));
     EXPECT_FALSE(FileExists(work / L"Zentrova.ini"));
     const std::string bytes = ReadBytes(app / L"Zentrova.ini");
-    EXPECT_EQ("10.0.0.9", LineValue(bytes, "IP_Address"));
+    EXPECT_EQ("127.0.0.9", LineValue(bytes, "IP_Address"));
     EXPECT_EQ("\x8a\xc7\x97\x9d\x8e\xd2", LineValue(bytes, "Login_ID"));
     EXPECT_FALSE(Contains(bytes, "Run#Pw 9"));
     EXPECT_FALSE(Contains(bytes, Utf16Bytes(L"Run#Pw 9")));
 
-    EXPECT_EQ(0, Run(L"expect 10.0.0.9 管理者 \"Run#Pw 9\"", app));
-    EXPECT_EQ(0, Run(L"expect 10.0.0.9 管理者 \"Run#Pw 9\"", root.Path()));
-    EXPECT_EQ(4, Run(L"expect 10.0.0.9 管理者 Other#Pw", work));
+    EXPECT_EQ(0, Run(L"expect 127.0.0.9 管理者 \"Run#Pw 9\"", app));
+    EXPECT_EQ(0, Run(L"expect 127.0.0.9 管理者 \"Run#Pw 9\"", root.Path()));
+    EXPECT_EQ(4, Run(L"expect 127.0.0.9 管理者 Other#Pw", work));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 //
 //   settings_child write  <ip> <id> <password>   writes the three values
 //   settings_child expect <ip> <id> <password>   reads them with the main
-//       dialog's defaults ("192.168.0.232", "admin", the default password)
+//       dialog's defaults ("127.0.0.232", "admin", the default password)
 //
 // Exit code: 0 when all three succeeded; else bit 0, 1, 2 set for the IP
 // address, login ID and password that failed or differed; bit 3 when the
@@ -37,7 +37,7 @@ int Run(int argc, wchar_t** argv)
             if (!store.WriteString(kSection, kKeys[i], wanted)) failed |= 1 << i;
             continue;
         }
-        const wchar_t* defaultValue = i == 0 ? L"192.168.0.232" : i == 1 ? L"admin" : store.DefaultPassword();
+        const wchar_t* defaultValue = i == 0 ? L"127.0.0.232" : i == 1 ? L"admin" : store.DefaultPassword();
         store.ReadString(kSection, kKeys[i], defaultValue);
         if (std::wcscmp(store.Value(), wanted) != 0) failed |= 1 << i;
     }
