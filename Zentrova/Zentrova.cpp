@@ -30,13 +30,9 @@ CZentrovaApp::~CZentrovaApp() = default;
 
 BOOL CZentrovaApp::InitInstance()
 {
-    INITCOMMONCONTROLSEX controls{};
-    controls.dwSize = sizeof(controls);
-    controls.dwICC = ICC_WIN95_CLASSES;
-    InitCommonControlsEx(&controls);
-    // The IP address control is outside that set; register it as well so the
-    // template can be created.
-    controls.dwICC = ICC_INTERNET_CLASSES;
+    // The IP address control is outside the Windows 95 set; without it the
+    // template cannot be created.
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
     InitCommonControlsEx(&controls);
 
     {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "HCNetSDK.h"
+#include "resource.h"
 
 namespace {
 
@@ -42,8 +43,6 @@ constexpr wchar_t kConfirmTitle[] = L"確 認";
 constexpr wchar_t kExitQuestion[] = L"アプリケーションを終了しますか？";
 constexpr wchar_t kDialogClass[] = L"#32770";
 
-constexpr int kStatusListId = 1024;
-constexpr int kGetStatusId = 1028;
 constexpr int kMessageTextId = 0xFFFF;  // the message box's text control
 constexpr int kStatusRows = 21;
 constexpr int kMemoryAfterQueries = 10;
@@ -335,8 +334,8 @@ bool StartTool(CChild& child, const std::wstring& exe, const CClock& clock, Tool
         }
         return false;
     }
-    window->list = GetDlgItem(window->dialog, kStatusListId);
-    window->getStatus = GetDlgItem(window->dialog, kGetStatusId);
+    window->list = GetDlgItem(window->dialog, IDC_STATUS_LIST);
+    window->getStatus = GetDlgItem(window->dialog, IDC_GET_STATUS);
     window->exitButton = GetDlgItem(window->dialog, IDCANCEL);
     if (!window->list || !window->getStatus || !window->exitButton) {
         Fail("the main window lacks the status list, the status button or the exit button");

@@ -24,7 +24,6 @@ int CApplication::Start(HINSTANCE instance)
 {
     g_instance = instance;
     InitInstance();
-    m_pMainWnd = nullptr;
     return 0;
 }
 

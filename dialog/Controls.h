@@ -37,7 +37,6 @@ class CComboBoxCtrl : public CControl {
 public:
     void AddString(const wchar_t* text) const { Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }
     void SetCurSel(int index) const { Send(CB_SETCURSEL, static_cast<WPARAM>(index)); }
-    int GetCurSel() const { return static_cast<int>(Send(CB_GETCURSEL)); }
 };
 
 class CIpAddressCtrl : public CControl {
@@ -50,8 +49,6 @@ public:
 
 class CListViewCtrl : public CControl {
 public:
-    DWORD GetExtendedStyle() const { return static_cast<DWORD>(Send(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
-    void SetExtendedStyle(DWORD style) const { Send(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, style); }
     int GetItemCount() const { return static_cast<int>(Send(LVM_GETITEMCOUNT)); }
     std::wstring GetItemText(int item, int subItem) const;
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds both trees: the native Linux one (simulator, sanitizer
-# and fuzz tests) in $B/native, then the Windows one (MinGW-w64) in build/.
+# and fuzz tests) in $B/native, then the Windows one (MinGW-w64) in $B/.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"

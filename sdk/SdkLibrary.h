@@ -28,7 +28,6 @@ public:
     // Loads the library; false when the file or one of the exports is missing,
     // in which case FailureText() says what went wrong for the operator.
     bool Load();
-    bool IsLoaded() const { return m_module != nullptr; }
     const SdkApi& Api() const { return m_api; }
     const wchar_t* FailureText() const { return m_failureText; }
 

@@ -56,13 +56,7 @@ protected:
             kinds.push_back(fake.Call(i).kind);
         return kinds;
     }
-    const FakeCall* LastCallOf(FakeCallKind kind) const
-    {
-        for (size_t i = fake.CallCount(); i-- > 0;)
-            if (fake.Call(i).kind == kind)
-                return &fake.Call(i);
-        return nullptr;
-    }
+    const FakeCall* LastCallOf(FakeCallKind kind) const { return fake.LastCallOf(kind); }
 
     FakeSdk fake;
     MessageBoxRecorder boxes;

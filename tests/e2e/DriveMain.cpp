@@ -60,7 +60,7 @@ bool Status(e2e::ToolWindow& tool, int port)
     }
     Print(L"    Port" + std::to_wstring(port) + L" chosen, pressing ステータス獲得\n");
     bool ok = true;
-    e2e::Outcome outcome = tool.ClickAndSettle(e2e::kIdGetStatus, kRequestMs);
+    e2e::Outcome outcome = tool.ClickAndSettle(IDC_GET_STATUS, kRequestMs);
     while (outcome.kind == e2e::Outcome::kBox) {
         Print(L"    the tool says [" + outcome.box.title + L"] " + outcome.box.text + L" (answered OK)\n");
         ok = false;

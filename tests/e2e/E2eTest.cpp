@@ -283,8 +283,8 @@ protected:
     void Type(const wchar_t* address, const std::wstring& loginId, const std::wstring& password)
     {
         ASSERT_TRUE(m_tool->SetAddress(address));
-        ASSERT_TRUE(m_tool->SetText(e2e::kIdLoginId, loginId));
-        ASSERT_TRUE(m_tool->SetText(e2e::kIdPassword, password));
+        ASSERT_TRUE(m_tool->SetText(IDC_LOGIN_ID, loginId));
+        ASSERT_TRUE(m_tool->SetText(IDC_PASSWORD, password));
     }
 
     void ChoosePort(int port)
@@ -364,7 +364,7 @@ TEST_F(E2eTest, StatusQueryShowsTheSwitchValuesOfTheChosenPort)
     for (int port : {1, 7, 24}) {
         SCOPED_TRACE("port " + std::to_string(port));
         ASSERT_NO_FATAL_FAILURE(ChoosePort(port));
-        ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdGetStatus, {}));
+        ASSERT_NO_FATAL_FAILURE(Command(IDC_GET_STATUS, {}));
 
         std::vector<Row> rows = Rows();
         ASSERT_NO_FATAL_FAILURE(ExpectRowFrame(rows));
@@ -417,7 +417,7 @@ TEST_P(FailingStatusQuery, ShowsTheLibraryMessageAndKeepsRunning)
     for (const wchar_t* message : c.messages)
         boxes.push_back(ErrorBox(message));
     const ULONGLONG started = GetTickCount64();
-    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdGetStatus, boxes));
+    ASSERT_NO_FATAL_FAILURE(Command(IDC_GET_STATUS, boxes));
     std::printf("[ %s ] boxes answered and request ended after %.1f s\n", c.name,
                 static_cast<double>(GetTickCount64() - started) / 1000.0);
 
@@ -469,7 +469,7 @@ TEST_P(OddAnswer, FillsTheListFromWhatTheTextSearchFinds)
     ASSERT_NO_FATAL_FAILURE(StartTool());
     ASSERT_NO_FATAL_FAILURE(Type(c.address, L"admin", SimulatorPassword()));
     ASSERT_NO_FATAL_FAILURE(ChoosePort(kOddPort));
-    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdGetStatus, {}));
+    ASSERT_NO_FATAL_FAILURE(Command(IDC_GET_STATUS, {}));
 
     std::vector<Row> rows = Rows();
     if (c.allEmpty) {
@@ -515,11 +515,11 @@ TEST_F(E2eTest, RestartTakesThePortDownUntilItComesBack)
 
     const std::wstring question = RestartQuestion(kRestartAddress, kPort);
     const std::wstring done = std::to_wstring(kPort) + L" 番ポートをリブートしました。";
-    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdReboot, {{kQuestionTitle, question.c_str(), {IDOK, IDCANCEL}, IDOK},
+    ASSERT_NO_FATAL_FAILURE(Command(IDC_REBOOT, {{kQuestionTitle, question.c_str(), {IDOK, IDCANCEL}, IDOK},
                                                      {kNoticeTitle, done.c_str(), {IDOK}, IDOK}}));
     const ULONGLONG restarted = GetTickCount64();
 
-    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdGetStatus, {}));
+    ASSERT_NO_FATAL_FAILURE(Command(IDC_GET_STATUS, {}));
     std::vector<Row> rows = Rows();
     ASSERT_NO_FATAL_FAILURE(ExpectRowFrame(rows));
     EXPECT_EQ(rows[0].value, L"1");
@@ -528,7 +528,7 @@ TEST_F(E2eTest, RestartTakesThePortDownUntilItComesBack)
     const ULONGLONG back = restarted + 2500;
     if (GetTickCount64() < back)
         Sleep(static_cast<DWORD>(back - GetTickCount64()));
-    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdGetStatus, {}));
+    ASSERT_NO_FATAL_FAILURE(Command(IDC_GET_STATUS, {}));
     rows = Rows();
     ASSERT_NO_FATAL_FAILURE(ExpectRowFrame(rows));
     EXPECT_EQ(Value(rows, "linkState"), L"up");
@@ -541,7 +541,7 @@ TEST_F(E2eTest, RestartOfAnUnreachableSwitchReportsTheFailure)
     ASSERT_NO_FATAL_FAILURE(Type(kNobodyAddress, L"admin", SimulatorPassword()));
     ASSERT_NO_FATAL_FAILURE(ChoosePort(2));
     const std::wstring question = RestartQuestion(kNobodyAddress, 2);
-    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdReboot, {{kQuestionTitle, question.c_str(), {IDOK, IDCANCEL}, IDOK},
+    ASSERT_NO_FATAL_FAILURE(Command(IDC_REBOOT, {{kQuestionTitle, question.c_str(), {IDOK, IDCANCEL}, IDOK},
                                                      ErrorBox(kCannotConnect),
                                                      ErrorBox(kNotLoggedIn),
                                                      {kNoticeTitle, L"2 番ポートのリブートに失敗しました。", {IDOK}, IDOK}}));
@@ -557,7 +557,7 @@ TEST_F(E2eTest, RestartAnsweredWithCancelDoesNothing)
     const size_t requestsBefore = Count(ReadBytes(SimulatorFolder() / "restart.log"), "/ISAPI/");
     const std::wstring question = RestartQuestion(kRestartAddress, 1);
     ASSERT_NO_FATAL_FAILURE(
-        Command(e2e::kIdReboot, {{kQuestionTitle, question.c_str(), {IDOK, IDCANCEL}, IDCANCEL}}));
+        Command(IDC_REBOOT, {{kQuestionTitle, question.c_str(), {IDOK, IDCANCEL}, IDCANCEL}}));
     EXPECT_EQ(SettingsFile(), before);
     ASSERT_NO_FATAL_FAILURE(EndTool());
     EXPECT_EQ(Count(ReadBytes(SimulatorFolder() / "restart.log"), "/ISAPI/"), requestsBefore)
@@ -580,13 +580,13 @@ TEST_F(E2eTest, SavedSettingsAreShownAtTheNextStart)
                              (m_folder / L"Zentrova.defaults.ini").wstring().c_str());
     ASSERT_NE(fallback[0], L'\0');
     std::wstring shown;
-    ASSERT_TRUE(m_tool->ReadText(e2e::kIdPassword, shown));
+    ASSERT_TRUE(m_tool->ReadText(IDC_PASSWORD, shown));
     // Wine hands a password field's text to another process; Windows refuses.
     EXPECT_TRUE(shown == fallback) << "the password field does not hold the default password";
     SecureZeroMemory(fallback, sizeof fallback);
 
     ASSERT_NO_FATAL_FAILURE(Type(kStatusAddress, L"admin", SimulatorPassword()));
-    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdGetStatus, {}));
+    ASSERT_NO_FATAL_FAILURE(Command(IDC_GET_STATUS, {}));
     ASSERT_NO_FATAL_FAILURE(EndTool());
 
     const std::string ini = SettingsFile();
@@ -603,14 +603,14 @@ TEST_F(E2eTest, SavedSettingsAreShownAtTheNextStart)
     std::wstring text;
     ASSERT_TRUE(m_tool->ReadAddress(text));
     EXPECT_EQ(text, kStatusAddress);
-    ASSERT_TRUE(m_tool->ReadText(e2e::kIdLoginId, text));
+    ASSERT_TRUE(m_tool->ReadText(IDC_LOGIN_ID, text));
     EXPECT_EQ(text, L"admin");
-    ASSERT_TRUE(m_tool->ReadText(e2e::kIdPassword, text));
+    ASSERT_TRUE(m_tool->ReadText(IDC_PASSWORD, text));
     EXPECT_TRUE(text == SimulatorPassword()) << "the password field does not hold the saved password";
     if (!text.empty())
         SecureZeroMemory(&text[0], text.size() * sizeof(wchar_t));
     // Whatever another process may read, the restored password logs in.
-    ASSERT_NO_FATAL_FAILURE(Command(e2e::kIdGetStatus, {}));
+    ASSERT_NO_FATAL_FAILURE(Command(IDC_GET_STATUS, {}));
     ASSERT_NO_FATAL_FAILURE(EndTool());
 }
 

@@ -1,5 +1,7 @@
 #include "ToolDriver.h"
 
+#include "WindowPicture.h"
+
 #include <commctrl.h>
 
 #include <cstdio>
@@ -136,7 +138,7 @@ HWND WaitForMainWindow(DWORD pid, DWORD timeoutMs)
     }
 }
 
-ToolWindow::ToolWindow(HWND main) : m_main(main), m_list(GetDlgItem(main, kIdStatusList))
+ToolWindow::ToolWindow(HWND main) : m_main(main), m_list(GetDlgItem(main, IDC_STATUS_LIST))
 {
     GetWindowThreadProcessId(main, &m_pid);
     m_process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION,
@@ -164,7 +166,7 @@ bool ToolWindow::SetAddress(const wchar_t* dotted)
     for (unsigned part : parts)
         if (part > 255) return false;
     LPARAM address = MAKEIPADDRESS(parts[0], parts[1], parts[2], parts[3]);
-    return Send(GetDlgItem(m_main, kIdIpAddress), IPM_SETADDRESS, 0, address, nullptr);
+    return Send(GetDlgItem(m_main, IDC_IP_ADDRESS), IPM_SETADDRESS, 0, address, nullptr);
 }
 
 bool ToolWindow::ReadAddress(std::wstring& dotted)
@@ -173,7 +175,7 @@ bool ToolWindow::ReadAddress(std::wstring& dotted)
     RemoteMemory memory(m_process, sizeof(DWORD));
     DWORD address = 0;
     if (!memory.Write(0, &address, sizeof address)) return false;
-    if (!Send(GetDlgItem(m_main, kIdIpAddress), IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(memory.At(0)), nullptr))
+    if (!Send(GetDlgItem(m_main, IDC_IP_ADDRESS), IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(memory.At(0)), nullptr))
         return false;
     if (!memory.Read(0, &address, sizeof address)) return false;
     wchar_t text[16];
@@ -214,14 +216,14 @@ bool ToolWindow::ReadText(int controlId, std::wstring& text)
 
 bool ToolWindow::ChooseModel(int item)
 {
-    HWND combo = GetDlgItem(m_main, kIdPortModel);
+    HWND combo = GetDlgItem(m_main, IDC_PORT_MODEL);
     DWORD_PTR selected = 0;
     if (!Send(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0, &selected) ||
         static_cast<int>(selected) != item)
         return false;
     // A choice in the dropped-down list notifies the dialog; a selection
     // set by message does not, so the notification is sent as the list would.
-    return Send(m_main, WM_COMMAND, MAKEWPARAM(kIdPortModel, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo),
+    return Send(m_main, WM_COMMAND, MAKEWPARAM(IDC_PORT_MODEL, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo),
                 nullptr);
 }
 
@@ -229,14 +231,14 @@ bool ToolWindow::ChoosePort(int port)
 {
     if (port < 1 || port > 24) return false;
     // A radio button's click opens nothing, so it can be sent.
-    return Send(GetDlgItem(m_main, kIdPort1 + port - 1), BM_CLICK, 0, 0, nullptr) && CheckedPort() == port;
+    return Send(GetDlgItem(m_main, IDC_PORT1 + port - 1), BM_CLICK, 0, 0, nullptr) && CheckedPort() == port;
 }
 
 int ToolWindow::CheckedPort()
 {
     for (int port = 1; port <= 24; ++port) {
         DWORD_PTR state = 0;
-        if (Send(GetDlgItem(m_main, kIdPort1 + port - 1), BM_GETCHECK, 0, 0, &state) && state == BST_CHECKED)
+        if (Send(GetDlgItem(m_main, IDC_PORT1 + port - 1), BM_GETCHECK, 0, 0, &state) && state == BST_CHECKED)
             return port;
     }
     return 0;
@@ -361,57 +363,13 @@ bool ToolWindow::ReadRows(std::vector<Row>& rows)
 
 bool ToolWindow::SaveBitmap(const std::wstring& path)
 {
-    RECT rect;
-    if (!GetWindowRect(m_main, &rect)) return false;
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return false;
-    // The window belongs to another process: its picture is taken from the screen.
-    HDC screen = GetDC(nullptr);
-    if (!screen) return false;
-    HDC memoryDc = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool ok = false;
-    if (memoryDc && bitmap && bits) {
-        HGDIOBJ old = SelectObject(memoryDc, bitmap);
-        ok = BitBlt(memoryDc, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY) != 0;
-        GdiFlush();
-        SelectObject(memoryDc, old);
-    }
-    if (ok) {
-        const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-        const DWORD imageSize = stride * static_cast<DWORD>(height);
-        BITMAPFILEHEADER file{};
-        file.bfType = 0x4D42;  // "BM"
-        file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-        file.bfSize = file.bfOffBits + imageSize;
-        FILE* out = _wfopen(path.c_str(), L"wb");
-        ok = out != nullptr;
-        if (out) {
-            ok = fwrite(&file, sizeof file, 1, out) == 1 &&
-                 fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, out) == 1 &&
-                 fwrite(bits, imageSize, 1, out) == 1;
-            ok = fclose(out) == 0 && ok;
-        }
-    }
-    if (bitmap) DeleteObject(bitmap);
-    if (memoryDc) DeleteDC(memoryDc);
-    ReleaseDC(nullptr, screen);
-    return ok;
+    return SaveWindowBitmap(m_main, path);
 }
 
 bool ToolWindow::Exit(DWORD timeoutMs, std::wstring& problem)
 {
     problem.clear();
-    Outcome question = ClickAndSettle(kIdExit, timeoutMs);
+    Outcome question = ClickAndSettle(IDCANCEL, timeoutMs);
     if (question.kind != Outcome::kBox) {
         problem = L"no exit question appeared";
         return false;

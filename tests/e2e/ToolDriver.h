@@ -13,18 +13,11 @@
 #include <string>
 #include <vector>
 
+// The main dialog's control IDs (IDC_...).
+#include "resource.h"
+
 namespace e2e {
 
-// Control IDs of the main dialog.
-constexpr int kIdExit = IDCANCEL;
-constexpr int kIdPort1 = 1000;
-constexpr int kIdStatusList = 1024;
-constexpr int kIdLoginId = 1025;
-constexpr int kIdPassword = 1026;
-constexpr int kIdIpAddress = 1027;
-constexpr int kIdGetStatus = 1028;
-constexpr int kIdReboot = 1029;
-constexpr int kIdPortModel = 1030;
 
 constexpr int kStatusRows = 21;
 extern const wchar_t kMainCaption[];

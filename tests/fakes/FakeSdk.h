@@ -32,6 +32,14 @@ public:
     FakeScript& Script() { return *m_script(); }
     size_t CallCount() const { return m_count(); }
     const FakeCall& Call(size_t i) const { return *m_call(i); }
+    // The newest recorded call of that kind, or nullptr.
+    const FakeCall* LastCallOf(FakeCallKind kind) const
+    {
+        for (size_t i = CallCount(); i-- > 0;)
+            if (Call(i).kind == kind)
+                return &Call(i);
+        return nullptr;
+    }
     const std::wstring& Folder() const { return m_folder; }
 
     // Sets the error the fake reports: message in code page 932 from UTF-16.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "resource.h"
+
 namespace uitest {
 namespace detail {
 
@@ -62,9 +64,9 @@ void Click(HWND dialog, int controlId)
 
 void ChooseModel(HWND dialog, int item)
 {
-    HWND combo = GetDlgItem(dialog, 1030);
+    HWND combo = GetDlgItem(dialog, IDC_PORT_MODEL);
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1030, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PORT_MODEL, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
 }
 
 namespace {
@@ -124,47 +126,6 @@ std::wstring WindowText(HWND hwnd)
     wchar_t text[512] = {};
     GetWindowTextW(hwnd, text, 512);
     return text;
-}
-
-bool SaveWindowBitmap(HWND hwnd, const std::wstring& path)
-{
-    RECT rect;
-    GetWindowRect(hwnd, &rect);
-    int width = rect.right - rect.left;
-    int height = rect.bottom - rect.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    GdiFlush();
-
-    DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) & ~3u);
-    DWORD imageSize = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + imageSize;
-    bool ok = false;
-    FILE* out = _wfopen(path.c_str(), L"wb");
-    if (out) {
-        ok = fwrite(&file, sizeof(file), 1, out) == 1 && fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, out) == 1 &&
-             fwrite(bits, imageSize, 1, out) == 1;
-        fclose(out);
-    }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return ok;
 }
 
 }  // namespace uitest

@@ -36,9 +36,6 @@ RECT ChildRect(HWND child);
 
 std::wstring WindowText(HWND hwnd);
 
-// Saves the window's picture as a 24-bit BMP file.
-bool SaveWindowBitmap(HWND hwnd, const std::wstring& path);
-
 namespace detail {
 struct Run {
     HWND (*handle)(void* dialog);

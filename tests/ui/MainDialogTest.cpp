@@ -13,6 +13,7 @@
 #include "DialogHarness.h"
 #include "FakeSdk.h"
 #include "MessageBoxRecorder.h"
+#include "WindowPicture.h"
 #include "ZentrovaDlg.h"
 #include "resource.h"
 
@@ -78,13 +79,7 @@ protected:
         DeleteFileW(defaultsPath.c_str());
     }
 
-    const FakeCall* LastCallOf(FakeCallKind kind) const
-    {
-        for (size_t i = fake.CallCount(); i-- > 0;)
-            if (fake.Call(i).kind == kind)
-                return &fake.Call(i);
-        return nullptr;
-    }
+    const FakeCall* LastCallOf(FakeCallKind kind) const { return fake.LastCallOf(kind); }
     size_t CountOf(FakeCallKind kind) const
     {
         size_t count = 0;
@@ -207,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"BlankAddress", 0, L"admin", L"pw", L"IPアドレスを指定してください。"},
         InputCase{"AllZeroAddressWithEmptyId", MAKEIPADDRESS(0, 0, 0, 0), L"", L"", L"IPアドレスを指定してください。"},
         InputCase{"EmptyIdAndPassword", MAKEIPADDRESS(127, 0, 0, 1), L"", L"", L"IDを指定してください。"},
-        InputCase{"EmptyPassword", MAKEIPADDRESS(10, 0, 0, 1), L"admin", L"", L"パスワードを指定してください。"},
+        InputCase{"EmptyPassword", MAKEIPADDRESS(127, 0, 0, 10), L"admin", L"", L"パスワードを指定してください。"},
         InputCase{"SpacesPass", MAKEIPADDRESS(127, 0, 0, 1), L"  ", L" ", nullptr}),
     [](const ::testing::TestParamInfo<InputCase>& info) { return info.param.name; });
 
@@ -494,7 +489,7 @@ TEST_F(MainDialogTest, ScreenshotAfterAStatusQuery)
         Click(hwnd, IDC_GET_STATUS);
         RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         uitest::Pump(300);
-        EXPECT_TRUE(uitest::SaveWindowBitmap(hwnd, path));
+        EXPECT_TRUE(SaveWindowBitmap(hwnd, path));
     });
     WIN32_FILE_ATTRIBUTE_DATA data{};
     ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
