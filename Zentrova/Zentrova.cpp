@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
+
+#include "CodePage932.h"
 #include "Trace.h"
 #include "ZentrovaDlg.h"
 
@@ -14,11 +17,11 @@ namespace {
 void TraceLine(const wchar_t* text)
 {
     char line[512];
-    int length = WideCharToMultiByte(932, 0, text, -1, line, sizeof(line) - 1, nullptr, nullptr);
-    if (length <= 0)
+    if (!cp932::FromWide(text, line, sizeof(line) - 1))
         return;
-    line[length - 1] = '\n';
-    line[length] = '\0';
+    size_t length = strlen(line);
+    line[length] = '\n';
+    line[length + 1] = '\0';
     dlg::Trace(line);
 }
 

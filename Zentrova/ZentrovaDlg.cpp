@@ -86,14 +86,13 @@ BOOL CZentrovaDlg::OnInitDialog()
         }
     }
 
-    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    SetIcon(m_hIcon);
 
     InitPortControls();
     m_modelCombo.SetCurSel(0);
     int width = LayoutPorts4(40, 70);
 
-    m_portStatus.InitColumns(m_statusList.Handle());
+    m_portStatus.InitColumns(m_statusList);
     LoadConnectionValues();
     ResizeForPorts(width);
     return TRUE;
@@ -209,18 +208,7 @@ void CZentrovaDlg::OnPaint()
         Default();
         return;
     }
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(Handle(), &paint);
-    SendMessageW(Handle(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    int iconWidth = GetSystemMetrics(SM_CXICON);
-    int iconHeight = GetSystemMetrics(SM_CYICON);
-    RECT client;
-    GetClientRect(Handle(), &client);
-    // Integer division truncates toward zero: -3 / 2 is -1.
-    int x = (client.right - client.left - iconWidth + 1) / 2;
-    int y = (client.bottom - client.top - iconHeight + 1) / 2;
-    DrawIcon(dc, x, y, m_hIcon);
-    EndPaint(Handle(), &paint);
+    PaintMinimizedIcon(m_hIcon);
 }
 
 HCURSOR CZentrovaDlg::OnQueryDragIcon()

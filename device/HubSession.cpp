@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
-#include <cwchar>
 
 #include "SessionMessages.h"
 #include "TextConversion.h"
@@ -31,19 +29,18 @@ CHubSession::~CHubSession()
 bool CHubSession::CopyLoginField(char* field, size_t fieldSize, const wchar_t* text, const wchar_t* what)
 {
     const char* converted = WideToAnsi(text);
-    size_t length = strlen(converted);
-    bool fits = length < fieldSize;
-    if (fits)
-        memcpy(field, converted, length + 1);
+    // The conversion gives empty text only for empty input or a character
+    // that code page 932 cannot hold.
+    bool representable = converted[0] != '\0' || !text || text[0] == L'\0';
+    LoginFieldProblem problem = FillLoginField(field, fieldSize, converted, representable);
     // The shared buffer may hold the password: leave nothing of it behind.
-    SecureZeroMemory(const_cast<char*>(converted), length);
-    if (!fits) {
-        wchar_t message[256];
-        swprintf(message, 256, L"%lsが長すぎます。%d バイト以内で指定してください。", what,
-                 static_cast<int>(fieldSize - 1));
-        ShowSessionError(message);
-    }
-    return fits;
+    SecureZeroMemory(const_cast<char*>(converted), strlen(converted));
+    if (problem == LoginFieldProblem::kNone)
+        return true;
+    wchar_t message[kErrorTextSize];
+    FormatLoginFieldProblem(problem, what, fieldSize, message, kErrorTextSize);
+    ShowSessionError(message);
+    return false;
 }
 
 int32_t CHubSession::Login(const wchar_t* address, int32_t port, const wchar_t* user,
@@ -72,21 +69,7 @@ int32_t CHubSession::Login(const wchar_t* address, int32_t port, const wchar_t* 
 
 bool CHubSession::Exchange(const char* request, const char* body)
 {
-    memset(&m_xmlOutput, 0, sizeof(m_xmlOutput));
-    memset(m_answer, 0, sizeof(m_answer));
-    m_xmlOutput.size = kSdkRecordSize;
-    m_xmlOutput.answer = m_answer;
-    m_xmlOutput.answerCapacity = kAnswerCapacity;
-
-    memset(&m_xmlInput, 0, sizeof(m_xmlInput));
-    m_xmlInput.size = kSdkRecordSize;
-    m_xmlInput.request = request;
-    m_xmlInput.requestLength = static_cast<uint32_t>(strlen(request));
-    if (body) {
-        m_xmlInput.body = body;
-        m_xmlInput.bodyLength = static_cast<uint32_t>(strlen(body));
-    }
-
+    PrepareExchange(m_xmlInput, m_xmlOutput, request, body, m_answer, kAnswerCapacity);
     bool ok = m_sdk.Api().StdXmlConfig(m_lLoginID, &m_xmlInput, &m_xmlOutput) != 0;
     // Whatever the library did, the answer stays zero-terminated.
     m_answer[kAnswerCapacity] = '\0';
@@ -101,16 +84,7 @@ void CHubSession::ShowLastError()
     const char* message = m_sdk.Api().GetErrorMsg(&code);
     const wchar_t* wideMessage = AnsiToWide(message ? message : "");
 
-    // "message(code)" in 256 units; a message too long for the box is cut so
-    // that the code still shows.
-    wchar_t suffix[16];
-    int suffixLength = swprintf(suffix, 16, L"(%d)", static_cast<int>(code));
-    wchar_t text[256];
-    size_t room = 255 - static_cast<size_t>(suffixLength);
-    size_t messageLength = wcslen(wideMessage);
-    if (messageLength > room)
-        messageLength = room;
-    wmemcpy(text, wideMessage, messageLength);
-    wmemcpy(text + messageLength, suffix, static_cast<size_t>(suffixLength) + 1);
+    wchar_t text[kErrorTextSize];
+    FormatLibraryError(wideMessage, code, text);
     ShowSessionError(text);
 }

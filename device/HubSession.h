@@ -5,13 +5,12 @@
 
 #include <cstdint>
 
+#include "DeviceRecords.h"
 #include "HCNetSDK.h"
 #include "SdkLibrary.h"
 
 class CHubSession {
 public:
-    static constexpr uint32_t kAnswerCapacity = 4096;
-
     CHubSession();   // starts the library (a failure is shown)
     ~CHubSession();  // stops it (a failure is shown)
     CHubSession(const CHubSession&) = delete;
@@ -29,6 +28,8 @@ public:
     void ShowLastError();
 
     int32_t LoginId() const { return m_lLoginID; }
+    // The loaded library (or its stand-ins), for a box-free client on another thread.
+    const SdkApi& Api() const { return m_sdk.Api(); }
 
 private:
     bool Exchange(const char* request, const char* body);
@@ -42,8 +43,8 @@ private:
     SdkXmlInput m_xmlInput{};
     SdkXmlOutput m_xmlOutput{};
 
-    char m_request[256] = {};
-    char m_body[1024] = {};
+    char m_request[kRequestSize] = {};
+    char m_body[kBodySize] = {};
     // The answer plus one byte that always stays zero.
     char m_answer[kAnswerCapacity + 1] = {};
 };

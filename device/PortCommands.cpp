@@ -1,6 +1,4 @@
 // The two commands the operator can send for one port.
-#include <cstdio>
-#include <cstring>
 #include <cwchar>
 
 #include "HubSession.h"
@@ -8,22 +6,14 @@
 
 const char* CHubSession::GetPortState(int32_t port)
 {
-    memset(m_request, 0, sizeof(m_request));
-    snprintf(m_request, sizeof(m_request), "GET /ISAPI/Transfers/Switches/workState/portState/%d",
-             static_cast<int>(port));
+    FormatStatusRequest(m_request, sizeof(m_request), port);
     Exchange(m_request, nullptr);
     return m_answer;
 }
 
 const char* CHubSession::RestartPort(int32_t port)
 {
-    memset(m_request, 0, sizeof(m_request));
-    snprintf(m_request, sizeof(m_request), "%s",
-             "PUT /ISAPI/Transfers/Switches/portCfg/portControl?format=json");
-    snprintf(m_body, sizeof(m_body),
-             "{\"SwitchPortControlList\": [{\"SwitchPortControl\":{\"id\":%d,"
-             "\"portRestartEnabled\" : true,\"cancelAlarm\" : true }}]}",
-             static_cast<int>(port));
+    FormatRestartRequest(m_request, sizeof(m_request), m_body, sizeof(m_body), port);
 
     // The outcome depends on the exchange alone; the answer is not examined.
     bool ok = Exchange(m_request, m_body);

@@ -37,6 +37,48 @@ void CIpAddressCtrl::SetAddressText(const wchar_t* text) const
     }
 }
 
+void CListViewCtrl::AddExtendedStyle(DWORD styles) const
+{
+    DWORD style = static_cast<DWORD>(Send(LVM_GETEXTENDEDLISTVIEWSTYLE));
+    Send(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, style | styles);
+}
+
+void CListViewCtrl::InsertColumn(int column, const wchar_t* header, int format, int width) const
+{
+    LVCOLUMNW lvc{};
+    lvc.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+    lvc.fmt = format;
+    lvc.cx = width;
+    lvc.pszText = const_cast<wchar_t*>(header);
+    Send(LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&lvc));
+}
+
+void CListViewCtrl::InsertItem(int item, const wchar_t* text) const
+{
+    LVITEMW lvi{};
+    lvi.mask = LVIF_TEXT;
+    lvi.iItem = item;
+    lvi.pszText = const_cast<wchar_t*>(text);
+    Send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&lvi));
+}
+
+void CListViewCtrl::SetItemText(int item, int subItem, const wchar_t* text) const
+{
+    LVITEMW lvi{};
+    lvi.mask = LVIF_TEXT;
+    lvi.iItem = item;
+    lvi.iSubItem = subItem;
+    lvi.pszText = const_cast<wchar_t*>(text);
+    Send(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&lvi));
+}
+
+void CListViewCtrl::SetRedraw(bool redraw) const
+{
+    Send(WM_SETREDRAW, redraw ? TRUE : FALSE);
+    if (redraw)
+        InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
 std::wstring CListViewCtrl::GetItemText(int item, int subItem) const
 {
     wchar_t buffer[512] = {};

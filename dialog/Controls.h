@@ -12,6 +12,7 @@ namespace dlg {
 
 class CControl {
 public:
+
     void Attach(HWND hwnd) { m_hWnd = hwnd; }
     HWND Handle() const { return m_hWnd; }
     std::wstring GetText() const;
@@ -49,8 +50,17 @@ public:
 
 class CListViewCtrl : public CControl {
 public:
+    // Adds `styles` (LVS_EX_...) to the extended styles the control has.
+    void AddExtendedStyle(DWORD styles) const;
+    void InsertColumn(int column, const wchar_t* header, int format, int width) const;
     int GetItemCount() const { return static_cast<int>(Send(LVM_GETITEMCOUNT)); }
+    void DeleteAllItems() const { Send(LVM_DELETEALLITEMS); }
+    // Appends a row at `item` with the first column's text.
+    void InsertItem(int item, const wchar_t* text) const;
+    void SetItemText(int item, int subItem, const wchar_t* text) const;
     std::wstring GetItemText(int item, int subItem) const;
+    // Off while many rows change, so the control lays out and paints once.
+    void SetRedraw(bool redraw) const;
 };
 
 }  // namespace dlg

@@ -36,6 +36,10 @@ protected:
     virtual void OnCancel() { EndDialog(IDCANCEL); }
 
     void EndDialog(INT_PTR result);
+    // The window's big and small icon (a dialog has none of its own).
+    void SetIcon(HICON icon) const;
+    // Paints `icon` centred on the minimised window, on the icon background.
+    void PaintMinimizedIcon(HICON icon) const;
     void Bind(int controlId, CControl& control) const;
     HWND Item(int controlId) const { return GetDlgItem(m_hWnd, controlId); }
 

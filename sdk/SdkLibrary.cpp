@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "CodePage932.h"
+
 namespace {
 
 const wchar_t* g_testFolder = nullptr;
@@ -20,10 +22,8 @@ uint32_t HCNETSDK_CALL StandInGetLastError() { return g_loadError; }
 char* HCNETSDK_CALL StandInGetErrorMsg(int32_t*)
 {
     // The library's messages are code page 932 text; so is this one.
-    const wchar_t* text = L"HCNetSDK.dll を読み込めなかったため、実行できません。";
-    if (WideCharToMultiByte(932, 0, text, -1, g_standInMessage, sizeof(g_standInMessage),
-                            nullptr, nullptr) == 0)
-        g_standInMessage[0] = '\0';
+    cp932::FromWide(L"HCNetSDK.dll を読み込めなかったため、実行できません。", g_standInMessage,
+                    sizeof(g_standInMessage));
     return g_standInMessage;
 }
 

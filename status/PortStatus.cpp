@@ -1,10 +1,9 @@
 #include "PortStatus.h"
 
 #include <clocale>
-#include <cstdlib>
-#include <cstring>
 #include <cwchar>
 
+#include "CodePage932.h"
 #include "TagValue.h"
 
 #define PORT_FIELD(name) {#name, offsetof(PORT_STATUS, name), sizeof(PORT_STATUS::name) / sizeof(wchar_t)}
@@ -46,28 +45,39 @@ const wchar_t* FieldOf(const PORT_STATUS& status, size_t index)
                                             kPortStatusFields[index].offset);
 }
 
+namespace {
+
+// The field conversion itself, without touching the process's locale.
+void DecodeField(const char* value, wchar_t* field, size_t width)
+{
+    if (width == 0)
+        return;
+    wmemset(field, L'\0', width);
+    // The whole value is checked, so an invalid sequence beyond the cut
+    // still makes the field empty.
+    cp932::ToWide(value, field, width);
+}
+
+}  // namespace
+
 void ParsePortStatus(PORT_STATUS* status, const char* answer)
 {
-    for (size_t i = 0; i < kPortStatusFieldCount; ++i) {
-        // Every value passes through the one value buffer: convert it before
-        // the next element is extracted.
-        const char* value = GetTagValue(answer, kPortStatusFields[i].element);
-        ConvertToField(value, FieldOf(*status, i), kPortStatusFields[i].width);
-    }
+    setlocale(LC_ALL, "jpn");
+    DecodePortStatus(*status, answer);
+}
+
+void DecodePortStatus(PORT_STATUS& status, const char* answer)
+{
+    // Every value passes through the thread's value buffer: convert it before
+    // the next element is extracted.
+    for (size_t i = 0; i < kPortStatusFieldCount; ++i)
+        DecodeField(GetTagValue(answer, kPortStatusFields[i].element), FieldOf(status, i),
+                    kPortStatusFields[i].width);
 }
 
 wchar_t* ConvertToField(const char* value, wchar_t* field, size_t width)
 {
     setlocale(LC_ALL, "jpn");
-    if (width == 0)
-        return field;
-    wmemset(field, L'\0', width);
-    // Validate the whole value first: an invalid sequence beyond the cut
-    // still makes the field empty.
-    if (mbstowcs(nullptr, value, 0) == static_cast<size_t>(-1))
-        return field;
-    if (mbstowcs(field, value, width - 1) == static_cast<size_t>(-1))
-        wmemset(field, L'\0', width);
-    field[width - 1] = L'\0';
+    DecodeField(value, field, width);
     return field;
 }

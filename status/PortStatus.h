@@ -44,8 +44,12 @@ extern const PortStatusField kPortStatusFields[kPortStatusFieldCount];
 wchar_t* FieldOf(PORT_STATUS& status, size_t index);
 const wchar_t* FieldOf(const PORT_STATUS& status, size_t index);
 
-// Fills all 21 fields from the status answer (code page 932 text).
+// Fills all 21 fields from the status answer (code page 932 text), after
+// selecting the locale "jpn" for the process.
 void ParsePortStatus(PORT_STATUS* status, const char* answer);
+
+// The same decoding, leaving the process's locale alone: safe on any thread.
+void DecodePortStatus(PORT_STATUS& status, const char* answer);
 
 // Converts a code page 932 value into a field of `width` units; the value is
 // cut to width - 1 characters, and text not valid in the code page gives an

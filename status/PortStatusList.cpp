@@ -44,51 +44,30 @@ const wchar_t* const kCaptions[kPortStatusFieldCount] = {
 
 }  // namespace
 
-void CPortStatusList::InitColumns(HWND listView)
+void CPortStatusList::InitColumns(const dlg::CListViewCtrl& listView)
 {
-    DWORD style = static_cast<DWORD>(SendMessageW(listView, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
-    SendMessageW(listView, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                 style | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-
-    for (int i = 0; i < 3; ++i) {
-        LVCOLUMNW column{};
-        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
-        column.fmt = kColumns[i].format;
-        column.cx = kColumns[i].width;
-        column.pszText = const_cast<wchar_t*>(kColumns[i].header);
-        SendMessageW(listView, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
-    }
-    m_hList = listView;
+    m_list = listView;
+    m_list.AddExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    for (int i = 0; i < 3; ++i)
+        m_list.InsertColumn(i, kColumns[i].header, kColumns[i].format, kColumns[i].width);
 }
 
 void CPortStatusList::ShowStatus()
 {
     // One repaint for the whole refill: otherwise every row re-lays out the
     // scroll bar as it is added.
-    SendMessageW(m_hList, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(m_hList, LVM_DELETEALLITEMS, 0, 0);
-    m_item.mask = LVIF_TEXT;
+    m_list.SetRedraw(false);
+    m_list.DeleteAllItems();
     for (size_t row = 0; row < kPortStatusFieldCount; ++row)
         AddRow(static_cast<int>(row), kCaptions[row], FieldOf(m_status, row));
-    SendMessageW(m_hList, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(m_hList, nullptr, TRUE);
+    m_list.SetRedraw(true);
 }
 
 void CPortStatusList::AddRow(int row, const wchar_t* caption, const wchar_t* value)
 {
     wchar_t number[36];
     swprintf(number, 36, L"%d", row + 1);
-
-    m_item.iItem = row;
-    m_item.iSubItem = 0;
-    m_item.pszText = number;
-    SendMessageW(m_hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&m_item));
-
-    m_item.iSubItem = 1;
-    m_item.pszText = const_cast<wchar_t*>(caption);
-    SendMessageW(m_hList, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&m_item));
-
-    m_item.iSubItem = 2;
-    m_item.pszText = const_cast<wchar_t*>(value);
-    SendMessageW(m_hList, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&m_item));
+    m_list.InsertItem(row, number);
+    m_list.SetItemText(row, 1, caption);
+    m_list.SetItemText(row, 2, value);
 }

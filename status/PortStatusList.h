@@ -2,15 +2,13 @@
 // list view: 21 rows of number, caption and value.
 #pragma once
 
-#include <windows.h>
-#include <commctrl.h>
-
+#include "Controls.h"
 #include "PortStatus.h"
 
 class CPortStatusList {
 public:
     // Sets up full-row selection, grid lines and the three columns; once.
-    void InitColumns(HWND listView);
+    void InitColumns(const dlg::CListViewCtrl& listView);
     // Replaces the rows by the 21 rows of the record as it stands.
     void ShowStatus();
 
@@ -20,6 +18,5 @@ private:
     void AddRow(int row, const wchar_t* caption, const wchar_t* value);
 
     PORT_STATUS m_status;
-    HWND m_hList = nullptr;
-    LVITEMW m_item{};
+    dlg::CListViewCtrl m_list;
 };

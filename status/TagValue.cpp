@@ -3,21 +3,50 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CodePage932.h"
+
 namespace {
-char g_value[kTagValueSize];
+// One value buffer per thread: the port monitor decodes on a worker while the
+// dialog may decode on its own thread.
+thread_local char t_value[kTagValueSize];
 constexpr size_t kTagSize = 64;
+
+// How many of the value's first `length` bytes to keep within `limit`: the
+// cut never ends inside a double-byte character, so a lead byte whose trail
+// byte falls beyond the limit is dropped. A lead byte followed by something
+// that is no trail byte is kept, so the value stays invalid and its field
+// empty, as the answer deserves.
+size_t CutLength(const char* value, size_t length, size_t limit)
+{
+    if (length <= limit)
+        return length;
+    size_t i = 0;
+    while (i < limit) {
+        if (!cp932::IsLeadByte(static_cast<unsigned char>(value[i]))) {
+            ++i;
+            continue;
+        }
+        if (i + 1 < limit) {
+            i += 2;
+            continue;
+        }
+        // The lead byte is the last byte that fits; its partner is value[limit].
+        return cp932::IsTrailByte(static_cast<unsigned char>(value[limit])) ? i : limit;
+    }
+    return limit;
+}
 }  // namespace
 
 const char* GetTagValue(const char* answer, const char* name)
 {
-    memset(g_value, 0, sizeof(g_value));
+    memset(t_value, 0, sizeof(t_value));
     if (!answer || !name)
-        return g_value;
+        return t_value;
 
     // "</" + name + ">" and its zero must fit the tag buffer whole; a cut tag
     // would match the wrong element.
     if (strlen(name) > kTagSize - 4)
-        return g_value;
+        return t_value;
     char openTag[kTagSize];
     char closeTag[kTagSize];
     snprintf(openTag, sizeof(openTag), "<%s>", name);
@@ -25,20 +54,18 @@ const char* GetTagValue(const char* answer, const char* name)
 
     const char* open = strstr(answer, openTag);
     if (!open)
-        return g_value;
+        return t_value;
     // Both searches start at the beginning: the first occurrence wins.
     const char* close = strstr(answer, closeTag);
     if (!close)
-        return g_value;
+        return t_value;
 
     const char* start = open + strlen(openTag);
     // A closing tag before the opening one (the element first came with
     // attributes) gives no value rather than a negative length.
     if (close <= start)
-        return g_value;
-    size_t length = static_cast<size_t>(close - start);
-    if (length > kTagValueSize - 1)
-        length = kTagValueSize - 1;
-    memcpy(g_value, start, length);
-    return g_value;
+        return t_value;
+    size_t length = CutLength(start, static_cast<size_t>(close - start), kTagValueSize - 1);
+    memcpy(t_value, start, length);
+    return t_value;
 }

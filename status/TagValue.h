@@ -7,7 +7,8 @@
 
 constexpr size_t kTagValueSize = 16;  // at most 15 bytes and a zero
 
-// Returns the process-wide value buffer, overwritten by the next call. The
+// Returns the calling thread's value buffer, overwritten by its next call. The
 // value is empty when either tag is missing; it is the bytes between the first
-// opening tag and the first closing tag, cut to 15 bytes, unchanged.
+// opening tag and the first closing tag, unchanged, cut to 15 bytes (14 when
+// the 15th is the lead byte of a double-byte character in code page 932).
 const char* GetTagValue(const char* answer, const char* name);

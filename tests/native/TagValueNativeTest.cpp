@@ -9,6 +9,14 @@
 
 namespace {
 
+std::string Repeat(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 struct TagCase {
     const char* name;
     std::string answer;
@@ -42,6 +50,13 @@ const TagCase kTagCases[] = {
     {"NameOf61BytesCannotFormItsTags", "<" + std::string(61, 'n') + ">v</" + std::string(61, 'n') + ">",
      std::string(61, 'n'), ""},
     {"EmptyAnswer", "", "id", ""},
+    // Code page 932: the cut falls between characters, never inside one.
+    {"LeadByteAtCutIsDropped", "<a>01234567890123\x90\xb3</a>", "a", "01234567890123"},
+    {"LeadByteAtCutWithoutTrailByteIsKept", "<a>01234567890123\x90\x0a</a>", "a", "01234567890123\x90"},
+    // 0x81 is a lead byte and a trail byte: characters are counted from the
+    // start, so the trail byte 0x81 at byte 15 ends a whole character.
+    {"TrailByteInLeadRangeEndsACharacter", "<a>A" + Repeat("\x90\x81", 8) + "</a>", "a", "A" + Repeat("\x90\x81", 7)},
+
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TagValueTest, ::testing::ValuesIn(kTagCases),

@@ -94,8 +94,21 @@ const AnswerCase kAnswerCases[] = {
     {"JapaneseValue", "<portFailure>\x90\xb3\x8f\xed</portFailure>", {{"portFailure", L"正常"}}},
     {"InvalidCodePageBytesGiveEmptyField", "<poePower>6.4\x81</poePower><speed>1000M</speed>",
      {{"speed", L"1000M"}}},
-    {"DoubleByteCharacterCutAtByte15IsInvalid",
-     "<portFailure>12345678901234\x90\xb3</portFailure>", {}},
+    // The 15-byte cut never splits a double-byte character: its lead byte goes.
+    {"DoubleByteCharacterAtByte15IsDropped",
+     "<portFailure>12345678901234\x90\xb3</portFailure>", {{"portFailure", L"12345678901234"}}},
+    {"SevenDoubleByteCharactersArriveWhole",
+     "<portFailure>\x90\xb3\x8f\xed\x90\xb3\x8f\xed\x90\xb3\x8f\xed\x90\xb3</portFailure>",
+     {{"portFailure", L"正常正常正常正"}}},
+    {"EightDoubleByteCharactersShowSeven",
+     "<portFailure>\x90\xb3\x8f\xed\x90\xb3\x8f\xed\x90\xb3\x8f\xed\x90\xb3\x8f\xed</portFailure>",
+     {{"portFailure", L"正常正常正常正"}}},
+    {"FifteenDoubleByteCharactersShowSeven",
+     "<portFailure>\x90\xb3\x8f\xed\x90\xb3\x8f\xed\x90\xb3\x8f\xed\x90\xb3\x8f\xed"
+     "\x90\xb3\x8f\xed\x90\xb3\x8f\xed\x90\xb3\x8f\xed\x90\xb3</portFailure>",
+     {{"portFailure", L"正常正常正常正"}}},
+    // A lead byte at the cut without a valid partner was invalid in the answer too.
+    {"LoneLeadByteAtByte15StaysInvalid", "<portFailure>12345678901234\x90\x0a</portFailure>", {}},
     {"ClosingTagBeforeOpeningTag", "<speed a=\"1\">5</speed><speed>6</speed>", {}},
     {"MissingClosingTag", "<speed>1000", {}},
 };
