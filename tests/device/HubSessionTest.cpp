@@ -292,7 +292,7 @@ struct TooLongCase {
 
 class LoginLengthTest : public HubSessionTest, public ::testing::WithParamInterface<TooLongCase> {};
 
-TEST_P(LoginLengthTest, ValuesOver63BytesAreRefusedWithoutCallingTheLibrary)
+TEST_P(LoginLengthTest, ValuesTooLongOrNotInCodePage932AreRefusedWithoutCallingTheLibrary)
 {
     const TooLongCase& c = GetParam();
     CHubSession session;
@@ -318,7 +318,12 @@ INSTANTIATE_TEST_SUITE_P(
                     L"パスワードが長すぎます。63 バイト以内で指定してください。"},
         TooLongCase{"User31JapaneseChars", std::wstring(31, L'管'), L"pw", true, L""},
         TooLongCase{"User32JapaneseChars", std::wstring(32, L'管'), L"pw", false,
-                    L"IDが長すぎます。63 バイト以内で指定してください。"}),
+                    L"IDが長すぎます。63 バイト以内で指定してください。"},
+        // A character without a code page 932 form would be sent as empty text.
+        TooLongCase{"PasswordWithEuroSign", L"admin", L"pw€", false,
+                    L"パスワードに使えない文字が含まれています。シフト JIS（コードページ 932）で表せる文字だけを使ってください。"},
+        TooLongCase{"UserWithEmoji", L"op😀", L"pw", false,
+                    L"IDに使えない文字が含まれています。シフト JIS（コードページ 932）で表せる文字だけを使ってください。"}),
     [](const ::testing::TestParamInfo<TooLongCase>& info) { return info.param.name; });
 
 TEST_F(HubSessionTest, MissingLibraryIsReportedOnceAndLaterCallsFailClearly)
