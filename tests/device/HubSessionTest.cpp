@@ -219,10 +219,12 @@ TEST_F(HubSessionTest, FailedLoginThenFailedRestartShowsThreeBoxesInOrder)
     fake.SetError(1, L"E");
     session.Login(L"127.0.0.1", 8000, L"admin", L"pw");
     session.RestartPort(2);
-    ASSERT_EQ(3u, boxes.boxes.size());
-    EXPECT_EQ(L"E(1)", boxes.boxes[0].text);
-    EXPECT_EQ(L"E(1)", boxes.boxes[1].text);
-    EXPECT_EQ(L"2 番ポートのリブートに失敗しました。", boxes.boxes[2].text);
+    const std::vector<ExpectedBox> expected = {
+        {L"E(1)", L"エラーメッセージ", kErrorBox},
+        {L"E(1)", L"エラーメッセージ", kErrorBox},
+        {L"2 番ポートのリブートに失敗しました。", L"確認", kNoticeBox},
+    };
+    EXPECT_EQ(expected, boxes.Seen());
 }
 
 TEST_F(HubSessionTest, TwoCommandsMakeTwoLoginsWithoutClosingTheFirst)

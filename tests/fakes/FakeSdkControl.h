@@ -5,8 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 
 enum class FakeCallKind { Init, Cleanup, Login, StdXmlConfig, GetLastError, GetErrorMsg };
+
+// Test failures name the calls rather than print their numbers.
+inline void PrintTo(FakeCallKind kind, std::ostream* os)
+{
+    static const char* const kNames[] = {"Init", "Cleanup", "Login", "StdXmlConfig", "GetLastError", "GetErrorMsg"};
+    *os << kNames[static_cast<int>(kind)];
+}
 
 struct FakeCall {
     FakeCallKind kind;

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,46 @@ struct RecordedBox {
     UINT type;
 };
 
+// One box as a test expects it: text, title and type; owners are checked
+// apart, since window handles differ from run to run. Compared as a whole
+// sequence, so that a mismatch prints both sides in full.
+struct ExpectedBox {
+    std::wstring text;
+    std::wstring title;
+    UINT type;
+    bool operator==(const ExpectedBox& other) const
+    {
+        return text == other.text && title == other.title && type == other.type;
+    }
+};
+
+inline void PrintTo(const ExpectedBox& box, std::ostream* os)
+{
+    auto utf8 = [](const std::wstring& text) {
+        std::string out(text.size() * 3 + 1, '\0');
+        int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], static_cast<int>(out.size()), nullptr,
+                                    nullptr);
+        out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+        return out;
+    };
+    *os << "{\"" << utf8(box.text) << "\", \"" << utf8(box.title) << "\", type 0x" << std::hex << box.type
+        << std::dec << "}";
+}
+
 class MessageBoxRecorder {
 public:
     MessageBoxRecorder() { m_previous = dlg::SetMessageBoxHandler(&MessageBoxRecorder::Handle); Current() = this; }
     ~MessageBoxRecorder() { dlg::SetMessageBoxHandler(m_previous); Current() = nullptr; }
 
     std::vector<RecordedBox> boxes;
+    // The boxes so far without their owners, to compare with a whole sequence.
+    std::vector<ExpectedBox> Seen() const
+    {
+        std::vector<ExpectedBox> seen;
+        for (const RecordedBox& box : boxes)
+            seen.push_back({box.text, box.title, box.type});
+        return seen;
+    }
     // Buttons that close the boxes, in order; IDOK once they run out.
     std::vector<int> answers;
 

@@ -261,9 +261,8 @@ TEST_F(MainDialogTest, FailedLoginThenFailedQueryShowsTwoBoxesAndEmptyRows)
     RunDialog(dialog, [&](HWND hwnd) {
         SetIp(hwnd, 127, 0, 0, 99);
         Click(hwnd, IDC_GET_STATUS);
-        ASSERT_EQ(2u, boxes.boxes.size());
-        EXPECT_EQ(L"接続できません(7)", boxes.boxes[0].text);
-        EXPECT_EQ(L"接続できません(7)", boxes.boxes[1].text);
+        const ExpectedBox error = {L"接続できません(7)", L"エラーメッセージ", MB_OK | MB_ICONERROR | MB_TASKMODAL};
+        EXPECT_EQ(std::vector<ExpectedBox>({error, error}), boxes.Seen());
         EXPECT_EQ(nullptr, boxes.boxes[0].owner);
         dlg::CListViewCtrl view;
         view.Attach(GetDlgItem(hwnd, IDC_STATUS_LIST));
@@ -303,10 +302,11 @@ TEST_F(MainDialogTest, RestartQuestionAnsweredOkRestartsThePortAndShowsTheOutcom
         Click(hwnd, IDC_PORT24);
         Click(hwnd, IDC_REBOOT);
     });
-    ASSERT_EQ(2u, boxes.boxes.size());
-    EXPECT_EQ(L"127.0.0.1 の 24 番ポートをリブートしますか？", boxes.boxes[0].text);
-    EXPECT_EQ(L"24 番ポートをリブートしました。", boxes.boxes[1].text);
-    EXPECT_EQ(L"確認", boxes.boxes[1].title);
+    const std::vector<ExpectedBox> expected = {
+        {L"127.0.0.1 の 24 番ポートをリブートしますか？", L"確 認", MB_OKCANCEL},
+        {L"24 番ポートをリブートしました。", L"確認", MB_OK | MB_TASKMODAL},
+    };
+    EXPECT_EQ(expected, boxes.Seen());
     const FakeCall* call = LastCallOf(FakeCallKind::StdXmlConfig);
     ASSERT_NE(nullptr, call);
     EXPECT_STREQ("PUT /ISAPI/Transfers/Switches/portCfg/portControl?format=json", call->request);
@@ -445,12 +445,8 @@ TEST_F(MainDialogTest, ExitQuestionCancelKeepsTheDialogAndOkEndsIt)
         uitest::Pump(2000, [&] { return boxes.boxes.size() >= 4; });
     }, true);
     EXPECT_EQ(IDCANCEL, result);
-    ASSERT_EQ(4u, boxes.boxes.size());
-    for (const RecordedBox& box : boxes.boxes) {
-        EXPECT_EQ(L"アプリケーションを終了しますか？", box.text);
-        EXPECT_EQ(L"確 認", box.title);
-        EXPECT_EQ(static_cast<UINT>(MB_OKCANCEL), box.type);
-    }
+    const ExpectedBox question = {L"アプリケーションを終了しますか？", L"確 認", MB_OKCANCEL};
+    EXPECT_EQ(std::vector<ExpectedBox>(4, question), boxes.Seen());
 }
 
 TEST_F(MainDialogTest, ModelListIsYellowWithOneBrushAndOthersKeepTheirColours)
