@@ -107,4 +107,6 @@ void CZentrovaDlg::OnCbnSelchangePortModel()
         return;
     }
     ResizeForPorts(width);
+    // The group box and the buttons moved: what they uncovered is drawn anew.
+    RepaintAll();
 }

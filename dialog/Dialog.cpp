@@ -159,6 +159,11 @@ void CDialog::SetIcon(HICON icon) const
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
+void CDialog::RepaintAll() const
+{
+    RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
 void CDialog::PaintMinimizedIcon(HICON icon) const
 {
     PAINTSTRUCT paint;

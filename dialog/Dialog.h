@@ -38,6 +38,9 @@ protected:
     void EndDialog(INT_PTR result);
     // The window's big and small icon (a dialog has none of its own).
     void SetIcon(HICON icon) const;
+    // Repaints the whole window and every control, for after a change of
+    // layout: moved controls leave their old pictures behind otherwise.
+    void RepaintAll() const;
     // Paints `icon` centred on the minimised window, on the icon background.
     void PaintMinimizedIcon(HICON icon) const;
     void Bind(int controlId, CControl& control) const;

@@ -8,6 +8,7 @@ PACKAGES=(
   cmake ninja-build pkg-config
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb xauth x11-utils fonts-ipafont-gothic imagemagick
+  fonts-wine  # Wine's own fonts: without them the caption's buttons show as letters
   googletest clang libclang-rt-14-dev
   libcpp-httplib-dev nlohmann-json3-dev libssl-dev curl
   locales zip unzip python3

@@ -2,7 +2,7 @@
 # Makes the Wine prefix of the build tree once (about 10 s), then does nothing.
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
-if [ ! -f "$WINEPREFIX/.zentrova-ready-2" ]; then
+if [ ! -f "$WINEPREFIX/.zentrova-ready-3" ]; then
   echo "==> Creating the Wine prefix in $WINEPREFIX (once)"
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
@@ -10,6 +10,11 @@ if [ ! -f "$WINEPREFIX/.zentrova-ready-2" ]; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   # The dialogs' font is not on Linux; the proportional IPA Gothic comes closest.
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /d 'IPAPGothic' /f >/dev/null 2>&1
+  # The caption buttons' glyphs come from Wine's Marlett (package fonts-wine).
+  # This Wine looks for its own fonts in /usr/share/fonts, not where the
+  # package puts them, so the prefix gets a copy in its Fonts folder.
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   wineserver -w
-  touch "$WINEPREFIX/.zentrova-ready-2"
+  touch "$WINEPREFIX/.zentrova-ready-3"
 fi

@@ -349,7 +349,7 @@ std::vector<ControlCase> MainDialogControls() {
     c.push_back({IDC_STATIC, L"Static", L"ID：", 0, kChild | SS_LEFT | WS_GROUP, 0,
                  25, 131, 11, 8, Sizing::Template, nullptr});
     c.push_back({IDC_STATIC, L"Static", L"パスワード：", 0, kChild | SS_LEFT | WS_GROUP, 0,
-                 18, 155, 31, 8, Sizing::Template, nullptr});
+                 3, 155, 51, 8, Sizing::Template, nullptr});
     c.push_back({IDC_IP_ADDRESS, L"SysIPAddress32", L"", 0, kChild | WS_TABSTOP, 0,
                  48, 99, 78, 15, Sizing::Template, L"0.0.0.0"});
     c.push_back({IDC_GET_STATUS, L"Button", L"ステータス獲得", 0,
@@ -366,7 +366,7 @@ std::vector<ControlCase> MainDialogControls() {
                  WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME, 6, 24, 48, 40, Sizing::Template,
                  nullptr});
     c.push_back({IDC_STATIC, L"Static", L"IPアドレス：", 0, kChild | SS_LEFT | WS_GROUP, 0,
-                 12, 102, 31, 8, Sizing::Template, nullptr});
+                 2, 102, 45, 8, Sizing::Template, nullptr});
     return c;
 }
 
