@@ -11,8 +11,8 @@ if [ ! -f "$WINEPREFIX/.zentrova-ready-3" ]; then
   # The dialogs' font is not on Linux; the proportional IPA Gothic comes closest.
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /d 'IPAPGothic' /f >/dev/null 2>&1
   # The caption buttons' glyphs come from Wine's Marlett (package fonts-wine).
-  # This Wine looks for its own fonts in /usr/share/fonts, not where the
-  # package puts them, so the prefix gets a copy in its Fonts folder.
+  # Debian's Wine 8.0 does not load it from where that package puts it
+  # (/usr/share/wine/fonts), so the prefix gets a copy in its Fonts folder.
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
   cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   wineserver -w
