@@ -151,6 +151,7 @@ def listen(address, port, offset):
         while True:
             conn, peer = server.accept()
             conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            conn.settimeout(GIVE_UP)  # a client that stops reading ends the case too
             threading.Thread(target=serve, args=(conn, f'{peer[0]}:{peer[1]}', offset), daemon=True).start()
     threading.Thread(target=accept, daemon=True).start()
 
