@@ -40,7 +40,7 @@ fi
 
 # HCNetSDK.dll speaks HTTP with cpp-httplib. Debian's binary package ships
 # only a declarations header for Linux; the whole header-only httplib.h that
-# MinGW needs comes from Debian's source package of the same version, checked
+# MinGW needs comes from Debian's bookworm source package, checked
 # by apt against the signed Release file and unpacked by dpkg-source with
 # Debian's patches applied. Fetched once into $HTTPLIB_CACHE.
 HTTPLIB_CACHE="${ZENTROVA_HTTPLIB_CACHE:-/var/cache/zentrova/cpp-httplib}"
