@@ -9,7 +9,7 @@
 namespace hcnetsdk {
 
 uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, DigestState& state,
-                               const ExchangeRequest& rq, HttpResponse& response)
+                               const ExchangeRequest& rq, Clock::time_point deadline, HttpResponse& response)
 {
     // A stored challenge is tried first; a 401 to it asks for a fresh one.
     // A fresh challenge is retried once more only when the switch says its
@@ -39,7 +39,7 @@ uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, Di
         hr.target = rq.target;
         hr.body = rq.body;
         hr.authorization = authorization;
-        const uint32_t sent = http.Send(hr, rq.answerLimit, response);
+        const uint32_t sent = http.Send(hr, rq.answerLimit, deadline, response);
         if (sent != kErrNone) return sent;
         if (response.status != 401) return kErrNone;
 

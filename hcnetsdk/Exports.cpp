@@ -74,9 +74,9 @@ bool Cp932ToUtf8(std::string_view text, SecretText& out)
         char utf8[SecretText::kCapacity];
         const int m = WideCharToMultiByte(CP_UTF8, 0, wide, n, utf8, sizeof utf8, nullptr, nullptr);
         ok = m > 0 && out.Assign(std::string_view(utf8, static_cast<size_t>(m)));
-        SecureZeroMemory(utf8, sizeof utf8);
+        WipeBytes(utf8, sizeof utf8);
     }
-    SecureZeroMemory(wide, sizeof wide);
+    WipeBytes(wide, sizeof wide);
     return ok;
 }
 
@@ -93,7 +93,7 @@ bool ReadLoginRecord(const SdkLoginRecord& rec, DeviceTarget& target)
     if (!ValidHost(address) || rec.port == 0) return false;
     target.host.assign(address.begin(), address.end());
     target.port = rec.port;
-    SecretText utf8User;
+    SecretText utf8User;  // the user is no secret, but the conversion is shared
     if (!Cp932ToUtf8(user, utf8User) || !Cp932ToUtf8(password, target.password)) return false;
     target.user.assign(utf8User.View());
     return true;
@@ -141,6 +141,7 @@ int Cleanup()
 
 int32_t Login(void* loginRecord, void* deviceRecord)
 {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kCallDeadlineMs);
     Library& lib = Lib();
     std::shared_lock<std::shared_mutex> lock(lib.lifecycle);
     if (!lib.started) return Fail(kErrNotStarted, -1);
@@ -156,12 +157,11 @@ int32_t Login(void* loginRecord, void* deviceRecord)
     rq.target = kUserCheckPath;
     rq.answerLimit = kUserCheckAnswerLimit;
     HttpResponse response;
-    uint32_t code = AuthenticatedExchange(lib.http, target, state, rq, response);
+    uint32_t code = AuthenticatedExchange(lib.http, target, state, rq, deadline, response);
     if (code == kErrNone) code = StatusCode(response.status);
     if (code != kErrNone) return Fail(code, -1);
 
     const int32_t id = lib.logins.Add(target, state);
-    if (id < 0) return Fail(kErrInternal, -1);
     std::memset(deviceRecord, 0, sizeof(SdkDeviceRecord));
     SetLastFailure(kErrNone);
     return id;
@@ -169,6 +169,7 @@ int32_t Login(void* loginRecord, void* deviceRecord)
 
 int Exchange(int32_t loginId, void* input, void* output)
 {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kCallDeadlineMs);
     Library& lib = Lib();
     std::shared_lock<std::shared_mutex> lock(lib.lifecycle);
     if (!lib.started) return Fail(kErrNotStarted, 0);
@@ -189,7 +190,7 @@ int Exchange(int32_t loginId, void* input, void* output)
     rq.body = body;
     rq.answerLimit = out.answerCapacity;
     HttpResponse response;
-    uint32_t code = AuthenticatedExchange(lib.http, target, state, rq, response);
+    uint32_t code = AuthenticatedExchange(lib.http, target, state, rq, deadline, response);
     lib.logins.Store(loginId, state);
     if (code != kErrNone) return Fail(code, 0);
 

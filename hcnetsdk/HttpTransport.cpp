@@ -2,195 +2,306 @@
 
 #include "ErrorTable.h"
 
-#include <windows.h>
-#include <winhttp.h>
+#include <httplib.h>  // brings the platform's socket headers
+
+#include <algorithm>
+#include <cstring>
 
 namespace hcnetsdk {
 namespace {
 
-// At most this many WWW-Authenticate headers are read from one answer.
-constexpr DWORD kMaxChallengeHeaders = 8;
-constexpr DWORD kReadChunk = 8192;
+// Idle kept-alive connections at a time (one tool talks to one switch).
+constexpr size_t kMaxIdleConnections = 4;
+constexpr size_t kSendSlice = 4096;
 
-class Handle {
-public:
-    explicit Handle(HINTERNET h) : h_(h) {}
-    ~Handle()
-    {
-        if (h_) WinHttpCloseHandle(h_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HINTERNET get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-
-private:
-    HINTERNET h_;
+// What one attempt saw of the answer, shared by the stream and the callbacks.
+struct Watch {
+    Clock::time_point deadline;
+    bool inBody = false;         // the header block has been read
+    size_t handedOut = 0;        // answer bytes given to the parser
+    bool timedOut = false;       // deadline or idle time-out reached
+    bool headerTooLarge = false;
+    char tail[3] = {};           // the last bytes given to the parser
 };
 
-std::wstring Widen(std::string_view ascii)
+// Milliseconds to wait for the socket: the idle time-out, cut at the deadline.
+int WaitMs(const Watch& w)
 {
-    std::wstring w;
-    w.reserve(ascii.size());
-    for (char c : ascii) w.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-    return w;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w.deadline - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(0, std::min<long long>(left, kIdleTimeoutMs)));
 }
 
-// What a WinHTTP failure means for the caller. Before an answer has started
-// to arrive a failure means the switch could not be reached; afterwards that
-// the answer broke off.
-uint32_t MapError(DWORD error, bool answerStarted)
+bool WaitSocket(socket_t s, bool forWrite, int ms)
 {
-    switch (error) {
-    case ERROR_WINHTTP_TIMEOUT:
-    case WSAETIMEDOUT:  // Wine passes the socket's own code on
-        return kErrTimeout;
-    case ERROR_WINHTTP_CANNOT_CONNECT:
-    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
-        return kErrConnect;
-    case ERROR_WINHTTP_CONNECTION_ERROR:
-    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
-    case ERROR_WINHTTP_HEADER_NOT_FOUND:
-        return kErrAnswerMalformed;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return kErrInternal;
-    default:
-        return answerStarted ? kErrAnswerMalformed : kErrConnect;
-    }
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s, &set);
+    timeval tv;
+    tv.tv_sec = ms / 1000;
+    tv.tv_usec = (ms % 1000) * 1000;
+    return select(static_cast<int>(s + 1), forWrite ? nullptr : &set, forWrite ? &set : nullptr, nullptr, &tv) > 0;
 }
 
-bool QueryNumber(HINTERNET request, DWORD query, DWORD& value)
-{
-    DWORD size = sizeof value;
-    return WinHttpQueryHeaders(request, query | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                               &value, &size, WINHTTP_NO_HEADER_INDEX) != FALSE;
-}
+// The socket as cpp-httplib's parser sees it: every wait ends at the call's
+// deadline, and the header block may not grow past kMaxHeaderBlock.
+class GuardedStream : public httplib::Stream {
+public:
+    GuardedStream(socket_t s, Watch& w) : sock_(s), watch_(w) {}
 
-// Every WWW-Authenticate header, as ASCII bytes; over-long ones are skipped.
-void ReadChallenges(HINTERNET request, std::vector<std::string>& out)
-{
-    for (DWORD index = 0; index < kMaxChallengeHeaders;) {
-        DWORD current = index;
-        DWORD size = 0;
-        WinHttpQueryHeaders(request, WINHTTP_QUERY_WWW_AUTHENTICATE, WINHTTP_HEADER_NAME_BY_INDEX,
-                            WINHTTP_NO_OUTPUT_BUFFER, &size, &current);
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return;  // no (more) such header
-        std::wstring value;
-        if (size / sizeof(wchar_t) <= 2 * 8192) {  // the parser takes 8 KB; leave room
-            value.resize(size / sizeof(wchar_t) + 1);
-            current = index;
-            DWORD got = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-            if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_WWW_AUTHENTICATE, WINHTTP_HEADER_NAME_BY_INDEX,
-                                     &value[0], &got, &current)) {
-                return;
-            }
-            value.resize(got / sizeof(wchar_t));
-            std::string bytes;
-            bytes.reserve(value.size());
-            for (wchar_t c : value) bytes.push_back(c < 0x80 ? static_cast<char>(c) : '\x7F');
-            out.push_back(std::move(bytes));
+    bool is_readable() const override { return pos_ < len_ || WaitSocket(sock_, false, WaitMs(watch_)); }
+    bool is_writable() const override { return WaitSocket(sock_, true, WaitMs(watch_)); }
+
+    ssize_t read(char* ptr, size_t size) override
+    {
+        if (pos_ == len_) {
+            const ssize_t got = Fill();
+            if (got <= 0) return got;
         }
-        ++index;
+        size_t n = std::min(size, len_ - pos_);
+        if (!watch_.inBody) {
+            if (watch_.handedOut >= kMaxHeaderBlock) {
+                watch_.headerTooLarge = true;
+                return -1;
+            }
+            n = std::min(n, kMaxHeaderBlock - watch_.handedOut);
+        }
+        std::memcpy(ptr, buf_ + pos_, n);
+        pos_ += n;
+        watch_.handedOut += n;
+        for (size_t i = n > 3 ? n - 3 : 0; i < n; ++i) {
+            std::memmove(watch_.tail, watch_.tail + 1, 2);
+            watch_.tail[2] = ptr[i];
+        }
+        return static_cast<ssize_t>(n);
     }
+
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        if (!is_writable()) {
+            watch_.timedOut = true;
+            return -1;
+        }
+        const int n = send(sock_, ptr, static_cast<int>(std::min(size, kSendSlice)), 0);
+        return n < 0 ? -1 : n;
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override
+    {
+        ip.clear();
+        port = 0;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override
+    {
+        ip.clear();
+        port = 0;
+    }
+    socket_t socket() const override { return sock_; }
+
+    // Bytes received after the answer: the switch is out of step.
+    bool Unread() const { return pos_ < len_; }
+
+private:
+    ssize_t Fill()
+    {
+        if (!WaitSocket(sock_, false, WaitMs(watch_))) {
+            watch_.timedOut = true;
+            return -1;
+        }
+        const int got = recv(sock_, buf_, sizeof buf_, 0);
+        if (got <= 0) return got < 0 ? -1 : 0;
+        pos_ = 0;
+        len_ = static_cast<size_t>(got);
+        return got;
+    }
+
+    socket_t sock_;
+    Watch& watch_;
+    char buf_[4096];
+    size_t pos_ = 0, len_ = 0;
+};
+
+// cpp-httplib's client with the guarded stream in place of its own.
+class GuardedClient : public httplib::ClientImpl {
+public:
+    GuardedClient(const std::string& host, int port) : ClientImpl(host, port)
+    {
+        set_keep_alive(true);
+        set_url_encode(false);     // the Digest answer covers the target as sent
+        set_follow_location(false);  // a switch's answer is taken as it is
+    }
+    Watch* watch = nullptr;
+
+private:
+    bool process_socket(const Socket& socket, std::function<bool(httplib::Stream&)> callback) override
+    {
+        GuardedStream stream(socket.sock, *watch);
+        const bool ok = callback(stream);
+        // Extra bytes would be taken for the next answer: drop the connection.
+        if (stream.Unread()) shutdown(socket.sock, SD_BOTH);
+        return ok;
+    }
+};
+
+bool AllDigits(const std::string& s)
+{
+    return !s.empty() && s.size() <= 18 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Framing headers cpp-httplib would read leniently: one Content-Length value
+// (repeats must agree), and no transfer coding other than chunked.
+bool FramingUsable(const httplib::Response& res)
+{
+    const auto lengths = res.headers.equal_range("Content-Length");
+    for (auto it = lengths.first; it != lengths.second; ++it) {
+        if (!AllDigits(it->second) || it->second != lengths.first->second) return false;
+    }
+    const size_t codings = res.headers.count("Transfer-Encoding");
+    return codings == 0 || (codings == 1 && httplib::detail::is_chunked_transfer_encoding(res.headers));
 }
 
 }  // namespace
 
+struct HttpSession::Connection {
+    Connection(std::string_view h, uint16_t p) : host(h), port(p), client(host, p) {}
+    std::string host;
+    uint16_t port;
+    GuardedClient client;
+};
+
+HttpSession::HttpSession() = default;
+HttpSession::~HttpSession() = default;
+
 bool HttpSession::Open()
 {
-    if (session_) return true;
-    HINTERNET s = WinHttpOpen(L"Zentrova-HCNetSDK/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                              WINHTTP_NO_PROXY_BYPASS, 0);
-    if (!s) return false;
-    if (!WinHttpSetTimeouts(s, kResolveTimeoutMs, kConnectTimeoutMs, kSendTimeoutMs, kReceiveTimeoutMs)) {
-        WinHttpCloseHandle(s);
-        return false;
-    }
-    session_ = s;
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
     return true;
 }
 
 void HttpSession::Close()
 {
-    if (session_) WinHttpCloseHandle(static_cast<HINTERNET>(session_));
-    session_ = nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = false;
+    idle_.clear();
 }
 
-uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, HttpResponse& response)
+std::unique_ptr<HttpSession::Connection> HttpSession::Take(std::string_view host, uint16_t port)
 {
-    response = HttpResponse{};
-    if (!session_) return kErrNotStarted;
-    const std::wstring host(rq.host);
-    Handle connection(WinHttpConnect(static_cast<HINTERNET>(session_), host.c_str(), rq.port, 0));
-    if (!connection) return MapError(GetLastError(), false);
-
-    // The target goes out exactly as given: the Digest response covers it.
-    const std::wstring method = Widen(rq.method);
-    const std::wstring target = Widen(rq.target);
-    Handle request(WinHttpOpenRequest(connection.get(), method.c_str(), target.c_str(), nullptr,
-                                      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                      WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY));
-    if (!request) return MapError(GetLastError(), false);
-
-    // A switch's answer is taken as it is: no redirects, no cookies, no
-    // credentials of WinHTTP's own.
-    DWORD features = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION;
-    WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features);
-    // The wait for the answer's headers has a time-out of its own (90 s by
-    // default on Windows, 21 s in Wine); WinHttpSetTimeouts does not set it.
-    DWORD headerTimeout = kReceiveTimeoutMs;
-    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headerTimeout,
-                          sizeof headerTimeout)) {
-        return kErrInternal;
-    }
-
-    std::wstring headers;
-    if (!rq.authorization.empty()) headers += L"Authorization: " + Widen(rq.authorization) + L"\r\n";
-    if (!rq.body.empty()) {
-        headers += rq.body.front() == '{' ? L"Content-Type: application/json\r\n"
-                                          : L"Content-Type: application/xml\r\n";
-    }
-    if (!headers.empty() &&
-        !WinHttpAddRequestHeaders(request.get(), headers.c_str(), static_cast<DWORD>(-1),
-                                  WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
-        return kErrInternal;
-    }
-
-    const DWORD bodySize = static_cast<DWORD>(rq.body.size());
-    LPVOID bodyData = rq.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(rq.body.data());
-    if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, bodyData, bodySize, bodySize, 0)) {
-        return MapError(GetLastError(), false);
-    }
-    if (!WinHttpReceiveResponse(request.get(), nullptr)) return MapError(GetLastError(), false);
-
-    DWORD status = 0;
-    if (!QueryNumber(request.get(), WINHTTP_QUERY_STATUS_CODE, status)) return kErrAnswerMalformed;
-    response.status = status;
-    if (status == 401) ReadChallenges(request.get(), response.challenges);
-
-    DWORD contentLength = 0;
-    const bool hasLength = QueryNumber(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, contentLength);
-
-    char chunk[kReadChunk];
-    size_t received = 0;
-    for (;;) {
-        DWORD got = 0;
-        if (!WinHttpReadData(request.get(), chunk, sizeof chunk, &got)) return MapError(GetLastError(), true);
-        if (got == 0) break;
-        received += got;
-        const size_t room = bodyLimit - response.body.size();
-        if (got > room) {
-            response.body.append(chunk, room);
-            response.bodyTooLarge = true;
-            break;  // closing the request drops the rest
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!open_) return nullptr;
+    for (auto it = idle_.begin(); it != idle_.end(); ++it) {
+        if ((*it)->host == host && (*it)->port == port) {
+            std::unique_ptr<Connection> c = std::move(*it);
+            idle_.erase(it);
+            return c;
         }
-        response.body.append(chunk, got);
     }
-    // An answer that ends before its announced length broke off on the way
-    // (Wine's WinHttpReadData reports such an end as a normal one).
-    if (!response.bodyTooLarge && hasLength && received != contentLength) return kErrAnswerMalformed;
-    return kErrNone;
+    return std::make_unique<Connection>(host, port);
+}
+
+void HttpSession::Give(std::unique_ptr<Connection> connection)
+{
+    if (!connection->client.is_socket_open()) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!open_) return;
+    if (idle_.size() >= kMaxIdleConnections) idle_.erase(idle_.begin());
+    idle_.push_back(std::move(connection));
+}
+
+uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, Clock::time_point deadline,
+                           HttpResponse& response)
+{
+    std::unique_ptr<Connection> connection = Take(rq.host, rq.port);
+    if (!connection) return kErrNotStarted;
+    GuardedClient& client = connection->client;
+
+    for (int attempt = 0;; ++attempt) {
+        response = HttpResponse{};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return kErrTimeout;
+        const long long connectMs = std::min<long long>(left, kConnectTimeoutMs);
+        client.set_connection_timeout(static_cast<time_t>(connectMs / 1000),
+                                      static_cast<time_t>(connectMs % 1000) * 1000);
+        const bool reused = client.is_socket_open();
+        Watch watch;
+        watch.deadline = deadline;
+        client.watch = &watch;
+
+        httplib::Request req;
+        req.method.assign(rq.method);
+        req.path.assign(rq.target);
+        req.headers.emplace("User-Agent", "Zentrova-HCNetSDK/1.0");
+        if (!rq.authorization.empty()) req.headers.emplace("Authorization", std::string(rq.authorization));
+        if (!rq.body.empty()) {
+            req.body.assign(rq.body);
+            req.headers.emplace("Content-Type", rq.body.front() == '{' ? "application/json" : "application/xml");
+        }
+        bool unusable = false;  // framing this library will not read
+        bool chunked = false;
+        bool lengthKnown = false;
+        size_t received = 0;
+        req.response_handler = [&](const httplib::Response& res) {
+            watch.inBody = true;
+            if (!FramingUsable(res)) {
+                unusable = true;
+                return false;
+            }
+            chunked = httplib::detail::is_chunked_transfer_encoding(res.headers);
+            lengthKnown = !chunked && res.has_header("Content-Length");
+            return true;
+        };
+        req.content_receiver = [&](const char* data, size_t n, uint64_t, uint64_t) {
+            received += n;
+            const size_t room = bodyLimit - response.body.size();
+            response.body.append(data, std::min(n, room));
+            if (n <= room) return true;
+            response.bodyTooLarge = true;
+            // A known length is enough; otherwise see whether the answer ends.
+            if (lengthKnown) return false;
+            if (received - bodyLimit > kMaxOverrun) {
+                unusable = true;
+                return false;
+            }
+            return true;
+        };
+
+        httplib::Response res;
+        httplib::Error error = httplib::Error::Success;
+        const bool ok = client.send(req, res, error);
+        client.watch = nullptr;
+        response.status = static_cast<uint32_t>(std::max(0, res.status));
+
+        if (watch.timedOut) return kErrTimeout;
+        if (watch.headerTooLarge || unusable) return kErrAnswerMalformed;
+        if (ok) {
+            if (res.status < 100) return kErrAnswerMalformed;
+            // cpp-httplib takes a chunk followed by anything but CRLF as the
+            // end of the body; a whole chunked body ends "0\r\n\r\n".
+            if (chunked && std::memcmp(watch.tail, "\n\r\n", 3) != 0) return kErrAnswerMalformed;
+            if (res.status == 401) {
+                const auto range = res.headers.equal_range("WWW-Authenticate");
+                for (auto it = range.first; it != range.second; ++it) response.challenges.push_back(it->second);
+            }
+            Give(std::move(connection));
+            return kErrNone;
+        }
+        switch (error) {
+        case httplib::Error::Canceled:
+            // Stopped at the caller's limit, the answer's length known.
+            return response.bodyTooLarge ? kErrNone : kErrAnswerMalformed;
+        case httplib::Error::Connection:
+            return kErrConnect;
+        case httplib::Error::ConnectionTimeout:
+            return kErrTimeout;
+        case httplib::Error::Read:
+        case httplib::Error::Write:
+            // A kept-alive connection the switch had closed: once more, fresh.
+            if (reused && attempt == 0 && watch.handedOut == 0) continue;
+            return error == httplib::Error::Write ? kErrConnect : kErrAnswerMalformed;
+        default:
+            return kErrAnswerMalformed;
+        }
+    }
 }
 
 }  // namespace hcnetsdk

@@ -1,24 +1,34 @@
-// One HTTP/1.1 request and its answer over WinHTTP, with the library's
-// time-outs. Knows nothing of authentication beyond carrying the header.
+// One HTTP/1.1 request and its answer over the platform's sockets, with
+// cpp-httplib reading the answer and this library bounding it: one deadline
+// for the whole call, a cap on the header block and on the body kept. Knows
+// nothing of authentication beyond carrying the header.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace hcnetsdk {
 
-// Time-outs in milliseconds: an unreachable or silent switch never holds the
-// caller for long.
-constexpr int kResolveTimeoutMs = 3000;
+using Clock = std::chrono::steady_clock;
+
+// An unreachable, silent or hostile switch never holds the caller for long.
 constexpr int kConnectTimeoutMs = 3000;
-constexpr int kSendTimeoutMs = 5000;
-constexpr int kReceiveTimeoutMs = 5000;
+constexpr int kIdleTimeoutMs = 5000;   // sending or receiving without progress
+constexpr int kCallDeadlineMs = 10000;  // one library call, all its requests
+// The answer's status line and headers: a switch needs a few hundred bytes.
+constexpr size_t kMaxHeaderBlock = 64 * 1024;
+// An answer without a length (chunked or until close) that passed the
+// caller's limit is read on this far to see whether it ends at all.
+constexpr size_t kMaxOverrun = 1024 * 1024;
 
 struct HttpRequest {
-    std::wstring_view host;
+    std::string_view host;           // ASCII
     uint16_t port = 0;
     std::string_view method;         // ASCII
     std::string_view target;         // "/path?query", printable ASCII
@@ -35,18 +45,30 @@ struct HttpResponse {
 
 class HttpSession {
 public:
-    // Opens the WinHTTP session and sets the time-outs. False on failure.
+    HttpSession();
+    ~HttpSession();
+
+    // Starts accepting requests. False on failure.
     bool Open();
-    // Closes the session; requests made afterwards fail.
+    // Closes kept-alive connections; requests made afterwards fail.
     void Close();
 
     // Sends one request and reads the answer, keeping at most `bodyLimit`
-    // bytes of its body. Returns an ErrorCode: kErrNone when an answer with
-    // a status arrived (whatever the status), otherwise why not.
-    uint32_t Send(const HttpRequest& request, size_t bodyLimit, HttpResponse& response);
+    // bytes of its body, and gives up at `deadline`. Returns an ErrorCode:
+    // kErrNone when a whole answer arrived (whatever the status), otherwise
+    // why not. A request on a kept-alive connection that failed before any
+    // byte of the answer is sent once more on a fresh connection.
+    uint32_t Send(const HttpRequest& request, size_t bodyLimit, Clock::time_point deadline,
+                  HttpResponse& response);
 
 private:
-    void* session_ = nullptr;  // HINTERNET
+    struct Connection;
+    std::unique_ptr<Connection> Take(std::string_view host, uint16_t port);
+    void Give(std::unique_ptr<Connection> connection);
+
+    std::mutex mutex_;
+    bool open_ = false;
+    std::vector<std::unique_ptr<Connection>> idle_;  // kept-alive connections
 };
 
 }  // namespace hcnetsdk

@@ -1,60 +1,55 @@
 #include "LoginTable.h"
 
-#include <windows.h>
-
-#include <cstring>
+#include <algorithm>
+#include <climits>
 
 namespace hcnetsdk {
 
-SecretText& SecretText::operator=(const SecretText& other)
+LoginTable::Entry* LoginTable::Find(int32_t id)
 {
-    if (this != &other) Assign(other.View());
-    return *this;
-}
-
-bool SecretText::Assign(std::string_view s)
-{
-    Wipe();
-    if (s.size() > kCapacity) return false;
-    if (!s.empty()) std::memcpy(buf_, s.data(), s.size());
-    size_ = s.size();
-    return true;
-}
-
-void SecretText::Wipe()
-{
-    SecureZeroMemory(buf_, sizeof buf_);
-    size_ = 0;
+    if (id < 0) return nullptr;
+    for (auto& e : entries_) {
+        if (e->id == id) return e.get();
+    }
+    return nullptr;
 }
 
 int32_t LoginTable::Add(const DeviceTarget& target, const DigestState& state)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (entries_.size() >= kMaxLogins) return -1;
     // Allocation failures throw std::bad_alloc; the exports turn that into
     // an error code, and `e` wipes its copy on the way out.
     auto e = std::make_unique<Entry>();
     e->target = target;
     e->digest = state;
     e->digest.changed = false;
+    if (entries_.size() >= capacity_ && !entries_.empty()) {
+        auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                       [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+        entries_.erase(oldest);  // its SecretText wipes itself
+    }
+    e->id = nextId_;
+    e->lastUse = ++useClock_;
+    nextId_ = nextId_ == INT32_MAX ? 0 : nextId_ + 1;
     entries_.push_back(std::move(e));
-    return static_cast<int32_t>(entries_.size() - 1);
+    return entries_.back()->id;
 }
 
 bool LoginTable::Acquire(int32_t id, DeviceTarget& target, DigestState& state)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (id < 0 || static_cast<size_t>(id) >= entries_.size()) return false;
-    Entry& e = *entries_[static_cast<size_t>(id)];
-    if (e.digest.hasChallenge) {
-        if (e.digest.nc == 0xFFFFFFFFu) {
-            e.digest.hasChallenge = false;  // count exhausted: ask for a new nonce
+    Entry* e = Find(id);
+    if (!e) return false;
+    e->lastUse = ++useClock_;
+    if (e->digest.hasChallenge) {
+        if (e->digest.nc == 0xFFFFFFFFu) {
+            e->digest.hasChallenge = false;  // count exhausted: ask for a new nonce
         } else {
-            ++e.digest.nc;
+            ++e->digest.nc;
         }
     }
-    target = e.target;
-    state = e.digest;
+    target = e->target;
+    state = e->digest;
     state.changed = false;
     return true;
 }
@@ -63,10 +58,10 @@ void LoginTable::Store(int32_t id, const DigestState& state)
 {
     if (!state.changed) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (id < 0 || static_cast<size_t>(id) >= entries_.size()) return;
-    Entry& e = *entries_[static_cast<size_t>(id)];
-    e.digest = state;
-    e.digest.changed = false;
+    Entry* e = Find(id);
+    if (!e) return;
+    e->digest = state;
+    e->digest.changed = false;
 }
 
 void LoginTable::Clear()

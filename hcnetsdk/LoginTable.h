@@ -1,9 +1,11 @@
-// The logins made since NET_DVR_Init: the switch's address and credentials
-// for each login ID, and the last Digest challenge answered for it, so that
-// later requests can reuse its nonce. Guarded by one mutex.
+// The logins of this process: the switch's address and credentials for each
+// login ID, and the last Digest challenge answered for it, so that later
+// requests can reuse its nonce. Bounded: the least recently used login makes
+// room for a new one. Guarded by one mutex.
 #pragma once
 
 #include "Digest.h"
+#include "SecretText.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,31 +15,10 @@
 
 namespace hcnetsdk {
 
-// Text that is wiped when it is released or replaced. Fixed capacity, so it
-// never moves to a new allocation and leaves an unwiped copy behind.
-class SecretText {
-public:
-    static constexpr size_t kCapacity = 256;
-
-    SecretText() = default;
-    SecretText(const SecretText& other) { Assign(other.View()); }
-    SecretText& operator=(const SecretText& other);
-    ~SecretText() { Wipe(); }
-
-    // False (and empty) when `s` does not fit.
-    bool Assign(std::string_view s);
-    std::string_view View() const { return std::string_view(buf_, size_); }
-    void Wipe();
-
-private:
-    char buf_[kCapacity] = {};
-    size_t size_ = 0;
-};
-
 // Where a login's requests go and with which credentials (user and password
-// in UTF-8).
+// in UTF-8). The host is ASCII (checked at login).
 struct DeviceTarget {
-    std::wstring host;
+    std::string host;
     uint16_t port = 0;
     std::string user;
     SecretText password;
@@ -53,28 +34,40 @@ struct DigestState {
 
 class LoginTable {
 public:
-    // Upper bound on logins between start and stop; each costs well under 2 KB.
-    static constexpr size_t kMaxLogins = 65536;
+    // Logins kept at a time; each costs well under 2 KB. The tool logs in
+    // for every command and never logs out, so old logins must go.
+    static constexpr size_t kMaxLogins = 128;
 
-    // The new login ID (0, 1, 2, ...), or -1 when the table is full.
+    explicit LoginTable(size_t capacity = kMaxLogins) : capacity_(capacity) {}
+
+    // A new login ID, never handed out before by this table (until 2^31
+    // logins wrap the count). Drops the least recently used login when full.
     int32_t Add(const DeviceTarget& target, const DigestState& state);
 
     // Copies a login's target and its digest state; the nonce count in
-    // `state` is already advanced for the next request. False for unknown IDs.
+    // `state` is already advanced for the next request. Counts as a use.
+    // False for unknown or dropped IDs.
     bool Acquire(int32_t id, DeviceTarget& target, DigestState& state);
 
     // Records the challenge a request ended with, when it took a new one.
     void Store(int32_t id, const DigestState& state);
 
-    // Forgets every login and wipes the passwords.
+    // Forgets every login and wipes the passwords; IDs keep counting on.
     void Clear();
 
 private:
     struct Entry {
+        int32_t id = -1;
+        uint64_t lastUse = 0;
         DeviceTarget target;
         DigestState digest;
     };
+    Entry* Find(int32_t id);
+
     std::mutex mutex_;
+    const size_t capacity_;
+    int32_t nextId_ = 0;
+    uint64_t useClock_ = 0;
     std::vector<std::unique_ptr<Entry>> entries_;
 };
 

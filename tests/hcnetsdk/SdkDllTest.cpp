@@ -46,6 +46,13 @@ constexpr const char* kAttrs = "127.0.0.36";
 constexpr const char* kDuplicates = "127.0.0.37";
 constexpr const char* kRefuseLogin = "127.0.0.38";
 constexpr const char* kNobody = "127.0.0.39";  // nothing listens here
+// hostile_switch.py: logins on kHostilePort; kHostilePort + 1 trickles the
+// login's challenge, kHostilePort + 2 sends it endless headers.
+constexpr const char* kHostile = "127.0.0.31";
+constexpr uint16_t kHostilePort = 9000;
+// The library's bounds: the whole of one call, and logins kept at a time.
+constexpr ULONGLONG kCallBoundMs = 12000;
+constexpr int kLoginBound = 128;
 constexpr const char* kUser = "admin";
 constexpr uint32_t kAnswerSize = 4096;
 
@@ -427,7 +434,10 @@ TEST_F(SimulatorTest, LoginsInARowGetNewIdsAndEarlierOnesStayValid)
         EXPECT_EQ(sdk.LastError(), kNone);
         for (uint8_t b : device.bytes) ASSERT_EQ(b, 0) << "device record is filled with zeros";
     }
-    EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2}));
+    // New IDs in a row, whatever earlier runs of NET_DVR_Init used.
+    EXPECT_GE(ids[0], 0);
+    EXPECT_EQ(ids[1], ids[0] + 1);
+    EXPECT_EQ(ids[2], ids[0] + 2);
     for (int32_t id : ids) {
         Exchange ex(StatusRequest(1));
         EXPECT_EQ(ex.Run(id), 1) << id;
@@ -562,10 +572,8 @@ TEST_F(SimulatorTest, ConcurrentLoginsAndQueriesKeepTheirOwnIds)
     }
 }
 
-// The login's nonce serves the next requests without a new challenge; when
-// it has expired the switch says stale and the library takes a fresh one.
-// The simulator's request log shows what went over the wire.
-std::vector<std::string> RequestLog(const char* name)
+// A log line by line, from the fixture's folder.
+std::vector<std::string> LogLines(const char* name)
 {
     std::string dir = std::getenv("ZENTROVA_SIM_LOGS");
     for (char& c : dir) {
@@ -574,7 +582,17 @@ std::vector<std::string> RequestLog(const char* name)
     std::ifstream log("Z:" + dir + "\\" + name + ".log");
     std::vector<std::string> lines;
     std::string line;
-    while (std::getline(log, line)) {
+    while (std::getline(log, line)) lines.push_back(line);
+    return lines;
+}
+
+// The login's nonce serves the next requests without a new challenge; when
+// it has expired the switch says stale and the library takes a fresh one.
+// The simulator's request log shows what went over the wire.
+std::vector<std::string> RequestLog(const char* name)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : LogLines(name)) {
         std::istringstream words(line);
         std::string peer, method, path, status;
         if (words >> peer >> method >> path >> status && path.rfind("/ISAPI/", 0) == 0) {
@@ -671,5 +689,128 @@ const FaultCase kFaultCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Simulator, FaultTest, testing::ValuesIn(kFaultCases),
                          [](const testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+// ---- A hostile switch -------------------------------------------------------------
+
+// Whatever the switch sends, a call ends within the library's deadline with
+// a time-out (3) or an unusable answer (8); a cut-off answer is never a
+// success. The login goes to kHostilePort + portOffset; with a path, the
+// exchange GET /case/<path> follows it there.
+struct HostileCase {
+    const char* name;
+    uint16_t portOffset;
+    const char* path;  // null: the login is the step
+    int result;
+    uint32_t error;
+};
+
+class HostileTest : public SimulatorTest, public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileTest, GivesItsCodeWithinTheDeadline)
+{
+    const HostileCase& c = GetParam();
+    const uint16_t port = static_cast<uint16_t>(kHostilePort + c.portOffset);
+    int32_t id = -1;
+    if (c.path) {
+        id = Login(kHostile, port);
+        ASSERT_GE(id, 0) << sdk.LastError();
+    }
+    Exchange ex(std::string("GET /case/") + (c.path ? c.path : ""));
+    const ULONGLONG start = GetTickCount64();
+    const int result = c.path ? ex.Run(id) : Login(kHostile, port);
+    const ULONGLONG ms = GetTickCount64() - start;
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(sdk.LastError(), c.error);
+    EXPECT_LE(ms, kCallBoundMs);
+    if (c.error == kNone) EXPECT_EQ(ex.Text(), "<ok/><b>ok");
+}
+
+const HostileCase kHostileCases[] = {
+    {"ChunkedAnswer", 0, "chunked-ok", 1, kNone},
+    {"LoginTrickled", 1, nullptr, -1, kTimeout},
+    {"LoginEndlessHeaders", 2, nullptr, -1, kMalformed},
+    {"AnswerTrickled", 0, "trickle", 0, kTimeout},
+    {"EndlessHeaders", 0, "endless-headers", 0, kMalformed},
+    {"FortyThousandHeaders", 0, "many-headers", 0, kMalformed},
+    {"EndlessHeaderLine", 0, "long-header-line", 0, kMalformed},
+    {"ClosedInStatusLine", 0, "close-in-status-line", 0, kMalformed},
+    {"ClosedInHeaders", 0, "close-in-headers", 0, kMalformed},
+    {"ChunkedCutInData", 0, "chunked-cut-in-data", 0, kMalformed},
+    {"ChunkedCutAfterData", 0, "chunked-cut-after-data", 0, kMalformed},
+    {"ChunkedCutBeforeLastChunk", 0, "chunked-cut-before-end", 0, kMalformed},
+    {"ChunkLongerThanItsSize", 0, "chunk-overrun", 0, kMalformed},
+    {"ChunkSizeInvalid", 0, "chunk-size-invalid", 0, kMalformed},
+    {"ChunkSizeEnormous", 0, "chunk-size-enormous", 0, kMalformed},
+    {"ChunksEndless", 0, "chunks-endless", 0, kMalformed},
+    {"ContentLengthTwice", 0, "content-length-twice", 0, kMalformed},
+    {"ContentLengthNotReached", 0, "content-length-short", 0, kMalformed},
+    {"StatusNotANumber", 0, "status-abc", 0, kMalformed},
+    {"RedirectRelative", 0, "redirect-relative", 0, kRefused},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileTest, testing::ValuesIn(kHostileCases),
+                         [](const testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
+
+// The switch closes a kept-alive connection when the next request arrives
+// on it: the library sends that request again on a fresh connection.
+TEST_F(SimulatorTest, ClosedKeptAliveConnectionIsRetriedOnce)
+{
+    const int32_t id = Login(kHostile, kHostilePort);
+    ASSERT_GE(id, 0) << sdk.LastError();
+    Exchange first("GET /case/close-next");
+    ASSERT_EQ(first.Run(id), 1) << sdk.LastError();
+    Exchange second("GET /case/ok?after-close-next");
+    EXPECT_EQ(second.Run(id), 1) << sdk.LastError();
+    EXPECT_EQ(second.Text(), "<ok>ok</ok>");
+    // The first try went out on the kept-alive connection and was dropped.
+    int dropped = 0, answered = 0;
+    for (const std::string& line : LogLines("hostile")) {
+        if (line.find("/case/ok?after-close-next closed unanswered") != std::string::npos) ++dropped;
+        if (line.find("/case/ok?after-close-next ok?after-close-next") != std::string::npos) ++answered;
+    }
+    EXPECT_EQ(dropped, 1) << "the request did not go out on the kept-alive connection";
+    EXPECT_EQ(answered, 1);
+}
+
+// ---- Logins -------------------------------------------------------------------------
+
+// The tool logs in anew for every command and never logs out: the table
+// keeps the most recently used logins and drops the oldest.
+TEST_F(SimulatorTest, LoginTableDropsTheLeastRecentlyUsedLogin)
+{
+    std::vector<int32_t> ids;
+    for (int i = 0; i < kLoginBound; ++i) {
+        ids.push_back(Login(kNormal));
+        ASSERT_GE(ids.back(), 0) << i << ": " << sdk.LastError();
+    }
+    Exchange useSecond(StatusRequest(1));
+    ASSERT_EQ(useSecond.Run(ids[1]), 1) << sdk.LastError();  // now the first is the oldest
+    const int32_t extra = Login(kNormal);
+    ASSERT_GE(extra, 0) << sdk.LastError();
+
+    Exchange first(StatusRequest(1));
+    EXPECT_EQ(first.Run(ids[0]), 0);
+    EXPECT_EQ(sdk.LastError(), kNotLoggedIn);
+    for (int32_t id : {ids[1], ids[2], ids.back(), extra}) {
+        Exchange ex(StatusRequest(1));
+        EXPECT_EQ(ex.Run(id), 1) << id << ": " << sdk.LastError();
+    }
+}
+
+TEST_F(SimulatorTest, IdsFromBeforeCleanupNameNoNewerLogin)
+{
+    const int32_t before = Login(kNormal);
+    ASSERT_GE(before, 0) << sdk.LastError();
+    ASSERT_EQ(sdk.Cleanup(), 1);
+    ASSERT_EQ(sdk.Init(), 1);
+    const int32_t after = Login(kNormal);
+    ASSERT_GE(after, 0) << sdk.LastError();
+    EXPECT_NE(after, before);
+    Exchange old(StatusRequest(1));
+    EXPECT_EQ(old.Run(before), 0);
+    EXPECT_EQ(sdk.LastError(), kNotLoggedIn);
+    Exchange current(StatusRequest(1));
+    EXPECT_EQ(current.Run(after), 1) << sdk.LastError();
+}
 
 }  // namespace

@@ -7,6 +7,7 @@
 #
 # DIR receives one log per simulator and the file "pids". Loopback only:
 # these tests own 127.0.0.31 to 127.0.0.39; nothing listens on 127.0.0.39.
+# The hostile switch (hostile_switch.py) listens on 127.0.0.31:9000-9002.
 set -euo pipefail
 
 # name      listen address    options
@@ -23,14 +24,48 @@ duplicates  127.0.0.37:8000   --fault duplicates
 refuse      127.0.0.38:8000   --fault refuse-login
 '
 
-source "$(dirname "$0")/../../scripts/simulators-lib.sh"
+HOSTILE_ADDRESS=127.0.0.31
+HOSTILE_PORT=9000
+HERE="$(cd "$(dirname "$0")" && pwd)"
+
+source "$HERE/../../scripts/simulators-lib.sh"
+
+hostile_stop() {
+  local pid
+  pid=$(cat "$1/hostile.pid" 2>/dev/null) || return 0
+  if tr '\0' ' ' </proc/"$pid"/cmdline 2>/dev/null | grep -q hostile_switch.py; then
+    kill "$pid" 2>/dev/null || true
+  fi
+  rm -f "$1/hostile.pid"
+}
+
+hostile_start() {
+  local dir=$1 deadline=$((SECONDS + 15))
+  hostile_stop "$dir"
+  python3 "$HERE/hostile_switch.py" "$HOSTILE_ADDRESS" "$HOSTILE_PORT" >"$dir/hostile.log" 2>&1 </dev/null &
+  echo $! >"$dir/hostile.pid"
+  until grep -qs "^listening on $HOSTILE_ADDRESS:$HOSTILE_PORT\$" "$dir/hostile.log"; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "hostile switch is not listening:" >&2
+      cat "$dir/hostile.log" >&2
+      hostile_stop "$dir"
+      sim_stop "$dir"
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
 
 case "${1:-}" in
 start)
   sim_start "$2" "$3" "$4" "$SIMULATORS"
-  echo "simulators listening on 127.0.0.31-38 (logs in $3)"
+  hostile_start "$3"
+  echo "simulators listening on 127.0.0.31-38, hostile switch on $HOSTILE_ADDRESS:$HOSTILE_PORT (logs in $3)"
   ;;
-stop) sim_stop "$2" ;;
+stop)
+  hostile_stop "$2"
+  sim_stop "$2"
+  ;;
 *)
   echo "usage: $0 start SIMULATOR DIR PASSWORD | stop DIR" >&2
   exit 2

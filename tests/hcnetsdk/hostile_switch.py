@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""A hostile switch for the HCNetSDK.dll tests: answers the Digest login like a
+switch (it does not check the answer: these tests are about the transport),
+then misbehaves as the request's path asks: GET /case/<name>.
+
+  hostile_switch.py ADDRESS BASEPORT
+
+BASEPORT serves logins normally. BASEPORT+1 trickles the login's challenge one
+byte a second; BASEPORT+2 sends endless header lines to the login. Prints
+"listening on ADDRESS:BASEPORT" when ready, then one line per request.
+Loopback only.
+"""
+import ipaddress
+import socket
+import sys
+import threading
+import time
+
+CHALLENGE = (b'HTTP/1.1 401 Unauthorized\r\n'
+             b'WWW-Authenticate: Digest realm="PoE-HUB", qop="auth", algorithm=MD5, '
+             b'nonce="0123456789abcdef"\r\n'
+             b'Content-Length: 0\r\n\r\n')
+OK = b'HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n<ok>ok</ok>'
+GIVE_UP = 30  # seconds: no behaviour lasts longer, whatever the client does
+
+
+def log(text):
+    print(text, flush=True)
+
+
+def read_request(conn, buf):
+    """One request (line, headers, Content-Length body); None at end of stream."""
+    while b'\r\n\r\n' not in buf[0]:
+        data = conn.recv(65536)
+        if not data:
+            return None
+        buf[0] += data
+    head, rest = buf[0].split(b'\r\n\r\n', 1)
+    lines = head.split(b'\r\n')
+    length = 0
+    auth = False
+    for line in lines[1:]:
+        name, _, value = line.partition(b':')
+        if name.strip().lower() == b'content-length':
+            length = int(value.strip())
+        if name.strip().lower() == b'authorization':
+            auth = True
+    while len(rest) < length:
+        data = conn.recv(65536)
+        if not data:
+            return None
+        rest += data
+    buf[0] = rest[length:]
+    parts = lines[0].split(b' ')
+    return parts[1].decode('ascii', 'replace') if len(parts) > 1 else '', auth
+
+
+def forever(conn, piece, pause=0.0):
+    """Sends `piece` again and again until the client goes or time is up."""
+    end = time.monotonic() + GIVE_UP
+    while time.monotonic() < end:
+        conn.sendall(piece)
+        if pause:
+            time.sleep(pause)
+
+
+def trickle(conn, data):
+    end = time.monotonic() + GIVE_UP
+    for i in range(len(data)):
+        if time.monotonic() > end:
+            return
+        conn.sendall(data[i:i + 1])
+        time.sleep(1)
+
+
+CHUNKED = b'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n'
+
+# name: what to do with a connection once the request arrived. Returns True
+# when the connection may serve the next request.
+CASES = {
+    'ok': lambda c: c.sendall(OK) or True,
+    'chunked-ok': lambda c: c.sendall(CHUNKED + b'5\r\n<ok/>\r\n5;x=y\r\n<b>ok\r\n0\r\n\r\n') or True,
+    'trickle': lambda c: trickle(c, OK),
+    'endless-headers': lambda c: c.sendall(b'HTTP/1.1 200 OK\r\n') or forever(c, b'X-A: b\r\n' * 512),
+    'many-headers': lambda c: c.sendall(b'HTTP/1.1 200 OK\r\n' + b'X-A: b\r\n' * 40000 +
+                                        b'Content-Length: 2\r\n\r\nok'),
+    'long-header-line': lambda c: c.sendall(b'HTTP/1.1 200 OK\r\nX-A: ') or forever(c, b'b' * 4096),
+    'close-in-headers': lambda c: c.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Pa'),
+    'close-in-status-line': lambda c: c.sendall(b'HTTP/1.1 20'),
+    'chunked-cut-in-data': lambda c: c.sendall(CHUNKED + b'5\r\n<ok/>\r\n8\r\n<o'),
+    'chunked-cut-after-data': lambda c: c.sendall(CHUNKED + b'5\r\n<ok/>\r'),
+    'chunked-cut-before-end': lambda c: c.sendall(CHUNKED + b'5\r\n<ok/>\r\n'),
+    'chunk-overrun': lambda c: c.sendall(CHUNKED + b'3\r\n<ok/>\r\n0\r\n\r\n'),
+    'chunk-size-invalid': lambda c: c.sendall(CHUNKED + b'zz\r\n<ok/>\r\n0\r\n\r\n'),
+    'chunk-size-enormous': lambda c: c.sendall(CHUNKED + b'FFFFFFFFFFFFFFFFFFFF\r\n<ok/>\r\n0\r\n\r\n'),
+    'chunks-endless': lambda c: c.sendall(CHUNKED) or forever(c, b'400\r\n' + b'x' * 1024 + b'\r\n'),
+    'content-length-twice': lambda c: c.sendall(
+        b'HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n<ok/>'),
+    'content-length-short': lambda c: c.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\n<ok/>'),
+    'status-abc': lambda c: c.sendall(b'HTTP/1.1 abc\r\nContent-Length: 5\r\n\r\n<ok/>') or True,
+    'redirect-relative': lambda c: c.sendall(
+        b'HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 5\r\n\r\n<ok/>') or True,
+    # Answers this request, then closes the connection when the next one
+    # arrives on it, without answering.
+    'close-next': lambda c: c.sendall(OK) or 'close-next',
+}
+
+LOGIN_CASES = {1: lambda c: trickle(c, CHALLENGE),
+               2: lambda c: c.sendall(b'HTTP/1.1 401 Unauthorized\r\n') or forever(c, b'X-A: b\r\n' * 512)}
+
+
+def serve(conn, peer, offset):
+    buf = [b'']
+    close_next = False
+    try:
+        while True:
+            request = read_request(conn, buf)
+            if request is None:
+                return
+            path, auth = request
+            if close_next:
+                log(f'{peer} {path} closed unanswered')
+                return
+            if not auth:
+                log(f'{peer} {path} challenge')
+                if offset in LOGIN_CASES:
+                    LOGIN_CASES[offset](conn)
+                    return
+                conn.sendall(CHALLENGE)
+                continue
+            name = path[len('/case/'):] if path.startswith('/case/') else 'ok'
+            log(f'{peer} {path} {name}')
+            result = CASES.get(name, CASES['ok'])(conn)
+            if result == 'close-next':
+                close_next = True
+            elif result is not True:
+                return
+    except OSError:
+        pass
+    finally:
+        conn.close()
+
+
+def listen(address, port, offset):
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind((address, port))
+    server.listen(16)
+
+    def accept():
+        while True:
+            conn, peer = server.accept()
+            conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            conn.settimeout(GIVE_UP)  # a client that stops reading ends the case too
+            threading.Thread(target=serve, args=(conn, f'{peer[0]}:{peer[1]}', offset), daemon=True).start()
+    threading.Thread(target=accept, daemon=True).start()
+
+
+def main():
+    address, base = sys.argv[1], int(sys.argv[2])
+    if not ipaddress.ip_address(address).is_loopback:
+        sys.exit('hostile_switch: loopback addresses only')
+    for offset in (0, 1, 2):
+        listen(address, base + offset, offset)
+    log(f'listening on {address}:{base}')
+    threading.Event().wait()
+
+
+if __name__ == '__main__':
+    main()
