@@ -82,13 +82,9 @@ bool ToolWindow::Exit(DWORD timeoutMs, std::wstring& problem)
         problem = L"the exit question did not close";
         return false;
     }
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (IsWindow(Handle())) {
-        if (GetTickCount64() >= deadline) {
-            problem = L"the main window stayed after the exit question";
-            return false;
-        }
-        Sleep(50);
+    if (!WaitForWindowGone(Handle(), timeoutMs)) {
+        problem = L"the main window stayed after the exit question";
+        return false;
     }
     return true;
 }

@@ -217,7 +217,12 @@ bool PressBoxButton(const Box& box, int buttonId, DWORD timeoutMs)
     if (!button) return false;
     // Posted: the box's own modal loop takes it.
     PostMessageW(button, BM_CLICK, 0, 0);
-    return WaitUntil(timeoutMs, [](HWND h) { return !IsWindow(h); }, box.hwnd);
+    return WaitForWindowGone(box.hwnd, timeoutMs);
+}
+
+bool WaitForWindowGone(HWND hwnd, DWORD timeoutMs)
+{
+    return WaitUntil(timeoutMs, [](HWND h) { return !IsWindow(h); }, hwnd);
 }
 
 Window::Window(HWND hwnd) : m_hwnd(hwnd), m_pid(ProcessOf(hwnd))

@@ -46,6 +46,8 @@ struct Box {
 HWND FindBox(DWORD pid, HWND except, HWND owner = nullptr);
 // Waits until the box is shown, then reads it.
 bool ReadBox(HWND hwnd, Box& box);
+// Waits until `hwnd` no longer exists; false after `timeoutMs`.
+bool WaitForWindowGone(HWND hwnd, DWORD timeoutMs);
 // Clicks a button of the box and waits until the box has gone.
 bool PressBoxButton(const Box& box, int buttonId, DWORD timeoutMs = 5000);
 
