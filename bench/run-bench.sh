@@ -2,11 +2,12 @@
 # Benchmark of Zentrova.exe under Wine on this machine. Not a test: it prints
 # its figures beside their targets (met / not met) and writes them to
 # <tree>/bench-results.txt; a missed target never makes it fail (it fails only
-# when it cannot measure at all). Medians of RUNS runs (default 15, at least 10):
+# when it cannot measure at all). Medians of RUNS runs (default 15; figures to
+# quote need at least 10, fewer make a quick trial):
 #
 #   start-up      process start to the main window visible, as a ratio to the
 #                 baseline dialog (bench/Baseline.cpp), the two started
-#                 alternately by one launcher;                target <= 1.3
+#                 alternately by bench/ToolTimings.cpp;       target <= 1.3
 #   status query  click on ステータス獲得 to the 21 rows painted, against a
 #                 switch simulator on 127.0.0.52;             target <= 50 ms
 #                 and as a ratio to the device library's own
@@ -29,7 +30,7 @@ cd "$ROOT"
 ADDRESS=127.0.0.52
 PORT=8000
 HOLD_MS=3000  # how long the tool stays alive for the reading of /proc
-# The launcher looks for the window every POLL_MS ms. A loop without any
+# zentrova_timings looks for the window every POLL_MS ms. A loop without any
 # pause floods the Wine server with window searches and slows both programs
 # by about 30 ms on this 2-core machine, so it sleeps 1 ms between searches.
 POLL_MS=1
@@ -37,12 +38,14 @@ POLL_MS=1
 B="${ZENTROVA_BUILD_DIR:-build}"
 RUNS="${1:-15}"
 if [ "$RUNS" = --in-xvfb ]; then RUNS="$2"; INNER=1; else INNER=0; fi
-case "$RUNS" in '' | *[!0-9]*) echo "usage: $0 [RUNS] (RUNS >= 10)" >&2; exit 2 ;; esac
-[ "$RUNS" -ge 10 ] || { echo "run-bench: RUNS must be at least 10" >&2; exit 2; }
+case "$RUNS" in '' | *[!0-9]*) echo "usage: $0 [RUNS] (figures: RUNS >= 10)" >&2; exit 2 ;; esac
+[ "$RUNS" -ge 1 ] || { echo "run-bench: RUNS must be at least 1" >&2; exit 2; }
+# The memory figure is taken after the tenth query: never fewer queries.
+QUERY_RUNS=$((RUNS < 10 ? 10 : RUNS))
 
 WORK="$ROOT/$B/bench-run"
 RESULTS="$ROOT/$B/bench-results.txt"
-BENCH="$ROOT/$B/bench/zentrova_bench.exe"
+TIMINGS="$ROOT/$B/bench/zentrova_timings.exe"
 BASELINE="$ROOT/$B/bench/zentrova_baseline.exe"
 winpath() { printf 'Z:%s' "$(sed 's#/#\\#g' <<<"$1")"; }
 
@@ -54,28 +57,30 @@ cannot() {
 export WINEPREFIX="${WINEPREFIX:-$ROOT/$B/wineprefix}"
 # shellcheck source=scripts/wine-env.sh
 source "$ROOT/scripts/wine-env.sh"
+# shellcheck source=scripts/simulators-lib.sh
+source "$ROOT/scripts/simulators-lib.sh"
 
 # --- Inside the virtual X server: the three measurements ---------------------
 if [ $INNER -eq 1 ]; then
   EXE="$(winpath "$WORK/Zentrova.exe")"
   echo "    library alone: Login_V40 + STDXMLConfig, $RUNS times"
-  wine "$BENCH" library "$(winpath "$WORK/HCNetSDK.dll")" "$ADDRESS" \
+  wine "$TIMINGS" library "$(winpath "$WORK/HCNetSDK.dll")" "$ADDRESS" \
     "$(winpath "$WORK/Zentrova.defaults.ini")" "$RUNS" >"$WORK/library.out" 2>&1 ||
     { cat "$WORK/library.out" >&2; exit 1; }
 
-  echo "    the tool: $RUNS status queries"
-  wine "$BENCH" query "$EXE" "$RUNS" "$HOLD_MS" >"$WORK/query.out" 2>&1 &
-  launcher=$!
-  # While the launcher holds the tool, its Wine process's own figures.
+  echo "    the tool: $QUERY_RUNS status queries"
+  wine "$TIMINGS" query "$EXE" "$QUERY_RUNS" "$HOLD_MS" >"$WORK/query.out" 2>&1 &
+  timings=$!
+  # While zentrova_timings holds the tool, its Wine process's own figures.
   deadline=$((SECONDS + 300))
   until grep -q '^holding' "$WORK/query.out" 2>/dev/null; do
-    kill -0 $launcher 2>/dev/null || break
+    kill -0 $timings 2>/dev/null || break
     [ $SECONDS -lt $deadline ] || break
     sleep 0.1
   done
   : >"$WORK/proc.out"
   # The tool's Wine process: its first argument is the exe's Windows path
-  # (the launcher's command line names the exe too, but later).
+  # (zentrova_timings's command line names the exe too, but later).
   for status in /proc/[0-9]*/status; do
     pid="${status#/proc/}"
     pid="${pid%/status}"
@@ -83,13 +88,13 @@ if [ $INNER -eq 1 ]; then
       sed -n 's/^\(VmHWM\|VmRSS\):[[:space:]]*\([0-9]*\) kB$/proc_\1_kb \2/p' "$status" >>"$WORK/proc.out" 2>/dev/null || true
     fi
   done
-  wait $launcher || { cat "$WORK/query.out" >&2; exit 1; }
+  wait $timings || { cat "$WORK/query.out" >&2; exit 1; }
 
   echo "    start-up: the tool and the baseline dialog alternately, $RUNS times each"
   # The tool is ended from outside after each start: it writes no settings
   # at start-up, which the file's checksum before and after shows.
   md5sum <"$WORK/Zentrova.ini" >"$WORK/ini-before-startup.md5"
-  wine "$BENCH" startup "$EXE" "$(winpath "$WORK/zentrova_baseline.exe")" "$RUNS" "$POLL_MS" >"$WORK/startup.out" 2>&1 ||
+  wine "$TIMINGS" startup "$EXE" "$(winpath "$WORK/zentrova_baseline.exe")" "$RUNS" "$POLL_MS" >"$WORK/startup.out" 2>&1 ||
     { cat "$WORK/startup.out" >&2; exit 1; }
   md5sum <"$WORK/Zentrova.ini" >"$WORK/ini-after-startup.md5"
   exit 0
@@ -98,7 +103,7 @@ fi
 # --- Outside: preparation, the X server, the report --------------------------
 [ -f "$ROOT/$B/CMakeCache.txt" ] || cannot "$B/ is not a built Windows tree (run scripts/build.sh)"
 echo "==> Building what the benchmark runs ($B/)"
-cmake --build "$B" --target Zentrova HCNetSDK zentrova_bench zentrova_baseline -j 2 >/dev/null ||
+cmake --build "$B" --target Zentrova HCNetSDK zentrova_timings zentrova_baseline -j 2 >/dev/null ||
   cannot "the build of $B/ failed"
 SIM="${ZENTROVA_BENCH_SIM:-$(sed -n 's/^ZENTROVA_SWITCH_SIM:FILEPATH=//p' "$ROOT/$B/CMakeCache.txt")}"
 [ -n "$SIM" ] && [ -x "$SIM" ] || cannot "no switch simulator at '$SIM' (scripts/build.sh builds it)"
@@ -124,18 +129,11 @@ stop_simulator() {
 }
 trap stop_simulator EXIT
 echo "==> Starting a switch simulator on $ADDRESS:$PORT"
-"$SIM" --listen "$ADDRESS:$PORT" --ports 24 --user admin --password "$PASSWORD" \
-  >"$WORK/simulator.log" 2>&1 </dev/null &
-SIM_PID=$!
+sim_launch "$SIM" "$ADDRESS:$PORT" "$WORK/simulator.log" --ports 24 --user admin <<<"$PASSWORD"
+SIM_PID=$SIM_LAUNCHED_PID
 unset PASSWORD
-deadline=$((SECONDS + 15))
-until grep -q "^listening on $ADDRESS:$PORT\$" "$WORK/simulator.log"; do
-  if ! kill -0 "$SIM_PID" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
-    cat "$WORK/simulator.log" >&2
-    cannot "the simulator does not listen on $ADDRESS:$PORT"
-  fi
-  sleep 0.1
-done
+sim_wait_ready "$ADDRESS:$PORT" "$WORK/simulator.log" "$SIM_PID" ||
+  cannot "the simulator does not listen on $ADDRESS:$PORT"
 
 echo "==> Measuring under Wine in a virtual X server"
 # A Wine server left over from an X display that has gone cannot create
@@ -148,7 +146,7 @@ stop_simulator
 [ $rc -eq 0 ] || cannot "a measurement failed (outputs in $B/bench-run/)"
 export LC_ALL=C  # figures with a decimal point, whatever the locale
 
-# The launcher's lines end in CRLF (text mode of the C run time).
+# zentrova_timings's lines end in CRLF (text mode of the C run time).
 value() { awk -v key="$1" '{ sub(/\r$/, "") } $1 == key { print $2; exit }' "$WORK/$2"; }
 runs() { awk -v key="$1" '{ sub(/\r$/, "") } $1 == key { $1 = ""; sub(/^ /, ""); print; exit }' "$WORK/$2"; }
 # verdict VALUE OP LIMIT: "met" or "not met"
@@ -178,7 +176,8 @@ grep -q '^Login_Passwd=DPAPI:' "$WORK/Zentrova.ini" && ini_state="protected (DPA
   echo "Zentrova benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "Command: ZENTROVA_BUILD_DIR=$B bench/run-bench.sh $RUNS"
   echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1); $(wine --version 2>/dev/null | head -n 1), Xvfb, no window manager"
-  echo "Medians of $RUNS runs; times from QueryPerformanceCounter in the launcher (bench/Launcher.cpp)."
+  [ "$RUNS" -ge 10 ] || echo "A trial with fewer than 10 runs: not figures to quote."
+  echo "Medians of $RUNS runs ($QUERY_RUNS status queries); times from QueryPerformanceCounter in zentrova_timings (bench/ToolTimings.cpp)."
   [ -z "${ZENTROVA_BENCH_SIM:-}" ] || echo "Simulator: $SIM (ZENTROVA_BENCH_SIM)"
   echo
   echo "Start-up (process start to main window visible, window searched every $POLL_MS ms; alternated with the baseline; one warm-up pair not counted)"
@@ -200,10 +199,10 @@ grep -q '^Login_Passwd=DPAPI:' "$WORK/Zentrova.ini" && ini_state="protected (DPA
   echo
   echo "Size and memory"
   printf '  Zentrova.exe            %8d bytes (%s)   target < 1.5 MB (1500000 bytes)  %s\n' "$size" "$(mib "$size")" "$(verdict "$size" '<' 1500000)"
-  printf '  peak working set after 10 queries  %s   (GetProcessMemoryInfo PeakWorkingSetSize from the launcher)\n' "$(mib "$peak")"
+  printf '  peak working set after 10 queries  %s   (GetProcessMemoryInfo PeakWorkingSetSize from zentrova_timings)\n' "$(mib "$peak")"
   printf '  peak working set at start          %s\n' "$(mib "$start_peak")"
   if [ -n "$proc_hwm" ]; then
-    printf '  VmHWM of the Wine process          %s   (/proc/PID/status, after all %d queries)\n' "$(mib $((proc_hwm * 1024)))" "$RUNS"
+    printf '  VmHWM of the Wine process          %s   (/proc/PID/status, after all %d queries)\n' "$(mib $((proc_hwm * 1024)))" "$QUERY_RUNS"
   fi
 } >"$RESULTS"
 

@@ -55,13 +55,15 @@ if [ -z "$SIM" ]; then
   SIM="$(sed -n 's/^ZENTROVA_SWITCH_SIM:FILEPATH=//p' "$B/CMakeCache.txt")"
 fi
 [ -n "$SIM" ] && [ -x "$SIM" ] || fail "no switch simulator at '$SIM' (scripts/build.sh builds it)"
-BENCH="$B/bench/zentrova_bench.exe"
-[ -f "$BENCH" ] || fail "$BENCH is missing (scripts/build.sh builds it)"
+DRIVE="$B/driver/zentrova-drive.exe"
+[ -f "$DRIVE" ] || fail "$DRIVE is missing (scripts/build.sh builds it)"
 
 # One Wine prefix per tree.
 export WINEPREFIX="${WINEPREFIX:-$B/wineprefix}"
 # shellcheck source=scripts/wine-env.sh
 source "$ROOT/scripts/wine-env.sh"
+# shellcheck source=scripts/simulators-lib.sh
+source "$ROOT/scripts/simulators-lib.sh"
 
 if [ "$mode" = alone ] && [ $inner -eq 0 ]; then
   [ -f "$WINEPREFIX/.zentrova-ready-2" ] || "$ROOT/scripts/wine-prefix.sh"
@@ -144,23 +146,15 @@ done
 grep -qF '[English]' "$APP/README.txt" && grep -qF '[日本語]' "$APP/README.txt" || fail "README.txt lacks its Japanese or English part"
 grep -qiF 'not for real switches' "$APP/simulator-library/README.txt" || fail "the simulator library's note does not say it is not for real switches"
 
-PASSWORD="$(sed -n 's/\r$//; s/^[[:space:]]*Login_Passwd[[:space:]]*=[[:space:]]*//Ip' "$APP/Zentrova.defaults.ini" | head -n 1)"
-[ -n "$PASSWORD" ] || fail "Zentrova.defaults.ini has no Login_Passwd"
+PASSWORD="$(sim_defaults_password "$APP/Zentrova.defaults.ini")"
+[ -n "$PASSWORD" ] || fail "Zentrova.defaults.ini has no Login_Passwd in its [PoE_HUB] section"
 echo "    $(wc -l <<<"$actual") files, as expected"
 
 # --- 3. the unpacked tool under Wine -----------------------------------------
 step "Starting a switch simulator on $ADDRESS:$PORT"
-"$SIM" --listen "$ADDRESS:$PORT" --ports 24 --user admin --password "$PASSWORD" \
-  >"$TMP/simulator.log" 2>&1 </dev/null &
-SIM_PID=$!
-deadline=$((SECONDS + 15))
-until grep -q "^listening on $ADDRESS:$PORT\$" "$TMP/simulator.log"; do
-  if ! kill -0 "$SIM_PID" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
-    sed 's/^/    /' "$TMP/simulator.log" >&2
-    fail "the simulator does not listen on $ADDRESS:$PORT"
-  fi
-  sleep 0.1
-done
+sim_launch "$SIM" "$ADDRESS:$PORT" "$TMP/simulator.log" --ports 24 --user admin <<<"$PASSWORD"
+SIM_PID=$SIM_LAUNCHED_PID
+sim_wait_ready "$ADDRESS:$PORT" "$TMP/simulator.log" "$SIM_PID" || fail "the simulator does not listen on $ADDRESS:$PORT"
 
 step "Running the unpacked Zentrova.exe under Wine (display $DISPLAY)"
 cp "$APP/simulator-library/HCNetSDK.dll" "$APP/"
@@ -169,18 +163,19 @@ cp "$APP/simulator-library/HCNetSDK.dll" "$APP/"
 printf '[PoE_HUB]\r\nIP_Address=%s\r\nLogin_ID=admin\r\n' "$ADDRESS" >"$APP/Zentrova.ini"
 WINDOWS_EXE="Z:$(sed 's#/#\\#g' <<<"$APP/Zentrova.exe")"
 rc=0
-wine "$BENCH" check "$WINDOWS_EXE" >"$TMP/check.log" 2>&1 || rc=$?
+wine "$DRIVE" start "$WINDOWS_EXE" wait 60 status 1 exit >"$TMP/check.log" 2>&1 || rc=$?
 sed 's/^/    /' "$TMP/check.log"
-[ $rc -eq 0 ] || fail "the unpacked tool did not work (zentrova_bench check: code $rc); the simulator's log:
+[ $rc -eq 0 ] || fail "the unpacked tool did not work (zentrova-drive: code $rc); the simulator's log:
 $(sed 's/^/    /' "$TMP/simulator.log")"
-grep -q '^check ok' "$TMP/check.log" || fail "zentrova_bench did not finish its check"
+grep -q 'the tool ended with exit code 0' "$TMP/check.log" || fail "zentrova-drive did not see the tool end normally"
 
 # The query saved the settings: the address as given, the password protected.
 INI="$(tr -d '\r' <"$APP/Zentrova.ini")"
 grep -qx "IP_Address=$ADDRESS" <<<"$INI" || fail "Zentrova.ini lost its address"
 grep -qx "Login_ID=admin" <<<"$INI" || fail "Zentrova.ini lost its login ID"
 grep -qE '^Login_Passwd=DPAPI:[A-Za-z0-9+/=]+$' <<<"$INI" || fail "Zentrova.ini holds no protected password after the query"
-if grep -qF -- "$PASSWORD" "$APP/Zentrova.ini"; then fail "Zentrova.ini holds the password in plain text"; fi
+# The password goes to grep as a pattern file, not on its command line.
+if grep -qF -f <(printf '%s\n' "$PASSWORD") "$APP/Zentrova.ini"; then fail "Zentrova.ini holds the password in plain text"; fi
 grep -q 'portState/1' "$TMP/simulator.log" || fail "the simulator saw no status query of port 1"
 
 step "Package check passed: $NAME.zip"

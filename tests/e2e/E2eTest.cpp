@@ -1,8 +1,8 @@
 // End-to-end tests: the real Zentrova.exe with the project's own HCNetSDK.dll,
 // started from a folder of its own for each test, driven from this process
-// through window messages, against switch simulators on 127.0.0.41-48
-// (started by the CTest fixture, tests/e2e/simulators.sh). Nothing listens
-// on 127.0.0.49.
+// through window messages by the driver of driver/, against switch
+// simulators on 127.0.0.41-48 (started by the CTest fixture,
+// tests/e2e/simulators.sh). Nothing listens on 127.0.0.49.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "ToolDriver.h"
+#include "ChildProcess.h"
+#include "ToolWindow.h"
 
 namespace fs = std::filesystem;
-using e2e::Box;
-using e2e::Outcome;
-using e2e::Row;
-using e2e::ToolWindow;
+using driver::Box;
+using driver::Outcome;
+using driver::Row;
+using driver::ToolWindow;
 
 namespace {
 
@@ -49,7 +50,7 @@ const wchar_t* const kBroken = L"応答が不正か、接続が切断されま�
 
 // The status elements in the list's order; the list's captions are these,
 // the first in capitals.
-const char* const kElements[e2e::kStatusRows] = {
+const char* const kElements[driver::kStatusRows] = {
     "id",          "enabled",          "linkState",         "speed",          "flowCtrlEnabled",
     "portMode",    "portRunType",      "sendBytes",         "sendBytesSpeed", "sendPackets",
     "sendPacketsSpeed", "recvBytes",   "recvBytesSpeed",    "recvPackets",    "recvPacketsSpeed",
@@ -146,6 +147,14 @@ fs::path BuildTop()
     return fs::path();
 }
 
+std::string Describe(const std::wstring& title, const std::wstring& text, const std::vector<int>& buttons)
+{
+    std::string line = "[" + Narrow(title) + "] " + Narrow(text) + " buttons";
+    for (int id : buttons)
+        line += " " + std::to_string(id);
+    return line;
+}
+
 std::string Describe(const Outcome& outcome)
 {
     switch (outcome.kind) {
@@ -154,57 +163,8 @@ std::string Describe(const Outcome& outcome)
     case Outcome::kGone: return "the tool's window has gone";
     case Outcome::kBox: break;
     }
-    return "box [" + Narrow(outcome.box.title) + "] " + Narrow(outcome.box.text);
+    return "box " + Describe(outcome.box.title, outcome.box.text, outcome.box.buttons);
 }
-
-// A copy of the tool in a folder of its own, so that its settings file is
-// the test's alone; the process is ended with the test whatever happens.
-class ToolProcess {
-public:
-    ~ToolProcess() { Kill(); }
-
-    bool Start(const fs::path& folder)
-    {
-        Kill();
-        std::wstring exe = (folder / L"Zentrova.exe").wstring();
-        std::wstring commandLine = L"\"" + exe + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info{};
-        if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                            folder.wstring().c_str(), &startup, &info))
-            return false;
-        CloseHandle(info.hThread);
-        m_process = info.hProcess;
-        m_pid = info.dwProcessId;
-        return true;
-    }
-
-    DWORD Pid() const { return m_pid; }
-
-    // True when the process has ended within `ms`; its exit code in `code`.
-    bool WaitForEnd(DWORD ms, DWORD& code)
-    {
-        if (!m_process || WaitForSingleObject(m_process, ms) != WAIT_OBJECT_0) return false;
-        GetExitCodeProcess(m_process, &code);
-        CloseHandle(m_process);
-        m_process = nullptr;
-        return true;
-    }
-
-    void Kill()
-    {
-        if (!m_process) return;
-        TerminateProcess(m_process, 99);
-        WaitForSingleObject(m_process, 5000);
-        CloseHandle(m_process);
-        m_process = nullptr;
-    }
-
-private:
-    HANDLE m_process = nullptr;
-    DWORD m_pid = 0;
-};
 
 struct ExpectedBox {
     const wchar_t* title;
@@ -247,7 +207,7 @@ protected:
     void TearDown() override
     {
         m_tool.reset();
-        m_process.Kill();
+        m_process.Terminate();
     }
 
     void WriteSettings(const wchar_t* address, const wchar_t* loginId)
@@ -261,8 +221,9 @@ protected:
     void StartTool()
     {
         m_tool.reset();
-        ASSERT_TRUE(m_process.Start(m_folder)) << "CreateProcess failed: " << GetLastError();
-        HWND main = e2e::WaitForMainWindow(m_process.Pid(), kStartMs);
+        ASSERT_TRUE(m_process.Start((m_folder / L"Zentrova.exe").wstring(), m_folder.wstring()))
+            << "CreateProcess failed: " << GetLastError();
+        HWND main = driver::WaitForToolWindow(m_process.Id(), kStartMs);
         ASSERT_NE(main, nullptr) << "the main window did not appear";
         m_tool = std::make_unique<ToolWindow>(main);
         ASSERT_TRUE(m_tool->CanReadMemory()) << "cannot open the tool's process: " << GetLastError();
@@ -289,26 +250,39 @@ protected:
 
     void ChoosePort(int port)
     {
-        const int model = port <= 4 ? 0 : port <= 8 ? 1 : port <= 16 ? 2 : 3;
-        ASSERT_TRUE(m_tool->ChooseModel(model));
-        ASSERT_TRUE(m_tool->ChoosePort(port)) << "port " << port << " is not checked";
+        ASSERT_TRUE(m_tool->ChooseModelAndPort(port)) << "port " << port << " is not checked";
     }
 
-    // Presses `button`, answers the boxes that are expected, in order, and
-    // checks that the command then runs to its end.
+    // Presses `button`, answers the boxes as planned, and checks that the
+    // boxes shown are the expected ones, in order (both sequences printed on
+    // a mismatch), and that the command then runs to its end.
     void Command(int button, const std::vector<ExpectedBox>& boxes)
     {
+        std::string expected;
+        for (const ExpectedBox& box : boxes)
+            expected += Describe(box.title, box.text, box.buttons) + "\n";
+        std::string shown;
         Outcome outcome = m_tool->ClickAndSettle(button, kRequestMs);
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            SCOPED_TRACE("box " + std::to_string(i + 1) + ": " + Narrow(boxes[i].text));
-            ASSERT_EQ(outcome.kind, Outcome::kBox) << Describe(outcome);
-            EXPECT_EQ(outcome.box.title, boxes[i].title);
-            EXPECT_EQ(outcome.box.text, boxes[i].text);
-            EXPECT_EQ(outcome.box.buttons, boxes[i].buttons);
-            ASSERT_TRUE(m_tool->Press(outcome.box, boxes[i].press));
+        // A few boxes more than planned are still taken, so that they show in the comparison.
+        for (size_t i = 0; outcome.kind == Outcome::kBox && i < boxes.size() + 3; ++i) {
+            const Box& box = outcome.box;
+            shown += Describe(box.title, box.text, box.buttons) + "\n";
+            ASSERT_TRUE(driver::PressBoxButton(box, ButtonToPress(box, i < boxes.size() ? boxes[i].press : IDCANCEL)))
+                << "the box did not close: " << Describe(box.title, box.text, box.buttons);
             outcome = m_tool->Settle(kRequestMs);
         }
+        EXPECT_EQ(shown, expected) << "the boxes shown (first) and the boxes expected (second) differ";
         ASSERT_EQ(outcome.kind, Outcome::kDone) << Describe(outcome);
+    }
+
+    // The planned button, or when the box lacks it (an unexpected box) its
+    // cancel button or else its first one, to get on to the next box.
+    static int ButtonToPress(const Box& box, int planned)
+    {
+        for (int wanted : {planned, int{IDCANCEL}})
+            for (int id : box.buttons)
+                if (id == wanted) return id;
+        return box.buttons.empty() ? IDOK : box.buttons.front();
     }
 
     std::vector<Row> Rows()
@@ -321,8 +295,8 @@ protected:
     // Numbers 1 to 21 and the fixed captions, whatever the values.
     static void ExpectRowFrame(const std::vector<Row>& rows)
     {
-        ASSERT_EQ(rows.size(), static_cast<size_t>(e2e::kStatusRows));
-        for (int i = 0; i < e2e::kStatusRows; ++i) {
+        ASSERT_EQ(rows.size(), static_cast<size_t>(driver::kStatusRows));
+        for (int i = 0; i < driver::kStatusRows; ++i) {
             EXPECT_EQ(rows[i].number, std::to_wstring(i + 1));
             EXPECT_EQ(rows[i].caption, i == 0 ? std::wstring(L"ID") : Widen(kElements[i]));
         }
@@ -337,7 +311,7 @@ protected:
 
     std::wstring Value(const std::vector<Row>& rows, const char* element)
     {
-        for (int i = 0; i < e2e::kStatusRows && i < static_cast<int>(rows.size()); ++i)
+        for (int i = 0; i < driver::kStatusRows && i < static_cast<int>(rows.size()); ++i)
             if (std::strcmp(kElements[i], element) == 0) return rows[i].value;
         ADD_FAILURE() << "no row " << element;
         return std::wstring();
@@ -345,7 +319,9 @@ protected:
 
     fs::path m_top;
     fs::path m_folder;
-    ToolProcess m_process;
+    // A copy of the tool in a folder of its own, so that its settings file
+    // is the test's alone; the process is ended with the test whatever happens.
+    driver::ChildProcess m_process;
     std::unique_ptr<ToolWindow> m_tool;
 };
 

@@ -3,8 +3,8 @@
 # and keeps, beside their logs, each one's own status answer for the port
 # that the tests query there (fetched with curl), for the tests to compare.
 #
-#   simulators.sh start SIMULATOR DIR PASSWORD   start all, wait until each listens
-#   simulators.sh stop DIR                       stop the ones started from DIR
+#   simulators.sh start SIMULATOR DIR PASSWORD_FILE   start all, wait until each listens
+#   simulators.sh stop DIR                            stop the ones started from DIR
 #
 # DIR receives one log per simulator, "<name>-port<N>.xml" and the file "pids".
 # Loopback only: these tests own 127.0.0.41 to 127.0.0.49; nothing listens on
@@ -35,13 +35,13 @@ duplicates  127.0.0.48   3
 source "$(dirname "$0")/../../scripts/simulators-lib.sh"
 
 start() {
-  local sim=$1 dir=$2 password=$3
+  local sim=$1 dir=$2 password_file=$3
   if ! command -v curl >/dev/null; then
     echo "simulators.sh: curl is missing (scripts/deps.sh installs it)" >&2
     exit 1
   fi
   rm -f "$dir"/*.xml
-  sim_start "$sim" "$dir" "$password" "$SIMULATORS"
+  sim_start "$sim" "$dir" "$password_file" "$SIMULATORS"
 
   # The simulators' own answers; the password goes to curl on its standard
   # input, never on a command line.
@@ -49,7 +49,7 @@ start() {
   while read -r name address ports; do
     [ -n "$name" ] || continue
     for port in ${ports//,/ }; do
-      if ! printf 'user = "admin:%s"\n' "$password" |
+      if ! printf 'user = "admin:%s"\n' "$(head -n 1 "$password_file")" |
         curl --silent --show-error --fail --max-time 5 --digest --config - \
           -o "$dir/$name-port$port.xml" \
           "http://$address:8000/ISAPI/Transfers/Switches/workState/portState/$port"; then
@@ -66,7 +66,7 @@ case "${1:-}" in
 start) start "$2" "$3" "$4" ;;
 stop) sim_stop "$2" ;;
 *)
-  echo "usage: $0 start SIMULATOR DIR PASSWORD | stop DIR" >&2
+  echo "usage: $0 start SIMULATOR DIR PASSWORD_FILE | stop DIR" >&2
   exit 2
   ;;
 esac

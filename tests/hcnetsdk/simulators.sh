@@ -2,8 +2,8 @@
 # Starts and stops the switch simulators that the HCNetSDK.dll tests talk to.
 # They are Linux programs, so they run beside Wine, not inside it.
 #
-#   simulators.sh start SIMULATOR DIR PASSWORD   start all, wait until each listens
-#   simulators.sh stop DIR                       stop the ones started from DIR
+#   simulators.sh start SIMULATOR DIR PASSWORD_FILE   start all, wait until each listens
+#   simulators.sh stop DIR                            stop the ones started from DIR
 #
 # DIR receives one log per simulator and the file "pids". Loopback only:
 # these tests own 127.0.0.31 to 127.0.0.39; nothing listens on 127.0.0.39.
@@ -67,7 +67,7 @@ stop)
   sim_stop "$2"
   ;;
 *)
-  echo "usage: $0 start SIMULATOR DIR PASSWORD | stop DIR" >&2
+  echo "usage: $0 start SIMULATOR DIR PASSWORD_FILE | stop DIR" >&2
   exit 2
   ;;
 esac

@@ -1,13 +1,17 @@
-// zentrova-drive: drives a running Zentrova.exe from the command line, as an
-// operator would, for scripts (./run without a display):
+// zentrova-drive: drives Zentrova.exe from the command line, as an operator
+// would, for scripts (./run without a display, the package check):
 //
-//   zentrova-drive.exe [wait SECONDS] [status PORT] [screenshot FILE.bmp] [exit]
+//   zentrova-drive.exe [start EXE] [wait SECONDS] [status PORT] [screenshot FILE.bmp] [exit]
 //
-// The commands run in the order given, against the one main window. "status"
-// chooses the model that has the port, the port, presses ステータス獲得,
-// answers any box with OK (and reports it) and prints the list. Exit code 0
-// when every command went as an operator would want, 1 when a box reported
-// a failure or a command could not be done, 2 for a wrong command line.
+// "start" starts EXE as a child process and drives its window; without it,
+// the tool's window of any process. The commands run in the order given.
+// "status" chooses the model that has the port, the port, presses
+// ステータス獲得, answers any box with OK (and reports it), prints the list
+// and checks that it shows 21 rows for that port. "exit" ends the tool
+// through its exit question; a started tool must then end with code 0 (one
+// started but not ended through "exit" is stopped at the end). Exit code 0
+// when every command went as an operator would want, 1 when a box reported a
+// failure or a command could not be done, 2 for a wrong command line.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "ToolDriver.h"
+#include "ChildProcess.h"
+#include "ToolWindow.h"
 
 namespace {
 
@@ -37,7 +42,7 @@ void Print(const std::wstring& text)
 
 int Usage()
 {
-    Print(L"usage: zentrova-drive.exe [wait SECONDS] [status PORT] [screenshot FILE.bmp] [exit]\n");
+    Print(L"usage: zentrova-drive.exe [start EXE] [wait SECONDS] [status PORT] [screenshot FILE.bmp] [exit]\n");
     return 2;
 }
 
@@ -51,40 +56,43 @@ bool ParseNumber(const wchar_t* text, int low, int high, int& value)
 }
 
 // Runs the status query for `port`; false when the tool reported a failure.
-bool Status(e2e::ToolWindow& tool, int port)
+bool Status(driver::ToolWindow& tool, int port)
 {
-    const int model = port <= 4 ? 0 : port <= 8 ? 1 : port <= 16 ? 2 : 3;
-    if (!tool.ChooseModel(model) || !tool.ChoosePort(port)) {
+    if (!tool.ChooseModelAndPort(port)) {
         Print(L"    could not choose port " + std::to_wstring(port) + L"\n");
         return false;
     }
     Print(L"    Port" + std::to_wstring(port) + L" chosen, pressing ステータス獲得\n");
     bool ok = true;
-    e2e::Outcome outcome = tool.ClickAndSettle(IDC_GET_STATUS, kRequestMs);
-    while (outcome.kind == e2e::Outcome::kBox) {
+    driver::Outcome outcome = tool.ClickAndSettle(IDC_GET_STATUS, kRequestMs);
+    while (outcome.kind == driver::Outcome::kBox) {
         Print(L"    the tool says [" + outcome.box.title + L"] " + outcome.box.text + L" (answered OK)\n");
         ok = false;
-        if (!tool.Press(outcome.box, IDOK)) {
+        if (!driver::PressBoxButton(outcome.box, IDOK)) {
             Print(L"    the box did not close\n");
             return false;
         }
         outcome = tool.Settle(kRequestMs);
     }
-    if (outcome.kind != e2e::Outcome::kDone) {
+    if (outcome.kind != driver::Outcome::kDone) {
         Print(L"    the query did not end within 20 s\n");
         return false;
     }
-    std::vector<e2e::Row> rows;
+    std::vector<driver::Row> rows;
     if (!tool.ReadRows(rows)) {
         Print(L"    could not read the status list\n");
         return false;
     }
     Print(L"    the list shows " + std::to_wstring(rows.size()) + L" rows:\n");
-    for (const e2e::Row& row : rows) {
+    for (const driver::Row& row : rows) {
         wchar_t line[600];
         std::swprintf(line, 600, L"      %2ls  %-18ls %ls\n", row.number.c_str(), row.caption.c_str(),
                       row.value.c_str());
         Print(line);
+    }
+    if (rows.size() != static_cast<size_t>(driver::kStatusRows) || rows[0].value != std::to_wstring(port)) {
+        Print(L"    the list does not show the 21 values of port " + std::to_wstring(port) + L"\n");
+        return false;
     }
     return ok;
 }
@@ -95,24 +103,42 @@ int wmain(int argc, wchar_t** argv)
 {
     int waitSeconds = 30;
     int next = 1;
+    std::wstring exe;
+    if (next + 1 < argc && std::wcscmp(argv[next], L"start") == 0) {
+        exe = argv[next + 1];
+        next += 2;
+    }
     if (next + 1 < argc && std::wcscmp(argv[next], L"wait") == 0) {
         if (!ParseNumber(argv[next + 1], 1, 600, waitSeconds)) return Usage();
         next += 2;
     }
-    if (next >= argc) return Usage();
+    if (next >= argc && exe.empty()) return Usage();
 
-    HWND main = e2e::WaitForMainWindow(0, static_cast<DWORD>(waitSeconds) * 1000);
+    driver::ChildProcess child;
+    if (!exe.empty()) {
+        if (!child.Start(exe)) {
+            Print(L"    could not start " + exe + L" (Windows error " + std::to_wstring(GetLastError()) + L")\n");
+            return 1;
+        }
+    }
+    const DWORD waitMs = static_cast<DWORD>(waitSeconds) * 1000;
+    HWND main = driver::WaitForToolWindow(child.Id(), waitMs, 50, child.Handle());
     if (!main) {
-        Print(L"    the tool's window did not appear within " + std::to_wstring(waitSeconds) + L" s\n");
+        DWORD code = 0;
+        if (!exe.empty() && child.WaitForEnd(0, code))
+            Print(L"    the tool ended (exit code " + std::to_wstring(code) + L") without showing its window\n");
+        else
+            Print(L"    the tool's window did not appear within " + std::to_wstring(waitSeconds) + L" s\n");
         return 1;
     }
-    e2e::ToolWindow tool(main);
+    driver::ToolWindow tool(main);
     int result = 0;
+    bool ended = false;
     for (int i = next; i < argc; ++i) {
         const std::wstring command = argv[i];
         if (command == L"status" && i + 1 < argc) {
             int port = 0;
-            if (!ParseNumber(argv[++i], 1, 24, port)) return Usage();
+            if (!ParseNumber(argv[++i], 1, driver::kPorts, port)) return Usage();
             if (!Status(tool, port)) result = 1;
         } else if (command == L"screenshot" && i + 1 < argc) {
             const std::wstring path = argv[++i];
@@ -127,10 +153,21 @@ int wmain(int argc, wchar_t** argv)
             if (!tool.Exit(kRequestMs, problem)) {
                 Print(L"    " + problem + L"\n");
                 result = 1;
+            } else {
+                ended = true;
             }
         } else {
             return Usage();
         }
+    }
+    if (!exe.empty() && ended) {
+        DWORD code = 0;
+        if (!child.WaitForEnd(kRequestMs, code)) {
+            Print(L"    the tool's process did not end after its window had gone\n");
+            return 1;
+        }
+        Print(L"    the tool ended with exit code " + std::to_wstring(code) + L"\n");
+        if (code != 0) result = 1;
     }
     return result;
 }

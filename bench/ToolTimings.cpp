@@ -1,0 +1,442 @@
+// zentrova_timings: times Zentrova.exe (and the baseline dialog, and the
+// device library alone) for the benchmark. The tool is started and driven
+// through the driver (driver/); this program keeps only the clock and the
+// figures. A console program; it prints ASCII lines "name value" and returns
+// 0 when everything it was asked to do worked.
+//
+//   zentrova_timings startup TOOL_EXE BASELINE_EXE RUNS [POLL_MS]
+//       alternately start the tool and the baseline dialog RUNS times each
+//       (after one warm-up pair) and time process start to visible window
+//   zentrova_timings query   TOOL_EXE RUNS [HOLD_MS]
+//       start the tool once and time RUNS status queries (click to 21 rows
+//       painted); the memory figures are taken after the tenth query. With
+//       HOLD_MS the tool stays alive that long after "holding" is printed.
+//   zentrova_timings library DLL ADDRESS DEFAULTS_INI RUNS
+//       call the device library directly: Init once, then RUNS times
+//       Login_V40 + STDXMLConfig (status of port 1); the password is the
+//       Login_Passwd of DEFAULTS_INI's [PoE_HUB] section, never printed.
+//
+// Every time is taken with QueryPerformanceCounter, in milliseconds.
+#include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "HCNetSDK.h"
+#include "ToolWindow.h"
+
+namespace {
+
+using driver::ChildProcess;
+using driver::ToolWindow;
+
+constexpr wchar_t kBaselineCaption[] = L"Zentrova baseline";
+constexpr int kMemoryAfterQueries = 10;
+constexpr int kMinRuns = 1;
+constexpr int kMaxRuns = 1000;
+
+constexpr DWORD kWindowTimeoutMs = 60000;
+constexpr DWORD kQueryTimeoutMs = 10000;
+
+// ---------------------------------------------------------------------------
+// Output
+
+void Print(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+void Fail(const char* format, ...)
+{
+    std::fputs("FAIL ", stdout);
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// UTF-8 of a window text, for messages only (the console may not be UTF-8,
+// but the scripts read these lines from a file).
+std::string Utf8(const std::wstring& text)
+{
+    if (text.empty()) return std::string();
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                          nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return std::string("?");
+    std::string result(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &result[0], bytes,
+                        nullptr, nullptr);
+    return result;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+void PrintSeries(const char* name, const std::vector<double>& values)
+{
+    std::string line;
+    char number[32];
+    for (double value : values) {
+        std::snprintf(number, sizeof(number), " %.2f", value);
+        line += number;
+    }
+    Print("%s_runs%s\n", name, line.c_str());
+    Print("%s_median_ms %.2f\n", name, Median(values));
+}
+
+bool ParseCount(const wchar_t* text, int low, int high, int* value)
+{
+    wchar_t* end = nullptr;
+    const long parsed = std::wcstol(text, &end, 10);
+    if (end == text || *end != L'\0' || parsed < low || parsed > high) return false;
+    *value = static_cast<int>(parsed);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Clock
+
+class CClock {
+public:
+    CClock() : m_frequency{} { QueryPerformanceFrequency(&m_frequency); }
+    double Now() const
+    {
+        LARGE_INTEGER counter;
+        QueryPerformanceCounter(&counter);
+        return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(m_frequency.QuadPart);
+    }
+
+private:
+    LARGE_INTEGER m_frequency;
+};
+
+// ---------------------------------------------------------------------------
+// The tool under the clock
+
+// Names the message box that the child shows, if any: the usual reason why a
+// command did not come back.
+void ReportBox(DWORD pid, HWND main)
+{
+    driver::Box box;
+    HWND found = driver::FindBox(pid, main);
+    if (!found || !driver::ReadBox(found, box)) {
+        Fail("the tool shows no message box");
+        return;
+    }
+    Fail("the tool shows a message box: title \"%s\", text \"%s\"", Utf8(box.title).c_str(), Utf8(box.text).c_str());
+}
+
+// Starts `exe` and waits for its shown window titled `caption` (the tool's
+// own search when caption is nullptr); *seenAt is the clock time of the poll
+// that found it.
+HWND StartAndWait(ChildProcess& child, const std::wstring& exe, const wchar_t* caption, DWORD pollMs,
+                  const CClock& clock, double* startedAt, double* seenAt)
+{
+    *startedAt = clock.Now();
+    if (!child.Start(exe)) {
+        Fail("cannot start %s (error %lu)", Utf8(exe).c_str(), GetLastError());
+        return nullptr;
+    }
+    HWND window = nullptr;
+    if (caption) {
+        driver::WindowMatch match;
+        match.pid = child.Id();
+        match.title = caption;
+        match.wholeTitle = true;
+        window = driver::WaitForTopWindow(match, kWindowTimeoutMs, pollMs, child.Handle());
+    } else {
+        window = driver::WaitForToolWindow(child.Id(), kWindowTimeoutMs, pollMs, child.Handle());
+    }
+    *seenAt = clock.Now();
+    if (!window) {
+        DWORD code = 0;
+        if (child.WaitForEnd(0, code)) {
+            Fail("%s ended (exit code %lu) without showing its window", Utf8(exe).c_str(), code);
+        } else {
+            Fail("%s showed no window within %lu ms", Utf8(exe).c_str(), kWindowTimeoutMs);
+            ReportBox(child.Id(), nullptr);
+        }
+    }
+    return window;
+}
+
+struct QueryTiming {
+    double handlerMs;  // click until the button's handler has returned
+    double shownMs;    // click until the list has painted its rows
+};
+
+// One status query: the list is emptied first, so that 21 rows afterwards
+// come from this query. The click is sent, so the whole handler (login,
+// settings, exchange, list) runs before the call returns.
+bool RunQuery(ToolWindow& tool, const CClock& clock, QueryTiming* timing)
+{
+    HWND list = tool.Control(IDC_STATUS_LIST);
+    tool.Send(IDC_STATUS_LIST, LVM_DELETEALLITEMS, 0, 0);
+    UpdateWindow(list);
+
+    const double start = clock.Now();
+    if (!tool.ClickNow(IDC_GET_STATUS, kQueryTimeoutMs)) {
+        Fail("the status query did not return within %lu ms", kQueryTimeoutMs);
+        ReportBox(tool.ProcessId(), tool.Handle());
+        return false;
+    }
+    const double handled = clock.Now();
+    // WM_PAINT is sent to the list's thread and painted before this returns.
+    UpdateWindow(list);
+    const double shown = clock.Now();
+
+    const int rows = tool.ListRowCount(IDC_STATUS_LIST);
+    if (rows != driver::kStatusRows) {
+        Fail("the status list has %d rows after the query, not %d", rows, driver::kStatusRows);
+        return false;
+    }
+    timing->handlerMs = handled - start;
+    timing->shownMs = shown - start;
+    return true;
+}
+
+// Row 1 is the port's ID: "1" only when port 1's status answer was decoded.
+bool CheckPortOneShown(ToolWindow& tool)
+{
+    std::wstring id, link;
+    tool.ReadListCell(IDC_STATUS_LIST, 0, 2, id);
+    if (id != L"1") {
+        Fail("the status list shows ID \"%s\", not \"1\": the switch's answer did not arrive", Utf8(id).c_str());
+        return false;
+    }
+    tool.ReadListCell(IDC_STATUS_LIST, 2, 2, link);
+    Print("status_id %s\n", Utf8(id).c_str());
+    Print("status_linkState %s\n", Utf8(link).c_str());
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+// One start: process start until its window is visible, then it is ended.
+// Zentrova writes its settings only after a command, never at start-up, so
+// ending it this way loses nothing.
+bool TimeStart(const std::wstring& exe, const wchar_t* caption, DWORD pollMs, const CClock& clock, double* ms)
+{
+    ChildProcess child;
+    double startedAt = 0, seenAt = 0;
+    if (!StartAndWait(child, exe, caption, pollMs, clock, &startedAt, &seenAt)) return false;
+    *ms = seenAt - startedAt;
+    child.Terminate();
+    return true;
+}
+
+int Startup(const std::wstring& tool, const std::wstring& baseline, int runs, DWORD pollMs)
+{
+    CClock clock;
+    std::vector<double> toolTimes;
+    std::vector<double> baselineTimes;
+    double ms = 0;
+    // One warm-up pair: the first starts fill the caches of Wine and the system.
+    if (!TimeStart(tool, nullptr, pollMs, clock, &ms)) return 1;
+    Print("startup_warmup_tool_ms %.2f\n", ms);
+    if (!TimeStart(baseline, kBaselineCaption, pollMs, clock, &ms)) return 1;
+    Print("startup_warmup_baseline_ms %.2f\n", ms);
+    for (int run = 0; run < runs; ++run) {
+        if (!TimeStart(tool, nullptr, pollMs, clock, &ms)) return 1;
+        toolTimes.push_back(ms);
+        if (!TimeStart(baseline, kBaselineCaption, pollMs, clock, &ms)) return 1;
+        baselineTimes.push_back(ms);
+    }
+    PrintSeries("startup_tool", toolTimes);
+    PrintSeries("startup_baseline", baselineTimes);
+    Print("startup_ratio %.3f\n", Median(toolTimes) / Median(baselineTimes));
+    return 0;
+}
+
+bool PrintMemory(HANDLE process, const char* label)
+{
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof(counters);
+    if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters))) {
+        Fail("GetProcessMemoryInfo failed (error %lu)", GetLastError());
+        return false;
+    }
+    Print("%s_peak_working_set_bytes %llu\n", label, static_cast<unsigned long long>(counters.PeakWorkingSetSize));
+    Print("%s_working_set_bytes %llu\n", label, static_cast<unsigned long long>(counters.WorkingSetSize));
+    Print("%s_private_bytes %llu\n", label, static_cast<unsigned long long>(counters.PrivateUsage));
+    return true;
+}
+
+int Query(const std::wstring& exe, int runs, DWORD holdMs)
+{
+    CClock clock;
+    ChildProcess child;
+    double startedAt = 0, seenAt = 0;
+    HWND main = StartAndWait(child, exe, nullptr, 1, clock, &startedAt, &seenAt);
+    if (!main) return 1;
+    ToolWindow tool(main);
+    if (!PrintMemory(child.Handle(), "memory_at_start")) return 1;
+
+    std::vector<double> handled;
+    std::vector<double> shown;
+    for (int run = 1; run <= runs; ++run) {
+        QueryTiming timing{};
+        if (!RunQuery(tool, clock, &timing)) return 1;
+        // The first and the last answer are checked for content, the others by their row count.
+        if ((run == 1 || run == runs) && !CheckPortOneShown(tool)) return 1;
+        handled.push_back(timing.handlerMs);
+        shown.push_back(timing.shownMs);
+        if (run == kMemoryAfterQueries && !PrintMemory(child.Handle(), "memory_after_10")) return 1;
+    }
+    PrintSeries("query_handler", handled);
+    PrintSeries("query_shown", shown);
+    if (holdMs) {
+        Print("holding %lu\n", holdMs);
+        Sleep(holdMs);
+    }
+    child.Terminate();
+    return 0;
+}
+
+template <typename T>
+bool Export(HMODULE library, const char* name, T* function)
+{
+    *function = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+    if (!*function) Fail("the library lacks %s", name);
+    return *function != nullptr;
+}
+
+int Library(const std::wstring& dll, const std::wstring& address, const std::wstring& defaultsIni, int runs)
+{
+    // The exchange's records take 8-bit text in the Japanese code page, as the tool sends them.
+    SdkLoginRecord login{};
+    wchar_t password[128] = {};
+    GetPrivateProfileStringW(L"PoE_HUB", L"Login_Passwd", L"", password, 128, defaultsIni.c_str());
+    const int passwordBytes = WideCharToMultiByte(932, 0, password, -1, login.password, sizeof(login.password),
+                                                  nullptr, nullptr);
+    SecureZeroMemory(password, sizeof(password));
+    if (passwordBytes <= 1) {
+        Fail("no usable Login_Passwd in the defaults file");
+        return 1;
+    }
+    if (WideCharToMultiByte(932, 0, address.c_str(), -1, login.address, sizeof(login.address), nullptr,
+                            nullptr) <= 1) {
+        Fail("the address does not fit the login record");
+        return 1;
+    }
+    std::strcpy(login.userName, "admin");
+    login.port = 8000;
+
+    HMODULE library = LoadLibraryW(dll.c_str());
+    if (!library) {
+        Fail("cannot load %s (error %lu)", Utf8(dll).c_str(), GetLastError());
+        return 1;
+    }
+    PFN_NET_DVR_Init init = nullptr;
+    PFN_NET_DVR_Cleanup cleanup = nullptr;
+    PFN_NET_DVR_Login_V40 loginV40 = nullptr;
+    PFN_NET_DVR_STDXMLConfig exchange = nullptr;
+    PFN_NET_DVR_GetLastError lastError = nullptr;
+    if (!Export(library, "NET_DVR_Init", &init) || !Export(library, "NET_DVR_Cleanup", &cleanup) ||
+        !Export(library, "NET_DVR_Login_V40", &loginV40) || !Export(library, "NET_DVR_STDXMLConfig", &exchange) ||
+        !Export(library, "NET_DVR_GetLastError", &lastError)) {
+        FreeLibrary(library);
+        return 1;
+    }
+
+    CClock clock;
+    const double initStart = clock.Now();
+    if (!init()) {
+        Fail("NET_DVR_Init failed (%lu)", static_cast<unsigned long>(lastError()));
+        FreeLibrary(library);
+        return 1;
+    }
+    Print("library_init_ms %.2f\n", clock.Now() - initStart);
+
+    static char answer[4096];
+    const char request[] = "GET /ISAPI/Transfers/Switches/workState/portState/1";
+    std::vector<double> times;
+    int result = 0;
+    for (int run = 0; run < runs && result == 0; ++run) {
+        SdkDeviceRecord device{};
+        SdkXmlInput input{};
+        input.size = kSdkRecordSize;
+        input.request = request;
+        input.requestLength = static_cast<uint32_t>(std::strlen(request));
+        SdkXmlOutput output{};
+        output.size = kSdkRecordSize;
+        output.answer = answer;
+        output.answerCapacity = sizeof(answer);
+        std::memset(answer, 0, sizeof(answer));
+
+        const double start = clock.Now();
+        const int32_t loginId = loginV40(&login, &device);
+        const int exchanged = loginId >= 0 ? exchange(loginId, &input, &output) : 0;
+        const double end = clock.Now();
+        if (loginId < 0) {
+            Fail("NET_DVR_Login_V40 failed (%lu)", static_cast<unsigned long>(lastError()));
+            result = 1;
+        } else if (!exchanged) {
+            Fail("NET_DVR_STDXMLConfig failed (%lu)", static_cast<unsigned long>(lastError()));
+            result = 1;
+        } else if (!std::strstr(answer, "<id>1</id>") && !std::strstr(answer, "<id type=\"int\">1</id>")) {
+            Fail("the answer holds no status of port 1");
+            result = 1;
+        } else {
+            times.push_back(end - start);
+        }
+    }
+    SecureZeroMemory(login.password, sizeof(login.password));
+    cleanup();
+    FreeLibrary(library);
+    if (result != 0) return result;
+    PrintSeries("library_query", times);
+    return 0;
+}
+
+int Usage()
+{
+    std::fputs("usage: zentrova_timings startup TOOL_EXE BASELINE_EXE RUNS [POLL_MS]\n"
+               "       zentrova_timings query TOOL_EXE RUNS [HOLD_MS]\n"
+               "       zentrova_timings library DLL ADDRESS DEFAULTS_INI RUNS\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 3) return Usage();
+    const std::wstring command = argv[1];
+    int runs = 0;
+    int extra = 0;
+    if (command == L"startup" && (argc == 5 || argc == 6) && ParseCount(argv[4], kMinRuns, kMaxRuns, &runs) &&
+        (argc == 5 || ParseCount(argv[5], 0, 1000, &extra))) {
+        return Startup(argv[2], argv[3], runs, static_cast<DWORD>(extra));
+    }
+    if (command == L"query" && (argc == 4 || argc == 5) && ParseCount(argv[3], kMemoryAfterQueries, kMaxRuns, &runs) &&
+        (argc == 4 || ParseCount(argv[4], 0, 600000, &extra))) {
+        return Query(argv[2], runs, static_cast<DWORD>(extra));
+    }
+    if (command == L"library" && argc == 6 && ParseCount(argv[5], kMinRuns, kMaxRuns, &runs)) {
+        return Library(argv[2], argv[3], argv[4], runs);
+    }
+    return Usage();
+}
