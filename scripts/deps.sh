@@ -9,7 +9,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb xauth x11-utils fonts-ipafont-gothic imagemagick
   googletest clang libclang-rt-14-dev
-  libcpp-httplib-dev nlohmann-json3-dev libssl-dev curl
+  libcpp-httplib-dev nlohmann-json3-dev libcli11-dev libssl-dev curl
   locales zip unzip python3
 )
 
