@@ -30,8 +30,14 @@ constexpr DWORD kWaitPollMs = 1000;
 
 constexpr size_t kTextSize = CIniSettings::kValueSize;
 
-void ReportError(const std::wstring& text)
+// One line, whatever the text: the loader's text spans several.
+void ReportError(std::wstring text)
 {
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+    for (size_t at = text.find_first_of(L"\r\n"); at != std::wstring::npos; at = text.find_first_of(L"\r\n", at)) {
+        size_t end = text.find_first_not_of(L"\r\n", at);
+        text.replace(at, (end == std::wstring::npos ? text.size() : end) - at, L" ");
+    }
     Err().Write("zentrova-cli: " + ToUtf8(text.c_str()) + "\n");
 }
 
