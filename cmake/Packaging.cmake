@@ -3,6 +3,7 @@
 #
 #   Zentrova-<version>-win64/
 #     Zentrova.exe                 the tool (statically linked, stripped)
+#     zentrova-cli.exe             its command-line program (the same)
 #     Zentrova.defaults.ini        the installation's default password
 #     README.txt                   for the operator, Japanese and English
 #     LICENSE.txt
@@ -17,7 +18,8 @@
 # installed by other folders.
 set(ZENTROVA_PACKAGE_COMPONENT release)
 
-install(PROGRAMS $<TARGET_FILE:Zentrova> DESTINATION . COMPONENT ${ZENTROVA_PACKAGE_COMPONENT})
+install(PROGRAMS $<TARGET_FILE:Zentrova> $<TARGET_FILE:zentrova-cli> DESTINATION .
+        COMPONENT ${ZENTROVA_PACKAGE_COMPONENT})
 install(FILES ${CMAKE_SOURCE_DIR}/settings/Zentrova.defaults.ini
               ${CMAKE_SOURCE_DIR}/package/README.txt
         DESTINATION . COMPONENT ${ZENTROVA_PACKAGE_COMPONENT})

@@ -104,7 +104,7 @@ ZIP="$TMP/cpack/$NAME.zip"
 # --- 2. its files -----------------------------------------------------------
 step "Checking the files in the zip"
 expected="$(printf '%s\n' \
-  "$NAME/LICENSE.txt" "$NAME/README.txt" "$NAME/Zentrova.defaults.ini" "$NAME/Zentrova.exe" \
+  "$NAME/LICENSE.txt" "$NAME/README.txt" "$NAME/Zentrova.defaults.ini" "$NAME/Zentrova.exe" "$NAME/zentrova-cli.exe" \
   "$NAME/simulator-library/HCNetSDK.dll" "$NAME/simulator-library/README.txt" | LC_ALL=C sort)"
 actual="$(unzip -Z1 "$ZIP" | grep -v '/$' | LC_ALL=C sort)"
 if [ "$actual" != "$expected" ]; then

@@ -1,0 +1,276 @@
+#include "Commands.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "Console.h"
+#include "HubClient.h"
+#include "IniSettings.h"
+
+namespace cli {
+
+namespace {
+
+// As the window program: its settings section and defaults, and the switch's
+// TCP port, which the tool never changes.
+constexpr wchar_t kSection[] = L"PoE_HUB";
+constexpr wchar_t kDefaultAddress[] = L"192.168.0.232";
+constexpr wchar_t kDefaultUser[] = L"admin";
+constexpr int32_t kSwitchTcpPort = 8000;
+constexpr wchar_t kPasswordVariable[] = L"ZENTROVA_PASSWORD";
+
+// The library's codes for a switch that could not be reached in time.
+constexpr int32_t kCannotConnect = 2;
+constexpr int32_t kTimedOut = 3;
+constexpr int32_t kBrokenAnswer = 8;
+
+constexpr DWORD kWaitPollMs = 1000;
+
+constexpr size_t kTextSize = CIniSettings::kValueSize;
+
+// One line, whatever the text: the loader's text spans several.
+void ReportError(std::wstring text)
+{
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+    for (size_t at = text.find_first_of(L"\r\n"); at != std::wstring::npos; at = text.find_first_of(L"\r\n", at)) {
+        size_t end = text.find_first_not_of(L"\r\n", at);
+        text.replace(at, (end == std::wstring::npos ? text.size() : end) - at, L" ");
+    }
+    Err().Write("zentrova-cli: " + ToUtf8(text.c_str()) + "\n");
+}
+
+int ExitCodeOf(const HubError& error, bool atLogin)
+{
+    switch (error.kind) {
+    case HubError::kNone: return kExitOk;
+    case HubError::kInput: return kExitUsage;
+    case HubError::kNotLoaded: return kExitNoLibrary;
+    case HubError::kLibrary: break;
+    }
+    if (atLogin || error.code == kCannotConnect || error.code == kTimedOut) return kExitUnreachable;
+    return kExitCommandFailed;
+}
+
+int Fail(const HubError& error, bool atLogin)
+{
+    ReportError(error.Text());
+    return ExitCodeOf(error, atLogin);
+}
+
+// The address, login ID and password for the login: the command line, the
+// environment and standard input first, then what the window program saved
+// in Zentrova.ini, then the installation's defaults. Nothing is written: the
+// settings store's reads never write (a plain password from an older file
+// stays as it is; only the window program's saves protect it).
+class Connection {
+public:
+    ~Connection()
+    {
+        SecureZeroMemory(m_password, sizeof(m_password));
+    }
+
+    // False (after reporting) when the password could not be read.
+    bool Resolve(const Options& options)
+    {
+        // Zentrova.ini and Zentrova.defaults.ini beside this program: the
+        // store names them after the executable, so give it the window
+        // program's name in this folder.
+        wchar_t module[MAX_PATH] = {};
+        DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+        std::wstring windowProgram;
+        if (length > 0 && length < MAX_PATH) {
+            windowProgram = module;
+            windowProgram.erase(windowProgram.find_last_of(L"\\/") + 1);
+            windowProgram += L"Zentrova.exe";
+        }
+        CIniSettings settings(windowProgram.c_str());
+
+        m_address = options.address.empty() ? Saved(settings, L"IP_Address", kDefaultAddress)
+                                            : FromUtf8(options.address);
+        m_user = options.user.empty() ? Saved(settings, L"Login_ID", kDefaultUser) : FromUtf8(options.user);
+
+        if (options.passwordStdin) {
+            if (!ReadInputLine(m_password, kTextSize, true)) {
+                ReportError(L"標準入力からパスワードを読めませんでした。/ no password line on standard input");
+                return false;
+            }
+            return true;
+        }
+        DWORD units = GetEnvironmentVariableW(kPasswordVariable, m_password, kTextSize);
+        if (units > 0 && units < kTextSize) return true;
+        SecureZeroMemory(m_password, sizeof(m_password));
+
+        // The window program's own order: the saved password, else the default.
+        std::wstring fallback = settings.DefaultPassword();
+        settings.ReadString(kSection, L"Login_Passwd", fallback.c_str());
+        SecureZeroMemory(&fallback[0], fallback.size() * sizeof(wchar_t));
+        wcsncpy_s(m_password, kTextSize, settings.Value(), _TRUNCATE);
+        return true;
+    }
+
+    const std::wstring& Address() const { return m_address; }
+    const std::wstring& User() const { return m_user; }
+    const wchar_t* Password() const { return m_password; }
+
+    void ForgetPassword() { SecureZeroMemory(m_password, sizeof(m_password)); }
+
+private:
+    static std::wstring Saved(CIniSettings& settings, const wchar_t* key, const wchar_t* fallback)
+    {
+        settings.ReadString(kSection, key, fallback);
+        return settings.Value();
+    }
+
+    std::wstring m_address;
+    std::wstring m_user;
+    wchar_t m_password[kTextSize] = {};
+};
+
+// Asks the person at the console; false unless the answer is y.
+bool Confirm(const std::wstring& address, int port, bool& asked)
+{
+    asked = InputIsConsole();
+    if (!asked) return false;
+    Err().Write(ToUtf8(address.c_str()) + " の " + std::to_string(port) + " 番ポートをリブートしますか？ [y/N] ");
+    wchar_t answer[16] = {};
+    if (!ReadInputLine(answer, 16, false)) return false;
+    return (answer[0] == L'y' || answer[0] == L'Y') && (answer[1] == L'\0' || wcscmp(answer + 1, L"es") == 0);
+}
+
+Sample Take(int port, bool timed)
+{
+    Sample sample;
+    sample.port = port;
+    if (timed) sample.time = NowIso8601();
+    return sample;
+}
+
+int Status(CHubClient& client, const Options& options)
+{
+    Sample sample = Take(options.port, false);
+    if (!client.GetPortState(options.port, sample.status)) return Fail(client.LastError(), false);
+    Out().Write(FormatStatus(sample, options.format));
+    return kExitOk;
+}
+
+int Scan(CHubClient& client, const Options& options)
+{
+    std::vector<Sample> samples;
+    for (int port = 1; port <= options.portCount; ++port) {
+        if (Interrupted()) return kExitInterrupted;
+        samples.push_back(Take(port, false));
+        if (!client.GetPortState(port, samples.back().status)) return Fail(client.LastError(), false);
+    }
+    Out().Write(FormatScan(samples, options.format));
+    return kExitOk;
+}
+
+int Watch(CHubClient& client, const Options& options)
+{
+    WatchFormatter formatter(options.format);
+    Out().Write(formatter.Header());
+    const ULONGLONG intervalMs = static_cast<ULONGLONG>(options.interval * 1000 + 0.5);
+    const ULONGLONG start = GetTickCount64();
+    for (int taken = 0; options.count == 0 || taken < options.count; ++taken) {
+        // Samples keep to the interval from the start, whatever each takes.
+        ULONGLONG due = start + intervalMs * static_cast<ULONGLONG>(taken);
+        ULONGLONG now = GetTickCount64();
+        if (due > now && !SleepUnlessInterrupted(static_cast<DWORD>(due - now))) return kExitInterrupted;
+        if (Interrupted()) return kExitInterrupted;
+        Sample sample = Take(options.port, true);
+        if (!client.GetPortState(options.port, sample.status)) return Fail(client.LastError(), false);
+        Out().Write(formatter.Line(sample));
+    }
+    return kExitOk;
+}
+
+// Whether a failed query while waiting means "not back yet": restarting the
+// port that leads to this computer cuts the switch off for that time.
+bool IsPassing(const HubError& error)
+{
+    return error.kind == HubError::kLibrary &&
+           (error.code == kCannotConnect || error.code == kTimedOut || error.code == kBrokenAnswer);
+}
+
+int Restart(CHubClient& client, const Connection& connection, const Options& options)
+{
+    const std::string address = ToUtf8(connection.Address().c_str());
+    if (!client.RestartPort(options.port)) return Fail(client.LastError(), false);
+    if (!options.wait) {
+        Out().Write(FormatRestart(address, options.port, -1, false, options.format));
+        return kExitOk;
+    }
+
+    const ULONGLONG start = GetTickCount64();
+    const ULONGLONG limit = start + static_cast<ULONGLONG>(options.waitSeconds * 1000);
+    bool seenDown = false;
+    for (;;) {
+        if (!SleepUnlessInterrupted(kWaitPollMs)) return kExitInterrupted;
+        PORT_STATUS status{};
+        if (client.GetPortState(options.port, status)) {
+            bool up = wcscmp(status.linkState, L"up") == 0;
+            if (!up) seenDown = true;
+            if (up && seenDown) {
+                double seconds = static_cast<double>(GetTickCount64() - start) / 1000;
+                Out().Write(FormatRestart(address, options.port, seconds, true, options.format));
+                return kExitOk;
+            }
+        } else if (!IsPassing(client.LastError())) {
+            return Fail(client.LastError(), false);
+        } else {
+            seenDown = true;
+        }
+        if (GetTickCount64() >= limit) break;
+    }
+    Out().Write(FormatRestart(address, options.port, -1, true, options.format));
+    ReportError(L"リンクが時間内に up に戻りませんでした。/ the link did not come up again in time (" +
+                std::to_wstring(static_cast<long long>(options.waitSeconds)) + L" s)");
+    return kExitWaitTimedOut;
+}
+
+}  // namespace
+
+int RunCommand(const Options& options)
+{
+    Connection connection;
+    if (!connection.Resolve(options)) return kExitUsage;
+
+    if (options.command == Command::kRestart && !options.yes) {
+        bool asked = false;
+        if (!Confirm(connection.Address(), options.port, asked)) {
+            if (!asked) {
+                ReportError(L"確認できるコンソールがありません。--yes を付けてください。/ "
+                            L"no console to ask: add --yes");
+                return kExitUsage;
+            }
+            Err().Write("リブートしませんでした。/ not restarted\n");
+            return kExitOk;
+        }
+    }
+
+    CHubLibrary library;
+    HubError error;
+    if (!library.Start(error)) {
+        ReportError(error.Text());
+        return kExitNoLibrary;
+    }
+    CHubClient client(library.Api());
+    bool loggedIn = client.Login(connection.Address().c_str(), kSwitchTcpPort, connection.User().c_str(),
+                                 connection.Password());
+    connection.ForgetPassword();
+    if (!loggedIn) return Fail(client.LastError(), true);
+
+    int code = kExitOk;
+    switch (options.command) {
+    case Command::kStatus: code = Status(client, options); break;
+    case Command::kScan: code = Scan(client, options); break;
+    case Command::kRestart: code = Restart(client, connection, options); break;
+    case Command::kWatch: code = Watch(client, options); break;
+    case Command::kNone: code = kExitUsage; break;
+    }
+    return Interrupted() ? kExitInterrupted : code;
+}
+
+}  // namespace cli

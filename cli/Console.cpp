@@ -1,0 +1,159 @@
+#include "Console.h"
+
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+HANDLE g_stop = nullptr;
+
+BOOL WINAPI OnControl(DWORD type)
+{
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+    SetEvent(g_stop);
+    return TRUE;
+}
+
+bool IsConsoleHandle(HANDLE handle)
+{
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+}  // namespace
+
+OutputStream::OutputStream(DWORD which)
+    : m_handle(GetStdHandle(which)), m_console(IsConsoleHandle(m_handle))
+{
+}
+
+void OutputStream::Write(const std::string& utf8) const
+{
+    if (utf8.empty() || m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE) return;
+    if (m_console) {
+        std::wstring wide = FromUtf8(utf8);
+        DWORD written = 0;
+        WriteConsoleW(m_handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    const char* at = utf8.data();
+    DWORD left = static_cast<DWORD>(utf8.size());
+    while (left > 0) {
+        DWORD written = 0;
+        if (!WriteFile(m_handle, at, left, &written, nullptr) || written == 0) return;
+        at += written;
+        left -= written;
+    }
+}
+
+const OutputStream& Out()
+{
+    static const OutputStream stream(STD_OUTPUT_HANDLE);
+    return stream;
+}
+
+const OutputStream& Err()
+{
+    static const OutputStream stream(STD_ERROR_HANDLE);
+    return stream;
+}
+
+bool InputIsConsole()
+{
+    return IsConsoleHandle(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+bool ReadInputLine(wchar_t* line, size_t size, bool secret)
+{
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    line[0] = L'\0';
+    if (IsConsoleHandle(input)) {
+        DWORD mode = 0;
+        GetConsoleMode(input, &mode);
+        if (secret) SetConsoleMode(input, mode & ~ENABLE_ECHO_INPUT);
+        DWORD read = 0;
+        BOOL ok = ReadConsoleW(input, line, static_cast<DWORD>(size - 1), &read, nullptr);
+        if (secret) {
+            SetConsoleMode(input, mode);
+            Err().Write("\n");  // the Enter that was not echoed
+        }
+        if (!ok || read == 0) return false;
+        line[read] = L'\0';
+        wchar_t* end = wcspbrk(line, L"\r\n");
+        if (end == nullptr && read == size - 1) return false;
+        if (end) *end = L'\0';
+        return true;
+    }
+
+    // Byte by byte, so that nothing after the line is taken from the stream.
+    std::vector<char> bytes;
+    bytes.reserve(size);
+    bool ended = false;
+    char c = 0;
+    DWORD read = 0;
+    while (ReadFile(input, &c, 1, &read, nullptr) && read == 1) {
+        ended = true;
+        if (c == '\n') break;
+        if (bytes.size() >= size * 3) break;
+        bytes.push_back(c);
+    }
+    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+    bool fits = ended;
+    if (fits && !bytes.empty()) {
+        int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                                        line, static_cast<int>(size - 1));
+        if (units == 0)
+            units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), line,
+                                        static_cast<int>(size - 1));
+        fits = units > 0;
+        line[fits ? units : 0] = L'\0';
+    }
+    SecureZeroMemory(bytes.data(), bytes.capacity());
+    return fits;
+}
+
+void InstallInterruptHandler()
+{
+    g_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // A process started in a new process group ignores Ctrl+C until it asks
+    // for it again; the handler below is meant to see it.
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    SetConsoleCtrlHandler(OnControl, TRUE);
+}
+
+bool Interrupted()
+{
+    return g_stop != nullptr && WaitForSingleObject(g_stop, 0) == WAIT_OBJECT_0;
+}
+
+bool SleepUnlessInterrupted(DWORD ms)
+{
+    if (g_stop == nullptr) {
+        Sleep(ms);
+        return true;
+    }
+    return WaitForSingleObject(g_stop, ms) != WAIT_OBJECT_0;
+}
+
+std::string ToUtf8(const wchar_t* text)
+{
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 1) return std::string();
+    std::string out(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], bytes, nullptr, nullptr);
+    out.resize(static_cast<size_t>(bytes - 1));
+    return out;
+}
+
+std::wstring FromUtf8(const std::string& text)
+{
+    if (text.empty()) return std::wstring();
+    int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(units > 0 ? units : 0), L'\0');
+    if (units > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], units);
+    return out;
+}
+
+}  // namespace cli

@@ -1,0 +1,46 @@
+// The command-line program's standard streams and its Ctrl+C. Text is kept
+// as UTF-8 inside the program; a console gets it as UTF-16 (WriteConsoleW),
+// so Japanese shows whatever the console's code page; a redirected stream
+// gets the UTF-8 bytes.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace cli {
+
+class OutputStream {
+public:
+    explicit OutputStream(DWORD which);
+    void Write(const std::string& utf8) const;
+    bool IsConsole() const { return m_console; }
+
+private:
+    HANDLE m_handle;
+    bool m_console;
+};
+
+const OutputStream& Out();
+const OutputStream& Err();
+
+// True when standard input is a console, where a person can answer.
+bool InputIsConsole();
+
+// Reads one line from standard input into `line` (units, zero-terminated),
+// without its line break: from a console with echo off when `secret`, from a
+// redirected stream as UTF-8 (the ANSI code page when it is not valid UTF-8).
+// False at the end of the input or when the line does not fit.
+bool ReadInputLine(wchar_t* line, size_t size, bool secret);
+
+// Installs the Ctrl+C handler: Ctrl+C and Ctrl+Break only set the stop
+// event, so that the running command finishes its current line.
+void InstallInterruptHandler();
+bool Interrupted();
+// Waits up to `ms` milliseconds; false when Ctrl+C came first.
+bool SleepUnlessInterrupted(DWORD ms);
+
+std::string ToUtf8(const wchar_t* text);
+std::wstring FromUtf8(const std::string& text);
+
+}  // namespace cli

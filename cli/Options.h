@@ -1,0 +1,51 @@
+// The command line of zentrova-cli: its commands, options and help texts
+// (Japanese and English), parsed with CLI11.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Output.h"
+
+namespace cli {
+
+// The documented exit codes.
+enum ExitCode {
+    kExitOk = 0,
+    kExitCommandFailed = 1,  // the switch answered the command with a failure
+    kExitUsage = 2,
+    kExitUnreachable = 3,    // not reached, or the login failed
+    kExitNoLibrary = 4,      // HCNetSDK.dll could not be loaded or started
+    kExitWaitTimedOut = 5,   // restart --wait: the link did not come back in time
+    kExitInterrupted = 130,  // Ctrl+C
+};
+
+enum class Command { kNone, kStatus, kScan, kRestart, kWatch };
+
+struct Options {
+    Command command = Command::kNone;
+    Format format = Format::kText;
+    std::string address;  // empty: the saved one, then the default
+    std::string user;     // empty: the saved one, then the default
+    bool passwordStdin = false;
+
+    int port = 0;
+    int portCount = 24;      // scan
+    bool yes = false;        // restart
+    bool wait = false;       // restart
+    double waitSeconds = 120;
+    double interval = 2;     // watch
+    int count = 0;           // watch; 0: until Ctrl+C
+};
+
+struct ParseOutcome {
+    bool run = false;     // false: print `text` and end with `exitCode`
+    int exitCode = kExitOk;
+    std::string text;     // help (standard output) or a usage error (standard error)
+    Options options;
+};
+
+// `args` in UTF-8, without the program's name.
+ParseOutcome ParseCommandLine(const std::vector<std::string>& args);
+
+}  // namespace cli

@@ -1,0 +1,238 @@
+#include "Output.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "Console.h"
+
+namespace cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr char kPortColumn[] = "port";
+constexpr char kTimeColumn[] = "time";
+
+std::vector<std::string> Columns(bool timed)
+{
+    std::vector<std::string> columns;
+    if (timed) columns.push_back(kTimeColumn);
+    columns.push_back(kPortColumn);
+    for (const PortStatusField& field : kPortStatusFields)
+        columns.push_back(field.element);
+    return columns;
+}
+
+std::vector<std::string> Values(const Sample& sample, bool timed)
+{
+    std::vector<std::string> values;
+    if (timed) values.push_back(sample.time);
+    values.push_back(std::to_string(sample.port));
+    for (size_t i = 0; i < kPortStatusFieldCount; ++i)
+        values.push_back(ToUtf8(FieldOf(sample.status, i)));
+    return values;
+}
+
+Json ToJson(const Sample& sample, bool timed)
+{
+    Json object;
+    if (timed) object[kTimeColumn] = sample.time;
+    object[kPortColumn] = sample.port;
+    for (size_t i = 0; i < kPortStatusFieldCount; ++i)
+        object[kPortStatusFields[i].element] = ToUtf8(FieldOf(sample.status, i));
+    return object;
+}
+
+std::string Dump(const Json& json, int indent)
+{
+    // A value that is not valid UTF-8 cannot come from the decoding (it gives
+    // UTF-16), but the replacement keeps a document whatever happens.
+    return json.dump(indent, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string CsvField(const std::string& value)
+{
+    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string CsvLine(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) line += ',';
+        line += CsvField(fields[i]);
+    }
+    return line + "\r\n";
+}
+
+// Display width in columns: a character outside ASCII counts two, which is
+// right for the Japanese a console shows and harmless otherwise.
+size_t Width(const std::string& utf8)
+{
+    size_t width = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if ((c & 0xC0) == 0x80) continue;  // continuation byte
+        width += c < 0x80 ? 1 : 2;
+    }
+    return width;
+}
+
+std::string Padded(const std::string& value, size_t width)
+{
+    size_t used = Width(value);
+    return value + std::string(used < width ? width - used : 0, ' ');
+}
+
+std::string TextRow(const std::vector<std::string>& cells, const std::vector<size_t>& widths)
+{
+    std::string line;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        bool last = i + 1 == cells.size();
+        line += last ? cells[i] : Padded(cells[i], widths[i]) + "  ";
+    }
+    return line + "\r\n";
+}
+
+std::vector<size_t> WidthsOf(const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<size_t> widths;
+    for (const auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()), 0);
+        for (size_t i = 0; i < row.size(); ++i)
+            widths[i] = std::max(widths[i], Width(row[i]));
+    }
+    return widths;
+}
+
+std::string Table(const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<size_t> widths = WidthsOf(rows);
+    std::string text;
+    for (const auto& row : rows)
+        text += TextRow(row, widths);
+    return text;
+}
+
+}  // namespace
+
+std::string NowIso8601()
+{
+    FILETIME utcTime{};
+    GetSystemTimeAsFileTime(&utcTime);
+    SYSTEMTIME utc{}, local{};
+    FileTimeToSystemTime(&utcTime, &utc);
+    SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+    FILETIME localTime{};
+    SystemTimeToFileTime(&local, &localTime);
+    // The offset is what the conversion applied, daylight saving included.
+    auto ticks = [](const FILETIME& t) {
+        return static_cast<long long>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    };
+    long long minutes = (ticks(localTime) - ticks(utcTime)) / 10000 / 1000;
+    minutes = (minutes + (minutes >= 0 ? 30 : -30)) / 60;
+    char sign = minutes < 0 ? '-' : '+';
+    if (minutes < 0) minutes = -minutes;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03u%c%02lld:%02lld", local.wYear, local.wMonth,
+                  local.wDay, local.wHour, local.wMinute, local.wSecond, local.wMilliseconds, sign, minutes / 60,
+                  minutes % 60);
+    return text;
+}
+
+std::string FormatStatus(const Sample& sample, Format format)
+{
+    switch (format) {
+    case Format::kJson: return Dump(ToJson(sample, false), 2);
+    case Format::kCsv: return CsvLine(Columns(false)) + CsvLine(Values(sample, false));
+    case Format::kText: break;
+    }
+    // A person reads one port best as name and value per line.
+    std::vector<std::string> columns = Columns(false);
+    std::vector<std::string> values = Values(sample, false);
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 0; i < columns.size(); ++i)
+        rows.push_back({columns[i], values[i]});
+    return Table(rows);
+}
+
+std::string FormatScan(const std::vector<Sample>& samples, Format format)
+{
+    if (format == Format::kJson) {
+        Json array = Json::array();
+        for (const Sample& sample : samples)
+            array.push_back(ToJson(sample, false));
+        return Dump(array, 2);
+    }
+    std::vector<std::vector<std::string>> rows{Columns(false)};
+    for (const Sample& sample : samples)
+        rows.push_back(Values(sample, false));
+    if (format == Format::kText) return Table(rows);
+    std::string text;
+    for (const auto& row : rows)
+        text += CsvLine(row);
+    return text;
+}
+
+std::string WatchFormatter::Header()
+{
+    std::vector<std::string> columns = Columns(true);
+    switch (m_format) {
+    case Format::kJson: return std::string();
+    case Format::kCsv: return CsvLine(columns);
+    case Format::kText: break;
+    }
+    // Each column as wide as its name or a full time stamp; values that are
+    // wider push the rest of their line along.
+    m_widths.clear();
+    for (const std::string& column : columns)
+        m_widths.push_back(Width(column));
+    m_widths[0] = Width(NowIso8601());
+    return TextRow(columns, m_widths);
+}
+
+std::string WatchFormatter::Line(const Sample& sample)
+{
+    switch (m_format) {
+    case Format::kJson: return Dump(ToJson(sample, true), -1);
+    case Format::kCsv: return CsvLine(Values(sample, true));
+    case Format::kText: break;
+    }
+    return TextRow(Values(sample, true), m_widths);
+}
+
+std::string FormatRestart(const std::string& address, int port, double waitSeconds, bool waited, Format format)
+{
+    char seconds[32] = "";
+    if (waited && waitSeconds >= 0) std::snprintf(seconds, sizeof seconds, "%.1f", waitSeconds);
+    switch (format) {
+    case Format::kJson: {
+        Json object;
+        object["address"] = address;
+        object["port"] = port;
+        object["restarted"] = true;
+        if (waited)
+            object["waitSeconds"] = waitSeconds >= 0 ? Json(std::stod(seconds)) : Json(nullptr);
+        return Dump(object, 2);
+    }
+    case Format::kCsv:
+        return CsvLine({"address", "port", "restarted", "waitSeconds"}) +
+               CsvLine({address, std::to_string(port), "true", seconds});
+    case Format::kText: break;
+    }
+    std::string text = address + " の " + std::to_string(port) + " 番ポートをリブートしました。\r\n";
+    if (waited && waitSeconds >= 0)
+        text += std::to_string(port) + " 番ポートのリンクは " + seconds + " 秒で up に戻りました。\r\n";
+    return text;
+}
+
+}  // namespace cli

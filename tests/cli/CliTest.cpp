@@ -1,0 +1,795 @@
+// End-to-end tests of zentrova-cli.exe: the real program with the project's
+// own HCNetSDK.dll, copied for each case into a folder of its own, run as a
+// child process with redirected pipes against switch simulators on
+// 127.0.0.61-65 (started by the CTest fixture, tests/cli/simulators.sh).
+// Nothing listens on 127.0.0.69. The password reaches the program through
+// standard input, the environment or a settings file, never its command line.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "IniSettings.h"
+#include "PortStatus.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+constexpr DWORD kRunMs = 60000;  // far above any case; a first Wine start can be slow
+
+const wchar_t* const kStatus = L"127.0.0.61";   // the reference answers come from here
+const wchar_t* const kRestart = L"127.0.0.62";  // restart takes 3 s
+const wchar_t* const kSlow = L"127.0.0.63";     // answers after 30 s
+const wchar_t* const kSmall = L"127.0.0.64";    // 8 ports
+const wchar_t* const kHeld = L"127.0.0.65";     // a restarted port stays down 600 s
+const wchar_t* const kNobody = L"127.0.0.69";
+
+// Exit codes as documented in the program's help.
+enum : DWORD { kOk = 0, kFailed = 1, kUsage = 2, kUnreachable = 3, kNoLibrary = 4, kWaitTimedOut = 5 };
+constexpr DWORD kInterrupted = 130;
+
+// The elements whose values do not move with the simulated traffic, and the
+// counters that only grow while no restart happens.
+const char* const kSteady[] = {"id", "enabled", "linkState", "speed", "flowCtrlEnabled", "portMode", "portRunType",
+                               "portFailure"};
+const char* const kCounters[] = {"sendBytes", "sendPackets", "recvBytes", "recvPackets"};
+
+std::wstring Widen(const std::string& utf8)
+{
+    if (utf8.empty()) return std::wstring();
+    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& wide)
+{
+    if (wide.empty()) return std::string();
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                    nullptr);
+    std::string text(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], bytes, nullptr, nullptr);
+    return text;
+}
+
+const std::wstring& Password()
+{
+    static const std::wstring password = Widen(ZENTROVA_CLI_PASSWORD_UTF8);
+    return password;
+}
+
+fs::path SimulatorFolder()
+{
+    const char* dir = std::getenv("ZENTROVA_CLI_SIMS");
+    std::wstring path = L"Z:" + Widen(dir ? dir : "");
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return fs::path(path);
+}
+
+bool HaveSimulators()
+{
+    return std::getenv("ZENTROVA_CLI_SIMS") != nullptr;
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The first value of <name> in a simulator's own answer.
+std::string ElementValue(const std::string& answer, const std::string& name)
+{
+    const std::string open = "<" + name + ">";
+    size_t start = answer.find(open);
+    if (start == std::string::npos) return "(missing)";
+    start += open.size();
+    return answer.substr(start, answer.find("</" + name + ">", start) - start);
+}
+
+std::string Reference(int port)
+{
+    return ReadBytes(SimulatorFolder() / ("status-port" + std::to_string(port) + ".xml"));
+}
+
+// How many requests of `method` a simulator has logged so far.
+size_t LoggedRequests(const char* simulator, const std::string& method)
+{
+    std::istringstream log(ReadBytes(SimulatorFolder() / (std::string(simulator) + ".log")));
+    size_t count = 0;
+    for (std::string line; std::getline(log, line);)
+        if (line.find(" " + method + " ") != std::string::npos) ++count;
+    return count;
+}
+
+// The top of the build tree: the first folder above this program that holds
+// zentrova-cli.exe.
+fs::path BuildTop()
+{
+    wchar_t module[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return fs::path();
+    for (fs::path folder = fs::path(module).parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (fs::exists(folder / L"zentrova-cli.exe")) return folder;
+        if (folder == folder.parent_path()) break;
+    }
+    return fs::path();
+}
+
+// A folder of the case's own with a copy of the program (and, unless told
+// otherwise, the device library), so that its settings files are the case's.
+fs::path CaseFolder(bool withLibrary = true)
+{
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+        if (c == '/') c = '.';
+    fs::path top = BuildTop();
+    fs::path folder = top / L"tests" / L"cli-cases" / Widen(name);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder);
+    fs::copy_file(top / L"zentrova-cli.exe", folder / L"zentrova-cli.exe");
+    if (withLibrary) fs::copy_file(top / L"HCNetSDK.dll", folder / L"HCNetSDK.dll");
+    return folder;
+}
+
+struct Outcome {
+    DWORD code = 0xFFFFFFFF;
+    std::string out;
+    std::string err;
+};
+
+// Everything that one run of the program is given.
+struct Launch {
+    std::vector<std::wstring> args;
+    std::optional<std::string> input;          // standard input (UTF-8); closed at once when empty
+    std::optional<std::wstring> envPassword;   // ZENTROVA_PASSWORD
+    bool ownConsole = false;                   // a console and process group of its own
+};
+
+std::wstring Quote(const std::wstring& arg)
+{
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring quoted = L"\"";
+    for (wchar_t c : arg) {
+        if (c == L'"') quoted += L'\\';
+        quoted += c;
+    }
+    return quoted + L"\"";
+}
+
+// The environment of this process with ZENTROVA_PASSWORD set or removed.
+std::vector<wchar_t> Environment(const std::optional<std::wstring>& password)
+{
+    std::vector<wchar_t> block;
+    wchar_t* strings = GetEnvironmentStringsW();
+    for (const wchar_t* at = strings; *at; at += wcslen(at) + 1) {
+        if (_wcsnicmp(at, L"ZENTROVA_PASSWORD=", 18) == 0) continue;
+        block.insert(block.end(), at, at + wcslen(at) + 1);
+    }
+    FreeEnvironmentStringsW(strings);
+    if (password) {
+        std::wstring entry = L"ZENTROVA_PASSWORD=" + *password;
+        block.insert(block.end(), entry.begin(), entry.end());
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
+void Drain(HANDLE pipe, std::string& into)
+{
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        into.append(buffer, read);
+}
+
+// Runs the program in `folder`; `whileRunning` (if any) is called with the
+// child's process ID once it has written its first output.
+Outcome RunCli(const fs::path& folder, const Launch& launch,
+            const std::function<void(const PROCESS_INFORMATION&)>& whileRunning = nullptr)
+{
+    Outcome outcome;
+    std::wstring exe = (folder / L"zentrova-cli.exe").wstring();
+    std::wstring commandLine = Quote(exe);
+    for (const std::wstring& arg : launch.args)
+        commandLine += L" " + Quote(arg);
+    // Whatever the case, the password has no place on the command line.
+    EXPECT_EQ(commandLine.find(Password()), std::wstring::npos) << Narrow(commandLine);
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
+    if (!CreatePipe(&inRead, &inWrite, &inherit, 0) || !CreatePipe(&outRead, &outWrite, &inherit, 0) ||
+        !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+        ADD_FAILURE() << "CreatePipe failed: " << GetLastError();
+        return outcome;
+    }
+    SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inRead;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    std::vector<wchar_t> environment = Environment(launch.envPassword);
+    DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+    if (launch.ownConsole) flags |= CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP;
+    PROCESS_INFORMATION info{};
+    BOOL started = CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, TRUE, flags, environment.data(),
+                                  folder.wstring().c_str(), &startup, &info);
+    CloseHandle(inRead);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (!started) {
+        ADD_FAILURE() << "cannot start " << Narrow(exe) << ": " << GetLastError();
+        CloseHandle(inWrite);
+        CloseHandle(outRead);
+        CloseHandle(errRead);
+        return outcome;
+    }
+
+    if (launch.input && !launch.input->empty()) {
+        DWORD written = 0;
+        WriteFile(inWrite, launch.input->data(), static_cast<DWORD>(launch.input->size()), &written, nullptr);
+    }
+    CloseHandle(inWrite);
+
+    std::thread errReader(Drain, errRead, std::ref(outcome.err));
+    if (whileRunning) {
+        // The first bytes of standard output show that the program is at work.
+        char first = 0;
+        DWORD read = 0;
+        if (ReadFile(outRead, &first, 1, &read, nullptr) && read == 1) outcome.out += first;
+        whileRunning(info);
+    }
+    std::thread outReader(Drain, outRead, std::ref(outcome.out));
+    if (WaitForSingleObject(info.hProcess, kRunMs) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "zentrova-cli did not end in time";
+        TerminateProcess(info.hProcess, 99);
+        WaitForSingleObject(info.hProcess, 5000);
+    }
+    GetExitCodeProcess(info.hProcess, &outcome.code);
+    outReader.join();
+    errReader.join();
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return outcome;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> Split(const std::string& line, char separator)
+{
+    std::vector<std::string> fields;
+    if (separator == ' ') {
+        std::istringstream in(line);
+        for (std::string field; in >> field;)
+            fields.push_back(field);
+        return fields;
+    }
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, separator))
+        fields.push_back(field);
+    if (!line.empty() && line.back() == separator) fields.push_back("");
+    return fields;
+}
+
+using Row = std::map<std::string, std::string>;
+
+// A header line and rows, in columns split by `separator`.
+std::vector<Row> ParseTable(const std::string& text, char separator)
+{
+    std::vector<std::string> lines = Lines(text);
+    std::vector<Row> rows;
+    if (lines.empty()) return rows;
+    std::vector<std::string> header = Split(lines[0], separator);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::vector<std::string> cells = Split(lines[i], separator);
+        EXPECT_EQ(cells.size(), header.size()) << lines[i];
+        Row row;
+        for (size_t c = 0; c < header.size() && c < cells.size(); ++c)
+            row[header[c]] = cells[c];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+Row FromJson(const Json& object)
+{
+    Row row;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        row[it.key()] = it->is_string() ? it->get<std::string>() : it->dump();
+    return row;
+}
+
+enum class Shape { kStatus, kScan, kWatch, kRestart };
+
+// The program's output read back into rows of named values, whatever the format.
+std::vector<Row> Parse(const std::string& out, const std::string& format, Shape shape)
+{
+    std::vector<Row> rows;
+    if (format == "json") {
+        if (shape == Shape::kWatch) {
+            for (const std::string& line : Lines(out))
+                rows.push_back(FromJson(Json::parse(line)));
+        } else {
+            Json document = Json::parse(out);
+            if (document.is_array()) {
+                for (const Json& object : document) rows.push_back(FromJson(object));
+            } else {
+                rows.push_back(FromJson(document));
+            }
+        }
+        return rows;
+    }
+    if (format == "csv") return ParseTable(out, ',');
+    // Text: one port as name-value lines, several as a table, a restart as sentences.
+    if (shape == Shape::kStatus) {
+        Row row;
+        for (const std::string& line : Lines(out)) {
+            std::vector<std::string> cells = Split(line, ' ');
+            EXPECT_EQ(cells.size(), 2u) << line;
+            if (cells.size() == 2) row[cells[0]] = cells[1];
+        }
+        rows.push_back(row);
+        return rows;
+    }
+    if (shape == Shape::kRestart) {
+        static const std::regex done("^(\\S+) の (\\d+) 番ポートをリブートしました。$");
+        static const std::regex waited("^(\\d+) 番ポートのリンクは ([0-9.]+) 秒で up に戻りました。$");
+        Row row;
+        std::smatch match;
+        for (const std::string& line : Lines(out)) {
+            if (std::regex_match(line, match, done)) {
+                row["address"] = match[1];
+                row["port"] = match[2];
+                row["restarted"] = "true";
+            } else if (std::regex_match(line, match, waited)) {
+                row["waitSeconds"] = match[2];
+            } else {
+                ADD_FAILURE() << "unexpected line: " << line;
+            }
+        }
+        rows.push_back(row);
+        return rows;
+    }
+    return ParseTable(out, ' ');
+}
+
+// The values of one port as the program reported them, against the
+// reference simulator's own answer fetched before the tests.
+void ExpectMatchesSwitch(const Row& row, int port)
+{
+    SCOPED_TRACE("port " + std::to_string(port));
+    EXPECT_EQ(row.size(), kPortStatusFieldCount + (row.count("time") ? 2u : 1u));
+    ASSERT_EQ(row.count("port"), 1u);
+    EXPECT_EQ(row.at("port"), std::to_string(port));
+    const std::string answer = Reference(port);
+    ASSERT_FALSE(answer.empty()) << "no reference answer";
+    for (const char* element : kSteady) {
+        ASSERT_EQ(row.count(element), 1u) << element;
+        EXPECT_EQ(row.at(element), ElementValue(answer, element)) << element;
+    }
+    for (const char* counter : kCounters) {
+        ASSERT_EQ(row.count(counter), 1u) << counter;
+        EXPECT_GE(std::stod(row.at(counter)), std::stod(ElementValue(answer, counter))) << counter;
+    }
+    for (const PortStatusField& field : kPortStatusFields)
+        EXPECT_EQ(row.count(field.element), 1u) << field.element;
+}
+
+Launch WithPassword(std::vector<std::wstring> args)
+{
+    Launch launch;
+    launch.args = std::move(args);
+    launch.envPassword = Password();
+    return launch;
+}
+
+std::vector<std::wstring> Joined(std::vector<std::wstring> a, const std::vector<std::wstring>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// ---------------------------------------------------------------------------
+// Every reading command in every format, parsed back and compared with the
+// switch's own answer.
+
+struct ReadCase {
+    const char* name;
+    Shape shape;
+    std::vector<std::wstring> command;
+    const char* format;
+    std::vector<int> ports;  // the ports expected, in order
+};
+
+class ReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadTest, ReportsTheSwitchsValues)
+{
+    if (!HaveSimulators()) GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    const ReadCase& c = GetParam();
+    fs::path folder = CaseFolder();
+    Outcome result = RunCli(folder, WithPassword(Joined({L"--address", kStatus, L"--format", Widen(c.format)},
+                                                     c.command)));
+    ASSERT_EQ(result.code, kOk) << result.err;
+    EXPECT_EQ(result.err, "");
+    std::vector<Row> rows = Parse(result.out, c.format, c.shape);
+    ASSERT_EQ(rows.size(), c.ports.size()) << result.out;
+    static const std::regex iso8601("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d$");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ExpectMatchesSwitch(rows[i], c.ports[i]);
+        if (c.shape == Shape::kWatch) {
+            EXPECT_TRUE(std::regex_match(rows[i]["time"], iso8601)) << rows[i]["time"];
+            if (i > 0) {
+                EXPECT_GT(rows[i]["time"], rows[i - 1]["time"]);
+            }
+        } else {
+            EXPECT_EQ(rows[i].count("time"), 0u);
+        }
+    }
+    // Settings are only ever read.
+    EXPECT_FALSE(fs::exists(folder / L"Zentrova.ini"));
+}
+
+std::vector<int> Range(int first, int last)
+{
+    std::vector<int> ports;
+    for (int port = first; port <= last; ++port) ports.push_back(port);
+    return ports;
+}
+
+const ReadCase kReadCases[] = {
+    {"StatusText", Shape::kStatus, {L"status", L"7"}, "text", {7}},
+    {"StatusJson", Shape::kStatus, {L"status", L"24"}, "json", {24}},
+    {"StatusCsv", Shape::kStatus, {L"status", L"1"}, "csv", {1}},
+    {"ScanText", Shape::kScan, {L"scan"}, "text", Range(1, 24)},
+    {"ScanJson", Shape::kScan, {L"scan", L"--ports", L"8"}, "json", Range(1, 8)},
+    {"ScanCsv", Shape::kScan, {L"scan", L"--ports", L"16"}, "csv", Range(1, 16)},
+    {"WatchText", Shape::kWatch, {L"watch", L"3", L"--interval", L"0.2", L"--count", L"3"}, "text", {3, 3, 3}},
+    {"WatchJson", Shape::kWatch, {L"watch", L"5", L"--interval", L"0.2", L"--count", L"2"}, "json", {5, 5}},
+    {"WatchCsv", Shape::kWatch, {L"watch", L"12", L"--interval", L"0.2", L"--count", L"2"}, "csv", {12, 12}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, ReadTest, testing::ValuesIn(kReadCases),
+                         [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// The restart in every format: reported, and the port really went down.
+
+struct RestartCase {
+    const char* name;
+    const char* format;
+    int port;
+};
+
+class RestartTest : public testing::TestWithParam<RestartCase> {};
+
+std::string LinkState(const fs::path& folder, const wchar_t* address, int port)
+{
+    Outcome result = RunCli(folder, WithPassword({L"--address", address, L"--format", L"json", L"status",
+                                               std::to_wstring(port)}));
+    EXPECT_EQ(result.code, kOk) << result.err;
+    return result.code == kOk ? Json::parse(result.out).value("linkState", "") : "";
+}
+
+TEST_P(RestartTest, RestartsThePort)
+{
+    if (!HaveSimulators()) GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    const RestartCase& c = GetParam();
+    fs::path folder = CaseFolder();
+    const std::wstring port = std::to_wstring(c.port);
+    ASSERT_EQ(LinkState(folder, kHeld, c.port), "up");
+
+    Outcome result = RunCli(folder, WithPassword({L"--address", kHeld, L"--format", Widen(c.format), L"restart", port,
+                                               L"--yes"}));
+    ASSERT_EQ(result.code, kOk) << result.err;
+    std::vector<Row> rows = Parse(result.out, c.format, Shape::kRestart);
+    ASSERT_EQ(rows.size(), 1u) << result.out;
+    EXPECT_EQ(rows[0]["address"], "127.0.0.65");
+    EXPECT_EQ(rows[0]["port"], std::to_string(c.port));
+    EXPECT_EQ(rows[0]["restarted"], "true");
+    EXPECT_EQ(rows[0].count("waitSeconds") ? rows[0]["waitSeconds"] : "", "");
+
+    // The held simulator keeps a restarted port down for ten minutes.
+    EXPECT_EQ(LinkState(folder, kHeld, c.port), "down");
+}
+
+const RestartCase kRestartCases[] = {
+    {"Text", "text", 2},
+    {"Json", "json", 3},
+    {"Csv", "csv", 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, RestartTest, testing::ValuesIn(kRestartCases),
+                         [](const testing::TestParamInfo<RestartCase>& info) { return info.param.name; });
+
+// restart --wait against a switch whose port restart takes 3 s.
+TEST(RestartWaitTest, ReportsTheSecondsUntilTheLinkIsUp)
+{
+    if (!HaveSimulators()) GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    fs::path folder = CaseFolder();
+    Outcome result = RunCli(folder, WithPassword({L"--address", kRestart, L"--format", L"json", L"restart", L"1",
+                                               L"--yes", L"--wait"}));
+    ASSERT_EQ(result.code, kOk) << result.err;
+    Json document = Json::parse(result.out);
+    ASSERT_TRUE(document["waitSeconds"].is_number()) << result.out;
+    double seconds = document["waitSeconds"].get<double>();
+    EXPECT_GE(seconds, 2.0);
+    EXPECT_LE(seconds, 6.0);
+}
+
+// ---------------------------------------------------------------------------
+// Exit codes and the one-line error on standard error.
+
+struct ExitCase {
+    const char* name;
+    std::vector<std::wstring> args;
+    DWORD code;
+    const char* error;        // part of standard error ("" when it should be empty)
+    const wchar_t* password;  // ZENTROVA_PASSWORD; nullptr: the simulators' password
+};
+
+class ExitCodeTest : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitCodeTest, EndsWithTheDocumentedCode)
+{
+    const ExitCase& c = GetParam();
+    bool needsSwitch = c.code != kUsage;
+    if (needsSwitch && !HaveSimulators()) GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    fs::path folder = CaseFolder();
+    const size_t restartsBefore = HaveSimulators() ? LoggedRequests("held", "PUT") : 0;
+
+    Launch launch = WithPassword(c.args);
+    if (c.password) launch.envPassword = std::wstring(c.password);
+    launch.input = std::string();  // redirected and empty: no console to ask
+    Outcome result = RunCli(folder, launch);
+    EXPECT_EQ(result.code, c.code) << result.err;
+    EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+    if (c.code == kOk) {
+        // Help, with the exit codes, on standard output.
+        EXPECT_NE(result.out.find("130"), std::string::npos) << result.out;
+        EXPECT_EQ(result.err, "");
+    } else {
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(result.err.empty());
+    }
+    if (HaveSimulators()) {
+        EXPECT_EQ(LoggedRequests("held", "PUT"), restartsBefore) << "no restart expected";
+    }
+}
+
+const ExitCase kExitCases[] = {
+    {"Help", {L"--help"}, kOk, "", nullptr},
+    {"CommandHelp", {L"restart", L"--help"}, kOk, "", nullptr},
+    {"NoCommand", {L"--address", kNobody}, kUsage, "", nullptr},
+    {"UnknownCommand", {L"--address", kNobody, L"reboot", L"1"}, kUsage, "subcommand", nullptr},
+    {"PortZero", {L"--address", kNobody, L"status", L"0"}, kUsage, "PORT", nullptr},
+    {"PortTooHigh", {L"--address", kNobody, L"status", L"25"}, kUsage, "PORT", nullptr},
+    {"PortMissing", {L"--address", kNobody, L"status"}, kUsage, "PORT", nullptr},
+    {"UnknownFormat", {L"--address", kNobody, L"--format", L"xml", L"status", L"1"}, kUsage, "xml", nullptr},
+    {"UnknownPortCount", {L"--address", kNobody, L"scan", L"--ports", L"5"}, kUsage, "5", nullptr},
+    {"NoPasswordOption", {L"--address", kNobody, L"--password", L"x", L"status", L"1"}, kUsage, "--password",
+     nullptr},
+    {"ZeroInterval", {L"--address", kNobody, L"watch", L"1", L"--interval", L"0"}, kUsage, "interval", nullptr},
+    {"WaitWithoutSeconds", {L"--address", kNobody, L"restart", L"1", L"--yes", L"--wait=0"}, kUsage, "wait",
+     nullptr},
+    {"RestartUnconfirmed", {L"--address", kHeld, L"restart", L"5"}, kUsage, "--yes", nullptr},
+    {"UserTooLong", {L"--address", kNobody, L"--user", std::wstring(80, L'u'), L"status", L"1"}, kUsage, "ID",
+     nullptr},
+    {"WrongPassword", {L"--address", kStatus, L"status", L"1"}, kUnreachable,
+     "ユーザー名またはパスワードが違います。(4)", L"not-the-password"},
+    {"NothingListening", {L"--address", kNobody, L"status", L"1"}, kUnreachable, "スイッチに接続できません。(2)",
+     nullptr},
+    {"TimeOut", {L"--address", kSlow, L"status", L"1"}, kUnreachable,
+     "スイッチの応答がタイムアウトしました。(3)", nullptr},
+    {"StatusRefused", {L"--address", kSmall, L"status", L"9"}, kFailed, "スイッチが要求を拒否しました。(6)",
+     nullptr},
+    {"ScanRefused", {L"--address", kSmall, L"scan", L"--ports", L"16"}, kFailed,
+     "スイッチが要求を拒否しました。(6)", nullptr},
+    {"RestartRefused", {L"--address", kSmall, L"restart", L"9", L"--yes"}, kFailed,
+     "スイッチが要求を拒否しました。(6)", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExitCodeTest, testing::ValuesIn(kExitCases),
+                         [](const testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
+
+// The wait running out: the held simulator keeps the port down.
+TEST(RestartWaitTest, EndsWithFiveWhenTheLinkStaysDown)
+{
+    if (!HaveSimulators()) GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    fs::path folder = CaseFolder();
+    Outcome result = RunCli(folder, WithPassword({L"--address", kHeld, L"--format", L"csv", L"restart", L"6", L"--yes",
+                                               L"--wait=2"}));
+    EXPECT_EQ(result.code, kWaitTimedOut) << result.err;
+    std::vector<Row> rows = Parse(result.out, "csv", Shape::kRestart);
+    ASSERT_EQ(rows.size(), 1u) << result.out;
+    EXPECT_EQ(rows[0]["restarted"], "true");
+    EXPECT_EQ(rows[0]["waitSeconds"], "");
+    EXPECT_NE(result.err.find("up"), std::string::npos) << result.err;
+}
+
+// Without HCNetSDK.dll beside it the program names the file and ends with 4.
+TEST(LibraryTest, MissingLibraryEndsWithFour)
+{
+    fs::path folder = CaseFolder(false);
+    Outcome result = RunCli(folder, WithPassword({L"--address", kNobody, L"status", L"1"}));
+    EXPECT_EQ(result.code, kNoLibrary) << result.err;
+    EXPECT_NE(result.err.find("HCNetSDK.dll"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.out, "");
+}
+
+// ---------------------------------------------------------------------------
+// Where the password comes from: standard input, the environment, the window
+// program's settings (protected or, from an older file, plain), the
+// installation's default; and which wins. Zentrova.ini is never changed.
+
+enum class Saved { kNone, kProtected, kPlain };
+
+struct PasswordCase {
+    const char* name;
+    const wchar_t* stdinPassword;  // with --password-stdin; nullptr: not used
+    const wchar_t* envPassword;
+    Saved saved;                   // Zentrova.ini, which also holds the address
+    const wchar_t* savedPassword;
+    const wchar_t* defaultPassword;  // Zentrova.defaults.ini
+    DWORD code;
+};
+
+const wchar_t* const kRight = L"(right)";  // stands for the simulators' password
+const wchar_t* const kWrong = L"wrong-password";
+
+std::wstring Resolve(const wchar_t* text)
+{
+    return text == kRight ? Password() : std::wstring(text);
+}
+
+class PasswordTest : public testing::TestWithParam<PasswordCase> {};
+
+TEST_P(PasswordTest, TakesThePasswordFromItsSources)
+{
+    if (!HaveSimulators()) GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    const PasswordCase& c = GetParam();
+    fs::path folder = CaseFolder();
+    Launch launch;
+    launch.args = {L"status", L"2"};
+    launch.input = std::string();
+    if (c.stdinPassword) {
+        launch.args.insert(launch.args.begin(), L"--password-stdin");
+        launch.input = Narrow(Resolve(c.stdinPassword)) + "\r\n";
+    }
+    if (c.envPassword) launch.envPassword = Resolve(c.envPassword);
+
+    const std::wstring ini = (folder / L"Zentrova.ini").wstring();
+    if (c.saved == Saved::kNone) {
+        launch.args.insert(launch.args.begin(), {L"--address", kStatus});
+    } else {
+        // As the window program saves them; the address comes from here too.
+        CIniSettings settings((folder / L"Zentrova.exe").wstring().c_str());
+        ASSERT_TRUE(settings.WriteString(L"PoE_HUB", L"IP_Address", kStatus));
+        ASSERT_TRUE(settings.WriteString(L"PoE_HUB", L"Login_ID", L"admin"));
+        std::wstring password = Resolve(c.savedPassword);
+        if (c.saved == Saved::kProtected)
+            ASSERT_TRUE(settings.WriteString(L"PoE_HUB", L"Login_Passwd", password.c_str()));
+        else
+            ASSERT_TRUE(WritePrivateProfileStringW(L"PoE_HUB", L"Login_Passwd", password.c_str(), ini.c_str()));
+    }
+    if (c.defaultPassword) {
+        const std::wstring defaults = (folder / L"Zentrova.defaults.ini").wstring();
+        ASSERT_TRUE(WritePrivateProfileStringW(L"PoE_HUB", L"Login_Passwd", Resolve(c.defaultPassword).c_str(),
+                                               defaults.c_str()));
+    }
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, ini.c_str());  // flush the profile cache
+    const std::string iniBefore = ReadBytes(ini);
+    if (c.saved == Saved::kProtected) {
+        ASSERT_NE(iniBefore.find("DPAPI:"), std::string::npos);
+        ASSERT_EQ(iniBefore.find(Narrow(Password())), std::string::npos);
+    }
+
+    Outcome result = RunCli(folder, launch);
+    EXPECT_EQ(result.code, c.code) << result.err;
+    if (c.code == kOk) {
+        std::vector<Row> rows = Parse(result.out, "text", Shape::kStatus);
+        ASSERT_EQ(rows.size(), 1u);
+        ExpectMatchesSwitch(rows[0], 2);
+    } else {
+        EXPECT_NE(result.err.find("(4)"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(ReadBytes(ini), iniBefore) << "Zentrova.ini was changed";
+}
+
+const PasswordCase kPasswordCases[] = {
+    {"StandardInput", kRight, nullptr, Saved::kNone, nullptr, nullptr, kOk},
+    {"Environment", nullptr, kRight, Saved::kNone, nullptr, nullptr, kOk},
+    {"SavedProtected", nullptr, nullptr, Saved::kProtected, kRight, nullptr, kOk},
+    {"SavedPlainStaysPlain", nullptr, nullptr, Saved::kPlain, kRight, nullptr, kOk},
+    {"InstallationDefault", nullptr, nullptr, Saved::kNone, nullptr, kRight, kOk},
+    {"StandardInputBeforeEnvironment", kRight, kWrong, Saved::kNone, nullptr, nullptr, kOk},
+    {"EnvironmentBeforeSaved", nullptr, kWrong, Saved::kProtected, kRight, nullptr, kUnreachable},
+    {"SavedBeforeDefault", nullptr, nullptr, Saved::kProtected, kWrong, kRight, kUnreachable},
+    {"WrongOnStandardInput", kWrong, kRight, Saved::kNone, nullptr, nullptr, kUnreachable},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sources, PasswordTest, testing::ValuesIn(kPasswordCases),
+                         [](const testing::TestParamInfo<PasswordCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Ctrl+C during watch. The child has a console and a process group of its
+// own; the Ctrl+C is delivered as a console delivers it, by starting the
+// system's control routine (kernelbase's CtrlRoutine) in the child, which
+// calls the handlers the program registered. Under Wine 8.0,
+// GenerateConsoleCtrlEvent from a process attached to the child's console
+// returns TRUE but the child never sees the event (measured), so the test
+// does not rely on it.
+
+TEST(InterruptTest, CtrlCEndsWatchWithACompleteLine)
+{
+    if (!HaveSimulators()) GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    fs::path folder = CaseFolder();
+    Launch launch = WithPassword({L"--address", kStatus, L"--format", L"csv", L"watch", L"4", L"--interval",
+                                  L"0.3"});
+    launch.ownConsole = true;
+    launch.input = std::string();
+    auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+    ASSERT_NE(routine, nullptr);
+    bool sent = false;
+    DWORD sendError = 0;
+    Outcome result = RunCli(folder, launch, [&](const PROCESS_INFORMATION& child) {
+        Sleep(1000);  // a few samples
+        HANDLE thread = CreateRemoteThread(child.hProcess, nullptr, 0, routine,
+                                           reinterpret_cast<void*>(static_cast<DWORD_PTR>(CTRL_C_EVENT)), 0, nullptr);
+        sent = thread != nullptr;
+        if (thread) {
+            CloseHandle(thread);
+        } else {
+            sendError = GetLastError();
+        }
+    });
+    ASSERT_TRUE(sent) << "Ctrl+C not sent: error " << sendError;
+    EXPECT_EQ(result.code, kInterrupted) << result.err;
+    ASSERT_FALSE(result.out.empty());
+    EXPECT_EQ(result.out.substr(result.out.size() - 2), "\r\n") << "last line cut";
+    std::vector<Row> rows = Parse(result.out, "csv", Shape::kWatch);
+    ASSERT_GE(rows.size(), 2u) << result.out;
+    for (const Row& row : rows)
+        ExpectMatchesSwitch(row, 4);
+}
+
+}  // namespace

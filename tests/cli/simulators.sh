@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Starts and stops the switch simulators that the command-line program's
+# tests talk to, and keeps each status answer of the reference simulator
+# (fetched with curl) for the tests to compare with.
+#
+#   simulators.sh start SIMULATOR DIR PASSWORD   start all, wait until each listens
+#   simulators.sh stop DIR                       stop the ones started from DIR
+#
+# DIR receives one log per simulator, "status-port<N>.xml" for N = 1..24 and
+# the file "pids". Loopback only: these tests own 127.0.0.61 to 127.0.0.69;
+# nothing listens on 127.0.0.69. The program always uses TCP port 8000, so
+# each simulator has an address of its own.
+set -euo pipefail
+
+# name      listen address    options
+SIMULATORS='
+status      127.0.0.61:8000
+restart     127.0.0.62:8000   --restart-seconds 3
+slow        127.0.0.63:8000   --fault slow --slow-seconds 30
+small       127.0.0.64:8000   --ports 8
+held        127.0.0.65:8000   --restart-seconds 600
+'
+
+source "$(dirname "$0")/../../scripts/simulators-lib.sh"
+
+start() {
+  local sim=$1 dir=$2 password=$3
+  if ! command -v curl >/dev/null; then
+    echo "simulators.sh: curl is missing (scripts/deps.sh installs it)" >&2
+    exit 1
+  fi
+  rm -f "$dir"/*.xml
+  sim_start "$sim" "$dir" "$password" "$SIMULATORS"
+
+  # The reference simulator's own answers; the password goes to curl on its
+  # standard input, never on a command line.
+  local port
+  for port in $(seq 1 24); do
+    if ! printf 'user = "admin:%s"\n' "$password" |
+      curl --silent --show-error --fail --max-time 5 --digest --config - \
+        -o "$dir/status-port$port.xml" \
+        "http://127.0.0.61:8000/ISAPI/Transfers/Switches/workState/portState/$port"; then
+      echo "simulators.sh: no status answer for port $port" >&2
+      sim_stop "$dir"
+      exit 1
+    fi
+  done
+  echo "simulators listening on 127.0.0.61-65 (logs and answers in $dir)"
+}
+
+case "${1:-}" in
+start) start "$2" "$3" "$4" ;;
+stop) sim_stop "$2" ;;
+*)
+  echo "usage: $0 start SIMULATOR DIR PASSWORD | stop DIR" >&2
+  exit 2
+  ;;
+esac
