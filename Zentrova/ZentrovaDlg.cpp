@@ -3,13 +3,12 @@
 #include <cwchar>
 
 #include "Application.h"
+#include "ConnectionSettings.h"
 #include "MessageBox.h"
 
 namespace {
 
-const wchar_t* const kSection = L"PoE_HUB";
 const wchar_t* const kConfirmTitle = L"確 認";
-constexpr int kSwitchTcpPort = 8000;
 // The model list's background.
 constexpr COLORREF kYellow = RGB(255, 255, 0);
 
@@ -100,22 +99,22 @@ BOOL CZentrovaDlg::OnInitDialog()
 
 void CZentrovaDlg::LoadConnectionValues()
 {
-    m_settings.ReadString(kSection, L"IP_Address", L"192.168.0.232");
+    m_settings.ReadString(hub::kSection, hub::kAddressKey, hub::kDefaultAddress);
     m_ipAddress.SetAddressText(m_settings.Value());
-    m_settings.ReadString(kSection, L"Login_ID", L"admin");
+    m_settings.ReadString(hub::kSection, hub::kUserKey, hub::kDefaultUser);
     m_editId.SetText(m_settings.Value());
     // The default password is the installation's, from its defaults file.
     std::wstring defaultPassword = m_settings.DefaultPassword();
-    m_settings.ReadString(kSection, L"Login_Passwd", defaultPassword.c_str());
+    m_settings.ReadString(hub::kSection, hub::kPasswordKey, defaultPassword.c_str());
     WipeString(defaultPassword);
     m_editPassword.SetText(m_settings.Value());
 }
 
 void CZentrovaDlg::SaveConnectionValues()
 {
-    m_settings.WriteString(kSection, L"IP_Address", m_ipText.c_str());
-    m_settings.WriteString(kSection, L"Login_ID", m_idText.c_str());
-    m_settings.WriteString(kSection, L"Login_Passwd", m_passwordText.c_str());
+    m_settings.WriteString(hub::kSection, hub::kAddressKey, m_ipText.c_str());
+    m_settings.WriteString(hub::kSection, hub::kUserKey, m_idText.c_str());
+    m_settings.WriteString(hub::kSection, hub::kPasswordKey, m_passwordText.c_str());
 }
 
 void CZentrovaDlg::ShowInputError(const wchar_t* text)
@@ -150,7 +149,7 @@ void CZentrovaDlg::OnBnClickedGetStatus()
         return;
     int port = GetSelectedPort();
     // A failed login has been shown by the session; the query goes on.
-    m_session.Login(m_ipText.c_str(), kSwitchTcpPort, m_idText.c_str(), m_passwordText.c_str());
+    m_session.Login(m_ipText.c_str(), hub::kSwitchTcpPort, m_idText.c_str(), m_passwordText.c_str());
     SaveConnectionValues();
     const char* answer = m_session.GetPortState(port);
     ParsePortStatus(&m_portStatus.Status(), answer);
@@ -168,7 +167,7 @@ void CZentrovaDlg::OnBnClickedReboot()
     if (dlg::ShowMessageBox(Handle(), question, kConfirmTitle, MB_OKCANCEL | MB_DEFBUTTON1) == IDCANCEL)
         return;
 
-    m_session.Login(m_ipText.c_str(), kSwitchTcpPort, m_idText.c_str(), m_passwordText.c_str());
+    m_session.Login(m_ipText.c_str(), hub::kSwitchTcpPort, m_idText.c_str(), m_passwordText.c_str());
     SaveConnectionValues();
     m_session.RestartPort(port);
 }

@@ -7,6 +7,7 @@
 
 #include "Console.h"
 #include "HubClient.h"
+#include "ConnectionSettings.h"
 #include "IniSettings.h"
 
 namespace cli {
@@ -15,10 +16,6 @@ namespace {
 
 // As the window program: its settings section and defaults, and the switch's
 // TCP port, which the tool never changes.
-constexpr wchar_t kSection[] = L"PoE_HUB";
-constexpr wchar_t kDefaultAddress[] = L"192.168.0.232";
-constexpr wchar_t kDefaultUser[] = L"admin";
-constexpr int32_t kSwitchTcpPort = 8000;
 constexpr wchar_t kPasswordVariable[] = L"ZENTROVA_PASSWORD";
 
 // The library's codes for a switch that could not be reached in time.
@@ -87,9 +84,9 @@ public:
         }
         CIniSettings settings(windowProgram.c_str());
 
-        m_address = options.address.empty() ? Saved(settings, L"IP_Address", kDefaultAddress)
+        m_address = options.address.empty() ? Saved(settings, hub::kAddressKey, hub::kDefaultAddress)
                                             : FromUtf8(options.address);
-        m_user = options.user.empty() ? Saved(settings, L"Login_ID", kDefaultUser) : FromUtf8(options.user);
+        m_user = options.user.empty() ? Saved(settings, hub::kUserKey, hub::kDefaultUser) : FromUtf8(options.user);
 
         if (options.passwordStdin) {
             if (!ReadInputLine(m_password, kTextSize, true)) {
@@ -104,7 +101,7 @@ public:
 
         // The window program's own order: the saved password, else the default.
         std::wstring fallback = settings.DefaultPassword();
-        settings.ReadString(kSection, L"Login_Passwd", fallback.c_str());
+        settings.ReadString(hub::kSection, hub::kPasswordKey, fallback.c_str());
         SecureZeroMemory(&fallback[0], fallback.size() * sizeof(wchar_t));
         wcsncpy_s(m_password, kTextSize, settings.Value(), _TRUNCATE);
         return true;
@@ -119,7 +116,7 @@ public:
 private:
     static std::wstring Saved(CIniSettings& settings, const wchar_t* key, const wchar_t* fallback)
     {
-        settings.ReadString(kSection, key, fallback);
+        settings.ReadString(hub::kSection, key, fallback);
         return settings.Value();
     }
 
@@ -257,7 +254,7 @@ int RunCommand(const Options& options)
         return kExitNoLibrary;
     }
     CHubClient client(library.Api());
-    bool loggedIn = client.Login(connection.Address().c_str(), kSwitchTcpPort, connection.User().c_str(),
+    bool loggedIn = client.Login(connection.Address().c_str(), hub::kSwitchTcpPort, connection.User().c_str(),
                                  connection.Password());
     connection.ForgetPassword();
     if (!loggedIn) return Fail(client.LastError(), true);

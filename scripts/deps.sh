@@ -10,13 +10,8 @@ PACKAGES=(
   wine wine64 xvfb xauth x11-utils fonts-ipafont-gothic imagemagick
   fonts-wine  # Wine's own fonts: without them the caption's buttons show as letters
   googletest clang libclang-rt-14-dev
-<<<<<<< HEAD
-  libcpp-httplib-dev nlohmann-json3-dev libssl-dev curl
-  locales zip unzip python3 dpkg-dev
-=======
   libcpp-httplib-dev nlohmann-json3-dev libcli11-dev libssl-dev curl
-  locales zip unzip python3
->>>>>>> cli
+  locales zip unzip python3 dpkg-dev
 )
 
 missing=()

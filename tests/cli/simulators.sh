@@ -3,7 +3,7 @@
 # tests talk to, and keeps each status answer of the reference simulator
 # (fetched with curl) for the tests to compare with.
 #
-#   simulators.sh start SIMULATOR DIR PASSWORD   start all, wait until each listens
+#   simulators.sh start SIMULATOR DIR PASSWORD_FILE   start all, wait until each listens
 #   simulators.sh stop DIR                       stop the ones started from DIR
 #
 # DIR receives one log per simulator, "status-port<N>.xml" for N = 1..24 and
@@ -24,19 +24,19 @@ held        127.0.0.65:8000   --restart-seconds 600
 source "$(dirname "$0")/../../scripts/simulators-lib.sh"
 
 start() {
-  local sim=$1 dir=$2 password=$3
+  local sim=$1 dir=$2 password_file=$3
   if ! command -v curl >/dev/null; then
     echo "simulators.sh: curl is missing (scripts/deps.sh installs it)" >&2
     exit 1
   fi
   rm -f "$dir"/*.xml
-  sim_start "$sim" "$dir" "$password" "$SIMULATORS"
+  sim_start "$sim" "$dir" "$password_file" "$SIMULATORS"
 
   # The reference simulator's own answers; the password goes to curl on its
   # standard input, never on a command line.
   local port
   for port in $(seq 1 24); do
-    if ! printf 'user = "admin:%s"\n' "$password" |
+    if ! printf 'user = "admin:%s"\n' "$(head -n 1 "$password_file")" |
       curl --silent --show-error --fail --max-time 5 --digest --config - \
         -o "$dir/status-port$port.xml" \
         "http://127.0.0.61:8000/ISAPI/Transfers/Switches/workState/portState/$port"; then
@@ -52,7 +52,7 @@ case "${1:-}" in
 start) start "$2" "$3" "$4" ;;
 stop) sim_stop "$2" ;;
 *)
-  echo "usage: $0 start SIMULATOR DIR PASSWORD | stop DIR" >&2
+  echo "usage: $0 start SIMULATOR DIR PASSWORD_FILE | stop DIR" >&2
   exit 2
   ;;
 esac

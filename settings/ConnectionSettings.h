@@ -1,0 +1,20 @@
+// Where the switch's connection values live in the settings file, and what
+// they are until the operator saves their own; shared by the window program
+// and the command-line program.
+#pragma once
+
+#include <cstdint>
+
+namespace hub {
+
+constexpr wchar_t kSection[] = L"PoE_HUB";
+constexpr wchar_t kAddressKey[] = L"IP_Address";
+constexpr wchar_t kUserKey[] = L"Login_ID";
+constexpr wchar_t kPasswordKey[] = L"Login_Passwd";
+
+constexpr wchar_t kDefaultAddress[] = L"192.168.0.232";
+constexpr wchar_t kDefaultUser[] = L"admin";
+// The switch's login port; the tool offers no other.
+constexpr int32_t kSwitchTcpPort = 8000;
+
+}  // namespace hub
