@@ -460,10 +460,12 @@ TEST_F(MainDialogMonitorTest, OpensOnceWithTheDialogsValuesAndClosesBeforeTheExi
     CZentrovaDlg dialog;
     uitest::RunDialog(dialog, [&](HWND hwnd) {
         SendDlgItemMessageW(hwnd, IDC_IP_ADDRESS, IPM_SETADDRESS, 0, MAKEIPADDRESS(127, 0, 0, 1));
+        SetDlgItemTextW(hwnd, IDC_LOGIN_ID, L"admin");
+        SetDlgItemTextW(hwnd, IDC_PASSWORD, L"pw");
         uitest::ChooseModel(hwnd, 1);
         SendMessageW(hwnd, WM_SYSCOMMAND, IDM_MONITOR | 0x3, 0);
         FoundWindows found = MonitorWindows();
-        ASSERT_EQ(1, found.count);
+        EXPECT_EQ(1, found.count);
         monitorWindow = found.last;
         EXPECT_EQ(L"ポートモニター - 127.0.0.1", uitest::WindowText(monitorWindow));
         EXPECT_EQ(hwnd, GetWindow(monitorWindow, GW_OWNER));
@@ -476,8 +478,9 @@ TEST_F(MainDialogMonitorTest, OpensOnceWithTheDialogsValuesAndClosesBeforeTheExi
 
         uitest::Pump(5000, [&] { return fake.LastCallOf(FakeCallKind::StdXmlConfig) != nullptr; });
         const FakeCall* login = fake.LastCallOf(FakeCallKind::Login);
-        ASSERT_NE(nullptr, login);
-        EXPECT_STREQ("127.0.0.1", reinterpret_cast<const char*>(login->loginRecord));
+        EXPECT_TRUE(login && strcmp("127.0.0.1", reinterpret_cast<const char*>(login->loginRecord)) == 0);
+        EXPECT_TRUE(boxes.boxes.empty());
+        // Ends the dialog whatever failed above.
         uitest::Click(hwnd, IDCANCEL);
     }, true);
     ASSERT_EQ(1u, boxes.boxes.size());
