@@ -13,7 +13,7 @@ constexpr int kMarginLeft = 64;
 constexpr int kMarginRight = 48;
 constexpr int kMarginTop = 24;
 constexpr int kMarginBottom = 22;
-constexpr int kGridLines = 4;
+constexpr int kGridLines = 5;  // ceilings of 1, 2 or 5 divide into round steps
 constexpr int kLabelStepSeconds = 120;
 
 struct Series {

@@ -18,6 +18,7 @@
 #include "HubClient.h"
 #include "MessageBoxRecorder.h"
 #include "PortMonitor.h"
+#include "WindowPicture.h"
 #include "ZentrovaDlg.h"
 #include "resource.h"
 
@@ -418,6 +419,23 @@ TEST_F(MonitorWindowTest, ClosingWhileAQueryIsHeldReturnsAtOnceAndTheWorkerEnds)
     EXPECT_EQ(0, fake.Holding());
     EXPECT_EQ(1u, CountOf(FakeCallKind::StdXmlConfig)) << "no query after the close";
     uitest::Pump(100);
+}
+
+TEST_F(MonitorWindowTest, PictureOfAMonitorWithAChart)
+{
+    std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=1\r\n";
+    fake.SetPortAnswer(2, Answer("down", "normal", "0.0"));
+    fake.SetPortAnswer(3, Answer("up", "fault", "n/a"));
+    HWND window = Open(8);
+    size_t queries = 0;
+    ASSERT_TRUE(WaitFor([&] { return (queries = CountOf(FakeCallKind::StdXmlConfig)) >= 24; }, 8000));
+    uitest::Pump(300);
+    RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    std::wstring path = ExeSibling(L"-monitor.bmp");
+    ASSERT_TRUE(SaveWindowBitmap(window, path));
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_GT(data.nFileSizeLow, 640u * 420u * 3u) << "a picture of the whole window";
 }
 
 // --- The entry in the main dialog ---------------------------------------------
