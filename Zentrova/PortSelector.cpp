@@ -86,6 +86,13 @@ int CZentrovaDlg::GetSelectedPort()
     return 0;
 }
 
+int CZentrovaDlg::ModelPortCount() const
+{
+    const int ports[] = {4, 8, 16, 24};
+    int item = m_modelCombo.GetCurSel();
+    return item >= 0 && item < 4 ? ports[item] : 4;
+}
+
 void CZentrovaDlg::OnCbnSelchangePortModel()
 {
     std::wstring model = m_modelCombo.GetText();

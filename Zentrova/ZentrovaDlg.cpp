@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "ConnectionSettings.h"
 #include "MessageBox.h"
+#include "RestartQuestion.h"
 
 namespace {
 
@@ -82,6 +83,11 @@ BOOL CZentrovaDlg::OnInitDialog()
             std::wstring item(text, static_cast<size_t>(length));
             AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
             AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, item.c_str());
+        }
+        length = LoadStringW(dlg::CApplication::ResourceInstance(), IDS_MONITOR, reinterpret_cast<LPWSTR>(&text), 0);
+        if (length > 0 && text) {
+            std::wstring item(text, static_cast<size_t>(length));
+            AppendMenuW(systemMenu, MF_STRING, IDM_MONITOR, item.c_str());
         }
     }
 
@@ -162,9 +168,7 @@ void CZentrovaDlg::OnBnClickedReboot()
         return;
     int port = GetSelectedPort();
 
-    wchar_t question[256];
-    swprintf(question, 256, L"%ls の %d 番ポートをリブートしますか？", m_ipText.c_str(), port);
-    if (dlg::ShowMessageBox(Handle(), question, kConfirmTitle, MB_OKCANCEL | MB_DEFBUTTON1) == IDCANCEL)
+    if (!AskRestartQuestion(Handle(), m_ipText.c_str(), port))
         return;
 
     m_session.Login(m_ipText.c_str(), hub::kSwitchTcpPort, m_idText.c_str(), m_passwordText.c_str());
@@ -175,8 +179,10 @@ void CZentrovaDlg::OnBnClickedReboot()
 void CZentrovaDlg::OnBnClickedExit()
 {
     if (dlg::ShowMessageBox(Handle(), L"アプリケーションを終了しますか？", kConfirmTitle,
-                            MB_OKCANCEL | MB_DEFBUTTON1) != IDCANCEL)
+                            MB_OKCANCEL | MB_DEFBUTTON1) != IDCANCEL) {
+        m_monitor.Close();
         CDialog::OnCancel();
+    }
 }
 
 HBRUSH CZentrovaDlg::OnCtlColor(HDC dc, HWND control, UINT)
@@ -198,7 +204,26 @@ void CZentrovaDlg::OnSysCommand(UINT id, LPARAM)
         about.DoModal();
         return;
     }
+    if ((id & 0xFFF0) == IDM_MONITOR) {
+        OpenMonitor();
+        return;
+    }
     Default();
+}
+
+void CZentrovaDlg::OpenMonitor()
+{
+    if (m_monitor.BringForward())
+        return;
+    if (!ValidateInput())
+        return;
+    MonitorConnection connection;
+    connection.address = m_ipText;
+    connection.tcpPort = kSwitchTcpPort;
+    connection.user = m_idText;
+    connection.password = m_passwordText;
+    connection.ports = ModelPortCount();
+    m_monitor.Open(Handle(), m_session.Api(), connection);
 }
 
 void CZentrovaDlg::OnPaint()

@@ -10,6 +10,7 @@
 #include "Dialog.h"
 #include "HubSession.h"
 #include "IniSettings.h"
+#include "PortMonitor.h"
 #include "PortStatusList.h"
 #include "resource.h"
 
@@ -42,6 +43,10 @@ private:
     void OnBnClickedReboot();
     void OnBnClickedExit();
 
+    void OpenMonitor();
+    // The chosen model's number of ports.
+    int ModelPortCount() const;
+
     bool ValidateInput();
     void ShowInputError(const wchar_t* text);
     void LoadConnectionValues();
@@ -73,6 +78,9 @@ private:
     dlg::CEditCtrl m_editId;
     dlg::CEditCtrl m_editPassword;
     HBRUSH m_modelBrush;
+    // After the session: destroyed first, so its worker has ended (bounded
+    // wait) before the session stops the library.
+    CPortMonitor m_monitor;
 };
 
 class CAboutDlg : public dlg::CDialog {

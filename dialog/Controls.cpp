@@ -90,4 +90,48 @@ std::wstring CListViewCtrl::GetItemText(int item, int subItem) const
     return buffer;
 }
 
+void CListViewCtrl::SelectItem(int item) const
+{
+    LVITEMW lvi{};
+    lvi.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    lvi.state = 0;
+    Send(LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&lvi));
+    lvi.state = LVIS_SELECTED | LVIS_FOCUSED;
+    Send(LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&lvi));
+    Send(LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
+}
+
+RECT CListViewCtrl::GetItemRect(int item) const
+{
+    RECT rect{};
+    rect.left = LVIR_BOUNDS;
+    Send(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&rect));
+    return rect;
+}
+
+void CStatusBarCtrl::SetParts(const int* rightEdges, int count) const
+{
+    Send(SB_SETPARTS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(rightEdges));
+}
+
+void CStatusBarCtrl::SetPartText(int part, const wchar_t* text) const
+{
+    Send(SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+}
+
+std::wstring CStatusBarCtrl::GetPartText(int part) const
+{
+    LRESULT length = LOWORD(Send(SB_GETTEXTLENGTHW, static_cast<WPARAM>(part)));
+    std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1);
+    Send(SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(buffer.data()));
+    return buffer.data();
+}
+
+int CStatusBarCtrl::Height() const
+{
+    RECT rect{};
+    GetWindowRect(m_hWnd, &rect);
+    return rect.bottom - rect.top;
+}
+
 }  // namespace dlg

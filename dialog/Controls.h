@@ -38,6 +38,8 @@ class CComboBoxCtrl : public CControl {
 public:
     void AddString(const wchar_t* text) const { Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }
     void SetCurSel(int index) const { Send(CB_SETCURSEL, static_cast<WPARAM>(index)); }
+    // The chosen item's index, or -1 (CB_ERR) when none is chosen.
+    int GetCurSel() const { return static_cast<int>(Send(CB_GETCURSEL)); }
 };
 
 class CIpAddressCtrl : public CControl {
@@ -61,6 +63,25 @@ public:
     std::wstring GetItemText(int item, int subItem) const;
     // Off while many rows change, so the control lays out and paints once.
     void SetRedraw(bool redraw) const;
+    // The first selected row, or -1.
+    int GetSelectedItem() const { return static_cast<int>(Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); }
+    // Selects and focuses one row (the others lose the selection).
+    void SelectItem(int item) const;
+    // The row's rectangle in the control's client coordinates.
+    RECT GetItemRect(int item) const;
+    void SetColumnWidth(int column, int width) const { Send(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), width); }
+};
+
+// A status bar: parts of fixed right edges, each with its text.
+class CStatusBarCtrl : public CControl {
+public:
+    // Right edges in pixels, -1 for the last part reaching the end.
+    void SetParts(const int* rightEdges, int count) const;
+    void SetPartText(int part, const wchar_t* text) const;
+    std::wstring GetPartText(int part) const;
+    // Follows its parent's new size (a status bar places itself at the bottom).
+    void FollowParent() const { Send(WM_SIZE); }
+    int Height() const;
 };
 
 }  // namespace dlg

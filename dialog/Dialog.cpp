@@ -43,6 +43,23 @@ INT_PTR CDialog::DoModal()
                            &CDialog::StaticProc, reinterpret_cast<LPARAM>(this));
 }
 
+HWND CDialog::Create(HWND owner)
+{
+    return CreateDialogParamW(CApplication::ResourceInstance(), MAKEINTRESOURCEW(m_templateId), owner,
+                              &CDialog::StaticProc, reinterpret_cast<LPARAM>(this));
+}
+
+void CDialog::DestroyWindow()
+{
+    if (m_hWnd)
+        ::DestroyWindow(m_hWnd);
+}
+
+HFONT CDialog::Font() const
+{
+    return reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+}
+
 void CDialog::EndDialog(INT_PTR result)
 {
     ::EndDialog(m_hWnd, result);
@@ -58,7 +75,7 @@ LRESULT CDialog::DefaultAnswer()
     return DefWindowProcW(m_hWnd, m_currentMessage, m_currentWParam, m_currentLParam);
 }
 
-const MessageEntry* CDialog::Find(UINT message, WPARAM wParam) const
+const MessageEntry* CDialog::Find(UINT message, WPARAM wParam, LPARAM lParam) const
 {
     const MessageTable& table = GetMessageTable();
     for (size_t i = 0; i < table.count; ++i) {
@@ -76,6 +93,13 @@ const MessageEntry* CDialog::Find(UINT message, WPARAM wParam) const
             if (IsCtlColor(message))
                 return &entry;
             break;
+        case MessageEntry::Kind::Notify:
+            if (message == WM_NOTIFY && lParam) {
+                const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+                if (header->idFrom == entry.id && header->code == entry.notifyCode)
+                    return &entry;
+            }
+            break;
         }
     }
     return nullptr;
@@ -88,7 +112,7 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
         return OnInitDialog();
     }
 
-    const MessageEntry* entry = Find(message, wParam);
+    const MessageEntry* entry = Find(message, wParam, lParam);
     if (!entry) {
         if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
             if (LOWORD(wParam) == IDOK) {

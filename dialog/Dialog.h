@@ -24,7 +24,15 @@ public:
     // -1 when the window could not be created.
     INT_PTR DoModal();
 
+    // Creates the window modeless, owned by `owner` (a top-level window of its
+    // own when the template has no WS_CHILD); nullptr when it could not be made.
+    // The window lives until DestroyWindow; EndDialog must not be used for it.
+    HWND Create(HWND owner);
+    void DestroyWindow();
+
     HWND Handle() const { return m_hWnd; }
+    // The font the template gave the window.
+    HFONT Font() const;
 
 protected:
     virtual const MessageTable& GetMessageTable() const;
@@ -55,7 +63,7 @@ protected:
 private:
     static INT_PTR CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
-    const MessageEntry* Find(UINT message, WPARAM wParam) const;
+    const MessageEntry* Find(UINT message, WPARAM wParam, LPARAM lParam) const;
 
     UINT m_templateId;
     HWND m_parent;

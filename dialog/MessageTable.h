@@ -12,12 +12,13 @@ namespace dlg {
 class CDialog;
 
 struct MessageEntry {
-    enum class Kind { Message, Command, CtlColor };
+    enum class Kind { Message, Command, CtlColor, Notify };
     Kind kind;
     UINT message;  // Message
     WORD code;     // Command: notification code
-    WORD id;       // Command: control or command identifier
+    WORD id;       // Command, Notify: control or command identifier
     LRESULT (*invoke)(CDialog* dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    UINT notifyCode = 0;  // Notify: NMHDR code (they are wider than a command's)
 };
 
 struct MessageTable {
@@ -51,6 +52,17 @@ template <typename T> LRESULT Adapt(T* self, HBRUSH (T::*f)(HDC, HWND, UINT), UI
     return reinterpret_cast<LRESULT>((self->*f)(reinterpret_cast<HDC>(w), reinterpret_cast<HWND>(l), m));
 }
 
+// Any message whose answer the handler computes from both parameters.
+template <typename T> LRESULT Adapt(T* self, LRESULT (T::*f)(WPARAM, LPARAM), UINT, WPARAM w, LPARAM l)
+{
+    return (self->*f)(w, l);
+}
+// WM_NOTIFY: the notification's header; the handler's answer is the result.
+template <typename T> LRESULT Adapt(T* self, LRESULT (T::*f)(NMHDR*), UINT, WPARAM, LPARAM l)
+{
+    return (self->*f)(reinterpret_cast<NMHDR*>(l));
+}
+
 template <auto F> LRESULT Thunk(CDialog* dialog, UINT m, WPARAM w, LPARAM l)
 {
     using T = typename ClassOf<decltype(F)>::type;
@@ -75,6 +87,12 @@ template <auto F> constexpr MessageEntry OnCommand(WORD code, WORD id)
 template <auto F> constexpr MessageEntry OnCtlColor()
 {
     return {MessageEntry::Kind::CtlColor, 0, 0, 0, &detail::Thunk<F>};
+}
+
+// A WM_NOTIFY notification (code) from a control (id) to a handler.
+template <auto F> constexpr MessageEntry OnNotify(UINT code, WORD id)
+{
+    return {MessageEntry::Kind::Notify, WM_NOTIFY, 0, id, &detail::Thunk<F>, code};
 }
 
 template <size_t N> constexpr MessageTable MakeTable(const MessageEntry (&entries)[N])

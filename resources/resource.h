@@ -7,11 +7,15 @@
 // menu must be multiples of 16 below 0xF000: the low four bits belong to the
 // window manager.
 #define IDM_ABOUTBOX        0x0010
+// The port monitor's entry, right after About.
+#define IDM_MONITOR         0x0020
 
 // Dialog templates and the About entry's text.
 #define IDD_ABOUTBOX        100
 #define IDS_ABOUTBOX        101
 #define IDD_ZENTROVA_DIALOG 102
+#define IDD_MONITOR         103
+#define IDS_MONITOR         104
 
 // Icon and bitmaps. The icon has the lowest number of the executable's icons,
 // so the shell shows it as the program's icon.
@@ -52,6 +56,14 @@
 #define IDC_REBOOT          1029
 #define IDC_PORT_MODEL      1030
 #define IDC_PORT_GROUP      1031
+
+// Controls and commands of the port monitor.
+#define IDC_MONITOR_PORTS    1101
+#define IDC_MONITOR_STATUS   1102
+#define IDC_MONITOR_CHART    1103
+#define IDC_MONITOR_INTERVAL 1104
+#define IDC_MONITOR_SAVE     1105
+#define IDM_MONITOR_REBOOT   1110
 
 // Controls that the code never addresses (labels and pictures).
 #ifndef IDC_STATIC

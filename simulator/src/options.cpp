@@ -36,6 +36,8 @@ const std::vector<FaultInfo>& AllFaults() {
        "values, then as usual"},
       {Fault::kRefuseLogin, "refuse-login",
        "every ISAPI request is answered 401, even with the right credentials"},
+      {Fault::kPortFault, "port-fault",
+       "port 3 reports portFailure \"fault\" (the others \"normal\")"},
   };
   return faults;
 }

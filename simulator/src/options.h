@@ -17,6 +17,7 @@ enum class Fault {
   kAttrs,        // the 21 status elements carry attributes
   kDuplicates,   // the 21 status elements occur first inside another element
   kRefuseLogin,  // every ISAPI request answered 401, right credentials or not
+  kPortFault,    // port 3 reports portFailure "fault"
 };
 
 struct FaultInfo {

@@ -126,6 +126,23 @@ PortModel::Profile PortModel::MakeProfile(int port, uint64_t seed) {
   p.sendPacket = r.Uniform(300, 1400);
   p.recvPacket = r.Uniform(300, 1400);
   p.poeW = p.poeDevice ? r.Uniform(1.5, 15.0) : 0;
+
+  // Variety that every seed shows, so a 24-port switch is worth watching:
+  // every fifth port has no cable, every third from port 2 powers a device
+  // of one of four power classes, and some ports carry bursty traffic.
+  // (Drawn after the random profile, so other ports keep their values.)
+  if (!uplink && port % 5 == 0) {
+    p.cable = false;
+    p.poeDevice = false;
+    p.poeW = 0;
+  } else if (!uplink && port % 3 == 2) {
+    static const double kClassWatts[] = {3.8, 6.4, 12.9, 24.5};
+    p.poeDevice = true;
+    p.enabled = true;
+    p.cable = true;
+    p.poeW = kClassWatts[(port / 3) % 4] * r.Uniform(0.92, 1.0);
+  }
+  if (!uplink && port % 4 == 3) p.sendBase *= 4;  // a busy sender: swings are larger in bytes
   return p;
 }
 
@@ -159,7 +176,7 @@ std::optional<PortStatus> PortModel::Status(int port, int64_t nowMs) const {
   s.portMode = p.mode;
   s.portRunType = p.extend ? "extend" : "normal";
   s.vlanId = p.vlanId;
-  s.portFailure = "normal";
+  s.portFailure = port == faultyPort_ ? "fault" : "normal";
 
   // Counters and the crest start again when the link comes back.
   int64_t epochMs = 0;

@@ -43,12 +43,18 @@ std::vector<Element> CoreElements(const PortStatus& s);
 // Further elements a switch reports beside them.
 std::vector<Element> ExtraElements(const PortStatus& s);
 
+// The port that the port-fault fault marks; every model has it.
+constexpr int kFaultyPort = 3;
+
 class PortModel {
  public:
   PortModel(int portCount, uint64_t seed, int64_t restartMs);
 
   int PortCount() const { return static_cast<int>(profiles_.size()); }
   bool IsValidPort(int port) const { return port >= 1 && port <= PortCount(); }
+
+  // The port that reports portFailure "fault" (0: none).
+  void SetFaultyPort(int port) { faultyPort_ = port; }
 
   // Nothing for a port outside 1..PortCount().
   std::optional<PortStatus> Status(int port, int64_t nowMs) const;
@@ -71,6 +77,7 @@ class PortModel {
 
   std::vector<Profile> profiles_;
   int64_t restartMs_;
+  int faultyPort_ = 0;
   mutable std::mutex mutex_;
   std::vector<std::optional<int64_t>> restartedAtMs_;  // by port - 1
 };

@@ -77,6 +77,7 @@ SwitchServer::SwitchServer(const Options& options)
       model_(options.portCount, options.seed,
              static_cast<int64_t>(options.restartSeconds * 1000)),
       start_(std::chrono::steady_clock::now()) {
+  if (options.Has(Fault::kPortFault)) model_.SetFaultyPort(kFaultyPort);
   // A keep-alive connection holds its worker while it idles (up to 5 s), and
   // a slow answer holds it for --slow-seconds: more workers than the
   // library's default of 8 keep other clients from waiting behind them.

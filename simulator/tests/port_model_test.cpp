@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace zentrova::sim {
 namespace {
 
@@ -76,6 +78,35 @@ TEST_F(PortModelTest, RestartTakesLinkDownThenUpWithCountersReset) {
   const PortStatus otherBefore = At(2, t0);
   EXPECT_EQ(other.linkUp, otherBefore.linkUp);
   EXPECT_GE(other.sendBytes, otherBefore.sendBytes);
+}
+
+// Whatever the seed, a 24-port switch shows links down, several powered
+// devices of different power, and traffic that changes over time.
+TEST(PortModel, TwentyFourPortsDiffer) {
+  for (uint64_t seed : {1u, 7u, 12345u}) {
+    PortModel model(24, seed, kRestartMs);
+    int down = 0;
+    std::set<std::string> powers;
+    int changing = 0;
+    for (int port = 1; port <= 24; ++port) {
+      const PortStatus a = *model.Status(port, 10000);
+      const PortStatus b = *model.Status(port, 40000);
+      down += !a.linkUp;
+      if (a.poePowerW > 0) powers.insert(Value(a, "poePower"));
+      changing += a.linkUp && a.sendBytesSpeed != b.sendBytesSpeed;
+      EXPECT_EQ(a.portFailure, "normal") << port;
+    }
+    EXPECT_GE(down, 4) << "seed " << seed;
+    EXPECT_GE(powers.size(), 4u) << "seed " << seed;
+    EXPECT_GE(changing, 10) << "seed " << seed;
+  }
+}
+
+TEST(PortModel, FaultyPortReportsFaultAndOnlyIt) {
+  PortModel model(4, 1, kRestartMs);
+  model.SetFaultyPort(kFaultyPort);
+  for (int port = 1; port <= 4; ++port)
+    EXPECT_EQ(Value(*model.Status(port, 1000), "portFailure"), port == kFaultyPort ? "fault" : "normal") << port;
 }
 
 TEST_F(PortModelTest, PortsOutsideTheSwitchHaveNoStatus) {

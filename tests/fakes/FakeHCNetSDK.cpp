@@ -2,6 +2,9 @@
 #define HCNETSDK_BUILDING_DLL
 #include "HCNetSDK.h"
 
+#include <windows.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "FakeSdkControl.h"
@@ -12,6 +15,15 @@ namespace {
 FakeScript g_script;
 FakeCall g_calls[kFakeMaxCalls];
 size_t g_callCount = 0;
+volatile LONG g_holding = 0;
+
+// The port of a status query's request text, or 0.
+int StatusPort(const char* request)
+{
+    const char* prefix = "GET /ISAPI/Transfers/Switches/workState/portState/";
+    size_t length = strlen(prefix);
+    return strncmp(request, prefix, length) == 0 ? atoi(request + length) : 0;
+}
 
 FakeCall* Record(FakeCallKind kind)
 {
@@ -42,6 +54,7 @@ FAKE_API void Fake_Reset()
 FAKE_API FakeScript* Fake_Script() { return &g_script; }
 FAKE_API size_t Fake_CallCount() { return g_callCount; }
 FAKE_API const FakeCall* Fake_Call(size_t index) { return index < kFakeMaxCalls ? &g_calls[index] : nullptr; }
+FAKE_API long Fake_Holding() { return g_holding; }
 
 HCNETSDK_API int HCNETSDK_CALL NET_DVR_Init(void)
 {
@@ -67,6 +80,11 @@ HCNETSDK_API int32_t HCNETSDK_CALL NET_DVR_Login_V40(void* loginRecord, void* de
 
 HCNETSDK_API int HCNETSDK_CALL NET_DVR_STDXMLConfig(int32_t loginId, void* input, void* output)
 {
+    if (g_script.holdMs) {
+        InterlockedIncrement(&g_holding);
+        Sleep(g_script.holdMs);
+        InterlockedDecrement(&g_holding);
+    }
     FakeCall* call = Record(FakeCallKind::StdXmlConfig);
     call->loginId = loginId;
     auto* in = static_cast<SdkXmlInput*>(input);
@@ -81,8 +99,15 @@ HCNETSDK_API int HCNETSDK_CALL NET_DVR_STDXMLConfig(int32_t loginId, void* input
         if (out->answer[i] != 0)
             call->answerZeroedOnEntry = false;
 
-    size_t n = g_script.answerLength < out->answerCapacity ? g_script.answerLength : out->answerCapacity;
-    memcpy(out->answer, g_script.answer, n);
+    const char* answer = g_script.answer;
+    size_t length = g_script.answerLength;
+    int port = StatusPort(call->request);
+    if (port >= 1 && port <= 8 && g_script.portAnswerLengths[port - 1]) {
+        answer = g_script.portAnswers[port - 1];
+        length = g_script.portAnswerLengths[port - 1];
+    }
+    size_t n = length < out->answerCapacity ? length : out->answerCapacity;
+    memcpy(out->answer, answer, n);
     return g_script.xmlResult;
 }
 

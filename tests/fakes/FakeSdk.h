@@ -23,6 +23,7 @@ public:
         m_script = reinterpret_cast<PFN_Fake_Script>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_Script")));
         m_count = reinterpret_cast<PFN_Fake_CallCount>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_CallCount")));
         m_call = reinterpret_cast<PFN_Fake_Call>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_Call")));
+        m_holding = reinterpret_cast<PFN_Fake_Holding>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_Holding")));
         if (m_reset)
             m_reset();
     }
@@ -41,6 +42,14 @@ public:
         return nullptr;
     }
     const std::wstring& Folder() const { return m_folder; }
+    long Holding() const { return m_holding ? m_holding() : 0; }
+    // The status answer of port 1-8 (the others keep the common answer).
+    void SetPortAnswer(int port, const std::string& answer)
+    {
+        size_t n = answer.size() < sizeof(Script().portAnswers[0]) ? answer.size() : sizeof(Script().portAnswers[0]);
+        memcpy(Script().portAnswers[port - 1], answer.data(), n);
+        Script().portAnswerLengths[port - 1] = n;
+    }
 
     // Sets the error the fake reports: message in code page 932 from UTF-16.
     void SetError(uint32_t code, const wchar_t* message)
@@ -62,4 +71,5 @@ private:
     PFN_Fake_Script m_script = nullptr;
     PFN_Fake_CallCount m_count = nullptr;
     PFN_Fake_Call m_call = nullptr;
+    PFN_Fake_Holding m_holding = nullptr;
 };

@@ -41,11 +41,20 @@ struct FakeScript {
     char errorMessage[1024] = {};    // code page 932 bytes
     bool rewriteCode = false;        // GetErrorMsg replaces *code by newCode
     int32_t newCode = 0;
+    // For the port monitor's worker: a status query of port n (1-8) answers
+    // portAnswers[n - 1] when its length is set, and every StdXmlConfig first
+    // waits holdMs milliseconds.
+    char portAnswers[8][1024] = {};
+    size_t portAnswerLengths[8] = {};
+    uint32_t holdMs = 0;
 };
 
-constexpr size_t kFakeMaxCalls = 64;
+// Room for a monitor's scans of several seconds.
+constexpr size_t kFakeMaxCalls = 1024;
 
 using PFN_Fake_Reset = void (*)();
 using PFN_Fake_Script = FakeScript* (*)();
 using PFN_Fake_CallCount = size_t (*)();
 using PFN_Fake_Call = const FakeCall* (*)(size_t index);
+// How many StdXmlConfig calls are inside their hold right now.
+using PFN_Fake_Holding = long (*)();

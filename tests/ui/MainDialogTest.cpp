@@ -148,12 +148,13 @@ TEST_F(MainDialogTest, StartUpState)
 
         HMENU menu = GetSystemMenu(hwnd, FALSE);
         int count = GetMenuItemCount(menu);
-        ASSERT_GE(count, 2);
-        EXPECT_EQ(static_cast<UINT>(MF_SEPARATOR), GetMenuState(menu, count - 2, MF_BYPOSITION) & MF_SEPARATOR);
+        // The port monitor's entry follows About (its own test covers it).
+        ASSERT_GE(count, 3);
+        EXPECT_EQ(static_cast<UINT>(MF_SEPARATOR), GetMenuState(menu, count - 3, MF_BYPOSITION) & MF_SEPARATOR);
         wchar_t item[64] = {};
-        GetMenuStringW(menu, count - 1, item, 64, MF_BYPOSITION);
+        GetMenuStringW(menu, count - 2, item, 64, MF_BYPOSITION);
         EXPECT_STREQ(L"Zentrovaについて(&A)...", item);
-        EXPECT_EQ(static_cast<UINT>(IDM_ABOUTBOX), GetMenuItemID(menu, count - 1));
+        EXPECT_EQ(static_cast<UINT>(IDM_ABOUTBOX), GetMenuItemID(menu, count - 2));
     });
     EXPECT_FALSE(FileExists(iniPath)) << "starting and ending write no settings";
     EXPECT_TRUE(boxes.boxes.empty());

@@ -1,0 +1,448 @@
+#include "MonitorWindow.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+#include <limits>
+
+#include "MessageBox.h"
+#include "RestartQuestion.h"
+
+namespace {
+
+struct Column {
+    const wchar_t* header;
+    int format;
+    int width;
+    int field;  // index into kPortStatusFields; -1: port number or time
+};
+
+constexpr int kTimeColumn = 9;
+const Column kColumns[] = {
+    {L"ポート", LVCFMT_RIGHT, 50, -1},
+    {L"リンク", LVCFMT_LEFT, 55, 2},           // linkState
+    {L"速度", LVCFMT_LEFT, 60, 3},             // speed
+    {L"PoE電力(W)", LVCFMT_RIGHT, 80, 19},     // poePower
+    {L"送信(B/s)", LVCFMT_RIGHT, 90, 8},       // sendBytesSpeed
+    {L"受信(B/s)", LVCFMT_RIGHT, 90, 12},      // recvBytesSpeed
+    {L"送信使用率(%)", LVCFMT_RIGHT, 95, 15},  // sendSpeedUseRatio
+    {L"受信使用率(%)", LVCFMT_RIGHT, 95, 16},  // recvSpeedUseRatio
+    {L"障害", LVCFMT_LEFT, 60, 20},            // portFailure
+    {L"最終更新", LVCFMT_LEFT, 70, -1},
+};
+
+const int kIntervals[] = {1, 2, 5, 10};
+const wchar_t* const kIntervalItems[] = {L"1 秒", L"2 秒", L"5 秒", L"10 秒"};
+
+// Status bar parts: last scan, its duration, total PoE power, failure, restart.
+enum StatusPart { kPartScan, kPartDuration, kPartPower, kPartError, kPartRestart, kPartCount };
+
+constexpr int kMinWidth = 640;
+constexpr int kMinHeight = 420;
+constexpr int kDefaultWidth = 900;
+constexpr int kDefaultHeight = 620;
+constexpr int kGap = 6;
+
+}  // namespace
+
+const dlg::MessageEntry CMonitorWindow::kMessageEntries[] = {
+    dlg::OnMessage<&CMonitorWindow::OnSize>(WM_SIZE),
+    dlg::OnMessage<&CMonitorWindow::OnGetMinMaxInfo>(WM_GETMINMAXINFO),
+    dlg::OnMessage<&CMonitorWindow::OnScanReport>(WM_MONITOR_SCAN),
+    dlg::OnMessage<&CMonitorWindow::OnRestartReport>(WM_MONITOR_RESTART),
+    dlg::OnMessage<&CMonitorWindow::OnContextMenu>(WM_CONTEXTMENU),
+    dlg::OnMessage<&CMonitorWindow::OnDestroy>(WM_DESTROY),
+    dlg::OnCommand<&CMonitorWindow::OnIntervalChange>(CBN_SELCHANGE, IDC_MONITOR_INTERVAL),
+    dlg::OnCommand<&CMonitorWindow::OnSaveCsv>(BN_CLICKED, IDC_MONITOR_SAVE),
+    dlg::OnCommand<&CMonitorWindow::OnReboot>(0, IDM_MONITOR_REBOOT),
+    dlg::OnNotify<&CMonitorWindow::OnListCustomDraw>(NM_CUSTOMDRAW, IDC_MONITOR_PORTS),
+    dlg::OnNotify<&CMonitorWindow::OnListItemChanged>(LVN_ITEMCHANGED, IDC_MONITOR_PORTS),
+    dlg::OnNotify<&CMonitorWindow::OnListKeyDown>(LVN_KEYDOWN, IDC_MONITOR_PORTS),
+};
+
+const dlg::MessageTable CMonitorWindow::kMessageTable = dlg::MakeTable(CMonitorWindow::kMessageEntries);
+
+CMonitorWindow::CMonitorWindow(const SdkApi& api, const MonitorConnection& connection)
+    : dlg::CDialog(IDD, nullptr),
+      m_api(api),
+      m_connection(connection),
+      m_history(connection.ports),
+      m_rowColours(static_cast<size_t>(connection.ports)),
+      m_power(static_cast<size_t>(connection.ports), std::numeric_limits<double>::quiet_NaN())
+{
+}
+
+CMonitorWindow::~CMonitorWindow()
+{
+    DestroyWindow();
+}
+
+const dlg::MessageTable& CMonitorWindow::GetMessageTable() const
+{
+    return kMessageTable;
+}
+
+bool CMonitorWindow::Open(HWND owner)
+{
+    CChartView::RegisterClass();
+    if (!Create(owner))
+        return false;
+    ShowWindow(Handle(), SW_SHOWNORMAL);
+    return true;
+}
+
+void CMonitorWindow::BindControls()
+{
+    Bind(IDC_MONITOR_PORTS, m_list);
+    Bind(IDC_MONITOR_STATUS, m_status);
+    Bind(IDC_MONITOR_INTERVAL, m_intervalCombo);
+    m_chart.Attach(Item(IDC_MONITOR_CHART));
+}
+
+BOOL CMonitorWindow::OnInitDialog()
+{
+    std::wstring title = L"ポートモニター - " + m_connection.address;
+    SetWindowTextW(Handle(), title.c_str());
+    m_chart.SetFont(Font());
+    InitTable();
+    InitInterval();
+
+    RECT list;
+    GetWindowRect(m_list.Handle(), &list);
+    MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&list), 2);
+    m_listTop = list.top;
+    RestorePlacement();
+    Layout();
+
+    m_chart.Show(&m_history, m_chartPort, m_interval);
+    m_worker = std::make_shared<CMonitorWorker>(m_api, Handle(), m_connection, m_interval);
+    if (!m_worker->Start())
+        m_status.SetPartText(kPartError, L"監視スレッドを開始できませんでした。");
+    return TRUE;
+}
+
+void CMonitorWindow::InitTable()
+{
+    m_list.AddExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
+    for (int i = 0; i < static_cast<int>(sizeof(kColumns) / sizeof(kColumns[0])); ++i)
+        m_list.InsertColumn(i, kColumns[i].header, kColumns[i].format, kColumns[i].width);
+    for (int port = 1; port <= m_connection.ports; ++port)
+        m_list.InsertItem(port - 1, std::to_wstring(port).c_str());
+}
+
+void CMonitorWindow::InitInterval()
+{
+    for (const wchar_t* item : kIntervalItems)
+        m_intervalCombo.AddString(item);
+    int saved = ReadSetting(L"Interval", kDefaultInterval);
+    int index = 1;
+    for (int i = 0; i < 4; ++i)
+        if (kIntervals[i] == saved)
+            index = i;
+    m_interval = kIntervals[index];
+    m_intervalCombo.SetCurSel(index);
+}
+
+int CMonitorWindow::ReadSetting(const wchar_t* key, int fallback)
+{
+    if (m_settings.ReadString(kSection, key, L"") <= 0)
+        return fallback;
+    wchar_t* end = nullptr;
+    long value = wcstol(m_settings.Value(), &end, 10);
+    return end && *end == L'\0' ? static_cast<int>(value) : fallback;
+}
+
+void CMonitorWindow::WriteSetting(const wchar_t* key, int value)
+{
+    m_settings.WriteString(kSection, key, std::to_wstring(value).c_str());
+}
+
+void CMonitorWindow::RestorePlacement()
+{
+    RECT owner{};
+    HWND ownerWindow = GetWindow(Handle(), GW_OWNER);
+    if (ownerWindow)
+        GetWindowRect(ownerWindow, &owner);
+    RECT r;
+    r.left = ReadSetting(L"Left", owner.left + 40);
+    r.top = ReadSetting(L"Top", owner.top + 40);
+    r.right = r.left + std::max(kMinWidth, ReadSetting(L"Width", kDefaultWidth));
+    r.bottom = r.top + std::max(kMinHeight, ReadSetting(L"Height", kDefaultHeight));
+    // A place on no screen any more (a screen removed) falls back to the owner's.
+    if (!MonitorFromRect(&r, MONITOR_DEFAULTTONULL))
+        OffsetRect(&r, owner.left + 40 - r.left, owner.top + 40 - r.top);
+    SetWindowPos(Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CMonitorWindow::SavePlacement()
+{
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (!GetWindowPlacement(Handle(), &placement))
+        return;
+    const RECT& r = placement.rcNormalPosition;
+    WriteSetting(L"Left", r.left);
+    WriteSetting(L"Top", r.top);
+    WriteSetting(L"Width", r.right - r.left);
+    WriteSetting(L"Height", r.bottom - r.top);
+}
+
+void CMonitorWindow::Layout()
+{
+    RECT client;
+    GetClientRect(Handle(), &client);
+    m_status.FollowParent();
+    const int edges[kPartCount] = {150, 250, 380, 640, -1};
+    int width = client.right;
+    int scaled[kPartCount];
+    for (int i = 0; i < kPartCount; ++i)
+        scaled[i] = edges[i] < 0 || edges[i] < width - 120 ? edges[i] : width - 120;
+    m_status.SetParts(scaled, kPartCount);
+
+    int bottom = client.bottom - m_status.Height() - kGap;
+    int available = bottom - m_listTop - kGap;
+    int listHeight = available * 11 / 20;
+    int chartTop = m_listTop + listHeight + kGap;
+    MoveWindow(m_list.Handle(), kGap, m_listTop, width - 2 * kGap, listHeight, TRUE);
+    MoveWindow(m_chart.Handle(), kGap, chartTop, width - 2 * kGap, std::max(0, bottom - chartTop), TRUE);
+}
+
+LRESULT CMonitorWindow::OnSize(WPARAM type, LPARAM)
+{
+    if (type != SIZE_MINIMIZED)
+        Layout();
+    return 0;
+}
+
+LRESULT CMonitorWindow::OnGetMinMaxInfo(WPARAM, LPARAM info)
+{
+    auto* minMax = reinterpret_cast<MINMAXINFO*>(info);
+    minMax->ptMinTrackSize.x = kMinWidth;
+    minMax->ptMinTrackSize.y = kMinHeight;
+    return 0;
+}
+
+void CMonitorWindow::SetCell(int row, int column, const wchar_t* text)
+{
+    // Only a changed text is written: no flicker, the scroll place and the
+    // selection stay.
+    if (m_list.GetItemText(row, column) != text)
+        m_list.SetItemText(row, column, text);
+}
+
+void CMonitorWindow::UpdateRow(int row, const PORT_STATUS& status, const SampleTime& time)
+{
+    for (int column = 1; column < kTimeColumn; ++column)
+        SetCell(row, column, FieldOf(status, static_cast<size_t>(kColumns[column].field)));
+    SetCell(row, kTimeColumn, ClockText(time.localSeconds).c_str());
+    m_power[static_cast<size_t>(row)] = ParseNumber(status.poePower);
+
+    RowColours colours = RowColoursOf(status);
+    RowColours& held = m_rowColours[static_cast<size_t>(row)];
+    if (colours.text != held.text || colours.background != held.background) {
+        held = colours;
+        RECT rect = m_list.GetItemRect(row);
+        InvalidateRect(m_list.Handle(), &rect, FALSE);
+    }
+}
+
+void CMonitorWindow::ShowTotals()
+{
+    double total = 0;
+    for (double power : m_power)
+        if (!std::isnan(power))
+            total += power;
+    wchar_t text[64];
+    swprintf(text, 64, L"PoE合計 %.1f W", total);
+    m_status.SetPartText(kPartPower, text);
+}
+
+void CMonitorWindow::ShowWatch()
+{
+    m_status.SetPartText(kPartRestart, m_watch.Text().c_str());
+}
+
+LRESULT CMonitorWindow::OnScanReport(WPARAM, LPARAM lParam)
+{
+    std::unique_ptr<ScanReport> report(reinterpret_cast<ScanReport*>(lParam));
+    bool watchChanged = false;
+    for (const PortReport& answer : report->ports) {
+        if (answer.port < 1 || answer.port > m_connection.ports)
+            continue;
+        m_history.Add(report->time, answer.port, answer.status);
+        UpdateRow(answer.port - 1, answer.status, report->time);
+        watchChanged |= m_watch.Observe(answer.port, answer.status.linkState, report->time.localSeconds);
+    }
+    watchChanged |= m_watch.Tick(report->time.localSeconds);
+    if (watchChanged)
+        ShowWatch();
+
+    if (report->fullScan) {
+        std::wstring scan = L"最終取得 " + ClockText(report->time.localSeconds);
+        m_status.SetPartText(kPartScan, scan.c_str());
+        wchar_t duration[48];
+        swprintf(duration, 48, L"所要 %lu ms", static_cast<unsigned long>(report->durationMs));
+        m_status.SetPartText(kPartDuration, duration);
+        ShowTotals();
+        m_status.SetPartText(kPartError, report->error.c_str());
+    } else if (!report->error.empty()) {
+        m_status.SetPartText(kPartError, report->error.c_str());
+    }
+    m_chart.Show(&m_history, m_chartPort, m_interval);
+    return 0;
+}
+
+LRESULT CMonitorWindow::OnRestartReport(WPARAM, LPARAM lParam)
+{
+    std::unique_ptr<RestartReport> report(reinterpret_cast<RestartReport*>(lParam));
+    if (report->accepted) {
+        m_watch.Start(report->port, report->time.localSeconds);
+        ShowWatch();
+        return 0;
+    }
+    wchar_t text[320];
+    swprintf(text, 320, L"%d 番ポートのリブートに失敗しました: %ls", report->port, report->error.c_str());
+    m_status.SetPartText(kPartRestart, text);
+    return 0;
+}
+
+LRESULT CMonitorWindow::OnContextMenu(WPARAM window, LPARAM point)
+{
+    if (reinterpret_cast<HWND>(window) != m_list.Handle())
+        return 0;
+    int row = m_list.GetSelectedItem();
+    if (row < 0)
+        return 0;
+    POINT at{static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};
+    if (point == -1) {
+        // From the keyboard: below the selected row.
+        RECT rect = m_list.GetItemRect(row);
+        at = {rect.left + 16, rect.bottom};
+        ClientToScreen(m_list.Handle(), &at);
+    }
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, IDM_MONITOR_REBOOT, L"リブート...\tCtrl+R");
+    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, Handle(), nullptr);
+    DestroyMenu(menu);
+    return 0;
+}
+
+void CMonitorWindow::OnReboot()
+{
+    int row = m_list.GetSelectedItem();
+    if (row < 0 || !m_worker)
+        return;
+    int port = row + 1;
+    if (!AskRestartQuestion(Handle(), m_connection.address.c_str(), port))
+        return;
+    m_worker->RequestRestart(port);
+    wchar_t text[96];
+    swprintf(text, 96, L"%d 番ポートのリブートを要求しています。", port);
+    m_status.SetPartText(kPartRestart, text);
+}
+
+LRESULT CMonitorWindow::OnListKeyDown(NMHDR* header)
+{
+    auto* key = reinterpret_cast<NMLVKEYDOWN*>(header);
+    if (key->wVKey == 'R' && (GetKeyState(VK_CONTROL) & 0x8000))
+        OnReboot();
+    return 0;
+}
+
+LRESULT CMonitorWindow::OnListItemChanged(NMHDR* header)
+{
+    auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+    if (change->iItem >= 0 && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) {
+        m_chartPort = change->iItem + 1;
+        m_chart.Show(&m_history, m_chartPort, m_interval);
+    }
+    return 0;
+}
+
+LRESULT CMonitorWindow::OnListCustomDraw(NMHDR* header)
+{
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+    switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+        return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+        size_t row = static_cast<size_t>(draw->nmcd.dwItemSpec);
+        if (row < m_rowColours.size()) {
+            const RowColours& colours = m_rowColours[row];
+            if (colours.text != kKeepColour)
+                draw->clrText = colours.text;
+            if (colours.background != kKeepColour)
+                draw->clrTextBk = colours.background;
+        }
+        // Each cell again: some list views reset the colours per cell.
+        return draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT ? CDRF_NOTIFYSUBITEMDRAW : CDRF_DODEFAULT;
+    }
+    }
+    return CDRF_DODEFAULT;
+}
+
+void CMonitorWindow::OnIntervalChange()
+{
+    int index = m_intervalCombo.GetCurSel();
+    if (index < 0 || index >= 4)
+        return;
+    m_interval = kIntervals[index];
+    WriteSetting(L"Interval", m_interval);
+    if (m_worker)
+        m_worker->SetInterval(m_interval);
+}
+
+void CMonitorWindow::OnSaveCsv()
+{
+    SampleTime now = SampleTimeNow();
+    std::string iso = IsoTimeText(now);
+    wchar_t path[MAX_PATH];
+    swprintf(path, MAX_PATH, L"port-monitor-%.4hs%.2hs%.2hs-%.2hs%.2hs%.2hs.csv", iso.c_str(), iso.c_str() + 5,
+             iso.c_str() + 8, iso.c_str() + 11, iso.c_str() + 14, iso.c_str() + 17);
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = Handle();
+    dialog.lpstrFilter = L"CSV ファイル (*.csv)\0*.csv\0すべてのファイル (*.*)\0*.*\0";
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrDefExt = L"csv";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameW(&dialog))
+        return;
+
+    std::string bytes = HistoryCsv(m_history);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    bool ok = file != INVALID_HANDLE_VALUE &&
+              WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size();
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!ok) {
+        dlg::ShowMessageBox(Handle(), L"CSVファイルを保存できませんでした。", L"エラー", MB_OK | MB_ICONERROR);
+        return;
+    }
+    wchar_t text[96];
+    swprintf(text, 96, L"%u 件を CSV に保存しました。", static_cast<unsigned>(m_history.Size()));
+    m_status.SetPartText(kPartError, text);
+}
+
+LRESULT CMonitorWindow::OnDestroy(WPARAM, LPARAM)
+{
+    SavePlacement();
+    if (m_worker)
+        m_worker->Stop();
+    // Reports already posted are freed here; the worker frees any later one.
+    MSG msg;
+    while (PeekMessageW(&msg, Handle(), WM_MONITOR_SCAN, WM_MONITOR_RESTART, PM_REMOVE)) {
+        if (msg.message == WM_MONITOR_SCAN)
+            delete reinterpret_cast<ScanReport*>(msg.lParam);
+        else
+            delete reinterpret_cast<RestartReport*>(msg.lParam);
+    }
+    return 0;
+}

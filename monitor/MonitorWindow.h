@@ -1,0 +1,91 @@
+// The port monitor's window: a resizable top-level window owned by the main
+// dialog with the port table, the chart of one port, the interval and the
+// status bar. It never waits on its worker: reports arrive as posted messages.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChartView.h"
+#include "Controls.h"
+#include "Dialog.h"
+#include "IniSettings.h"
+#include "MonitorHistory.h"
+#include "MonitorWorker.h"
+#include "RestartWatch.h"
+#include "RowLooks.h"
+#include "resource.h"
+
+class CMonitorWindow : public dlg::CDialog {
+public:
+    enum { IDD = IDD_MONITOR };
+    static constexpr const wchar_t* kSection = L"Monitor";
+    static constexpr int kDefaultInterval = 2;
+
+    CMonitorWindow(const SdkApi& api, const MonitorConnection& connection);
+    ~CMonitorWindow() override;
+
+    // Creates the window (shown) and starts its worker; false when the window
+    // could not be made.
+    bool Open(HWND owner);
+    // The worker, for whoever waits for it at the tool's exit.
+    std::shared_ptr<CMonitorWorker> Worker() const { return m_worker; }
+
+protected:
+    const dlg::MessageTable& GetMessageTable() const override;
+    void BindControls() override;
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    // Escape and the close box: the window goes at once; the worker ends by itself.
+    void OnCancel() override { DestroyWindow(); }
+
+private:
+    static const dlg::MessageEntry kMessageEntries[];
+    static const dlg::MessageTable kMessageTable;
+
+    // Handlers of the message table.
+    LRESULT OnSize(WPARAM type, LPARAM size);
+    LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
+    LRESULT OnScanReport(WPARAM, LPARAM report);
+    LRESULT OnRestartReport(WPARAM, LPARAM report);
+    LRESULT OnContextMenu(WPARAM window, LPARAM point);
+    LRESULT OnDestroy(WPARAM, LPARAM);
+    void OnIntervalChange();
+    void OnSaveCsv();
+    void OnReboot();
+    LRESULT OnListCustomDraw(NMHDR* header);
+    LRESULT OnListItemChanged(NMHDR* header);
+    LRESULT OnListKeyDown(NMHDR* header);
+
+    void InitTable();
+    void InitInterval();
+    void RestorePlacement();
+    void SavePlacement();
+    void Layout();
+    void UpdateRow(int row, const PORT_STATUS& status, const SampleTime& time);
+    void SetCell(int row, int column, const wchar_t* text);
+    void ShowTotals();
+    void ShowWatch();
+    int ReadSetting(const wchar_t* key, int fallback);
+    void WriteSetting(const wchar_t* key, int value);
+
+    SdkApi m_api;
+    MonitorConnection m_connection;
+    std::shared_ptr<CMonitorWorker> m_worker;
+    CSampleHistory m_history;
+    std::vector<RowColours> m_rowColours;
+    std::vector<double> m_power;  // last good PoE power per port; NaN when unknown
+    CRestartWatch m_watch;
+    CIniSettings m_settings;
+    int m_interval = kDefaultInterval;
+    int m_chartPort = 1;
+    int m_listTop = 0;
+
+    dlg::CListViewCtrl m_list;
+    dlg::CStatusBarCtrl m_status;
+    dlg::CComboBoxCtrl m_intervalCombo;
+    CChartView m_chart;
+};

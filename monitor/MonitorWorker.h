@@ -1,0 +1,86 @@
+// The port monitor's worker thread: every library call of the monitor runs
+// here. It logs in once with the values taken when the monitor opened, scans
+// the model's ports in order at the chosen interval, restarts a port when
+// asked and then polls it every second for two minutes. Results reach the
+// window as posted messages whose lParam is a report the window must delete.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MonitorHistory.h"
+#include "PortStatus.h"
+#include "SdkLibrary.h"
+
+// The values taken from the main dialog at opening. The password is wiped
+// when the copy is destroyed.
+struct MonitorConnection {
+    std::wstring address;
+    int32_t tcpPort = 0;
+    std::wstring user;
+    std::wstring password;
+    int ports = 4;
+
+    MonitorConnection() = default;
+    MonitorConnection(const MonitorConnection& other) = default;
+    MonitorConnection& operator=(const MonitorConnection& other) = default;
+    ~MonitorConnection();
+};
+
+// Messages to the window; lParam owns the report.
+constexpr UINT WM_MONITOR_SCAN = WM_APP + 0x101;     // ScanReport*
+constexpr UINT WM_MONITOR_RESTART = WM_APP + 0x102;  // RestartReport*
+
+struct PortReport {
+    int32_t port = 0;
+    PORT_STATUS status{};
+};
+
+struct ScanReport {
+    SampleTime time;
+    DWORD durationMs = 0;
+    bool fullScan = true;            // false: the one port watched after a restart
+    std::vector<PortReport> ports;   // the good answers, in port order
+    std::wstring error;              // "message(code)" of the first failure; empty when none
+};
+
+struct RestartReport {
+    SampleTime time;
+    int32_t port = 0;
+    bool accepted = false;
+    std::wstring error;
+};
+
+// The local time now.
+SampleTime SampleTimeNow();
+
+class CMonitorWorker {
+public:
+    static constexpr int kRestartWatchSeconds = 120;
+
+    // `api` is copied: it belongs to a started library that the owner keeps
+    // started until the thread has ended (or the bounded wait gave up).
+    CMonitorWorker(const SdkApi& api, HWND target, const MonitorConnection& connection, int intervalSeconds);
+    ~CMonitorWorker();
+    CMonitorWorker(const CMonitorWorker&) = delete;
+    CMonitorWorker& operator=(const CMonitorWorker&) = delete;
+
+    bool Start();
+    void SetInterval(int seconds);
+    void RequestRestart(int port);
+    // Returns at once; the thread ends after at most its current library call.
+    void Stop();
+    // True when the thread has ended within `ms`.
+    bool Wait(DWORD ms) const;
+
+private:
+    struct Shared;
+    static DWORD WINAPI ThreadProc(void* parameter);
+
+    std::shared_ptr<Shared> m_shared;
+    HANDLE m_thread = nullptr;
+};

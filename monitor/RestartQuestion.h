@@ -1,0 +1,8 @@
+// The question before a port restart, shared by the main dialog and the port
+// monitor: the same text, title and buttons through the message-box seam.
+#pragma once
+
+#include <windows.h>
+
+// True unless the operator cancelled.
+bool AskRestartQuestion(HWND owner, const wchar_t* address, int port);

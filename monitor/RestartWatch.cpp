@@ -1,0 +1,68 @@
+#include "RestartWatch.h"
+
+#include <cwchar>
+
+#include "MonitorHistory.h"
+
+void CRestartWatch::Start(int port, int64_t now)
+{
+    m_state = State::kWaitDown;
+    m_port = port;
+    m_start = now;
+    m_down = m_up = 0;
+    m_sawDown = false;
+}
+
+bool CRestartWatch::Observe(int port, const wchar_t* linkState, int64_t now)
+{
+    if (!Watching() || port != m_port)
+        return Tick(now);
+    if (m_state == State::kWaitDown && wcscmp(linkState, L"down") == 0) {
+        m_state = State::kWaitUp;
+        m_down = now;
+        m_sawDown = true;
+        return true;
+    }
+    if (m_state == State::kWaitUp && wcscmp(linkState, L"up") == 0) {
+        m_state = State::kBack;
+        m_up = now;
+        return true;
+    }
+    return Tick(now);
+}
+
+bool CRestartWatch::Tick(int64_t now)
+{
+    if (!Watching() || now - m_start < kGiveUpSeconds)
+        return false;
+    m_state = State::kNotBack;
+    return true;
+}
+
+std::wstring CRestartWatch::Text() const
+{
+    wchar_t text[160] = {};
+    std::wstring down = ClockText(m_down);
+    switch (m_state) {
+    case State::kIdle:
+        break;
+    case State::kWaitDown:
+        swprintf(text, 160, L"%d 番ポートをリブートしました。リンクの切断を待っています。", m_port);
+        break;
+    case State::kWaitUp:
+        swprintf(text, 160, L"%d 番ポート: %ls にリンク切断。復帰を待っています。", m_port, down.c_str());
+        break;
+    case State::kBack:
+        swprintf(text, 160, L"%d 番ポート: %ls にリンク切断、%d 秒後に復帰しました。", m_port, down.c_str(),
+                 static_cast<int>(m_up - m_down));
+        break;
+    case State::kNotBack:
+        if (m_sawDown)
+            swprintf(text, 160, L"%d 番ポート: %ls にリンク切断、2 分以内に復帰しませんでした。", m_port,
+                     down.c_str());
+        else
+            swprintf(text, 160, L"%d 番ポート: リンク切断を確認できないまま 2 分が過ぎました。", m_port);
+        break;
+    }
+    return text;
+}

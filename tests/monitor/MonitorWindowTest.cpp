@@ -1,0 +1,512 @@
+// The port monitor under Wine against the recording fake library: its rows
+// and colours, the cells it rewrites, its settings, the restart, failures in
+// the status bar, closing while a query is held; and its entry in the main
+// dialog's window menu.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "DialogHarness.h"
+#include "FakeSdk.h"
+#include "HubClient.h"
+#include "MessageBoxRecorder.h"
+#include "PortMonitor.h"
+#include "WindowPicture.h"
+#include "ZentrovaDlg.h"
+#include "resource.h"
+
+namespace {
+
+std::wstring ExeSibling(const wchar_t* extension)
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    *wcsrchr(path, L'.') = L'\0';
+    return std::wstring(path) + extension;
+}
+
+std::string ReadFileBytes(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::string Answer(const char* link, const char* failure, const char* power = "4.5")
+{
+    return std::string("<PortState><id>1</id><enabled>true</enabled><linkState>") + link +
+           "</linkState><speed>1000M</speed><sendBytesSpeed>1200</sendBytesSpeed><recvBytesSpeed>800"
+           "</recvBytesSpeed><sendSpeedUseRatio>0.1</sendSpeedUseRatio><recvSpeedUseRatio>0.1</recvSpeedUseRatio>"
+           "<poePower>" + power + "</poePower><portFailure>" + failure + "</portFailure></PortState>";
+}
+
+struct FoundWindows {
+    int count = 0;
+    HWND last = nullptr;
+};
+
+BOOL CALLBACK CountMonitor(HWND hwnd, LPARAM found)
+{
+    wchar_t title[128] = {};
+    GetWindowTextW(hwnd, title, 128);
+    if (wcsncmp(title, L"ポートモニター", 7) == 0 && IsWindowVisible(hwnd)) {
+        reinterpret_cast<FoundWindows*>(found)->count++;
+        reinterpret_cast<FoundWindows*>(found)->last = hwnd;
+    }
+    return TRUE;
+}
+
+FoundWindows MonitorWindows()
+{
+    FoundWindows found;
+    EnumThreadWindows(GetCurrentThreadId(), &CountMonitor, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring Cell(HWND monitor, int row, int column)
+{
+    dlg::CListViewCtrl list;
+    list.Attach(GetDlgItem(monitor, IDC_MONITOR_PORTS));
+    return list.GetItemText(row, column);
+}
+
+std::wstring StatusPart(HWND monitor, int part)
+{
+    dlg::CStatusBarCtrl status;
+    status.Attach(GetDlgItem(monitor, IDC_MONITOR_STATUS));
+    return status.GetPartText(part);
+}
+
+enum Part { kPartScan, kPartDuration, kPartPower, kPartError, kPartRestart };
+
+// Counts the list's cell writes by row and column.
+std::map<std::pair<int, int>, int> g_writes;
+WNDPROC g_listProc = nullptr;
+
+LRESULT CALLBACK CountingListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == LVM_SETITEMW || message == LVM_SETITEMTEXTW) {
+        const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+        int row = message == LVM_SETITEMW ? item->iItem : static_cast<int>(wParam);
+        g_writes[{row, item->iSubItem}]++;
+    }
+    return CallWindowProcW(g_listProc, hwnd, message, wParam, lParam);
+}
+
+class MonitorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
+        InitCommonControlsEx(&controls);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(fake.Loaded());
+        DeleteFileW(iniPath.c_str());
+        fake.SetAnswer(Answer("up", "normal"));
+    }
+    void TearDown() override
+    {
+        DeleteFileW(iniPath.c_str());
+    }
+
+    size_t CountOf(FakeCallKind kind) const
+    {
+        size_t count = 0;
+        for (size_t i = 0; i < fake.CallCount(); ++i)
+            count += fake.Call(i).kind == kind;
+        return count;
+    }
+
+    const std::wstring iniPath = ExeSibling(L".ini");
+    FakeSdk fake;
+    MessageBoxRecorder boxes;
+};
+
+// A monitor opened directly over the fake, owned by a plain window.
+class MonitorWindowTest : public MonitorTest {
+protected:
+    void SetUp() override
+    {
+        MonitorTest::SetUp();
+        HubError error;
+        ASSERT_TRUE(library.Start(error));
+        owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        monitor.Close();
+        EXPECT_TRUE(monitor.WaitForWorkers(10000));
+        DestroyWindow(owner);
+        MonitorTest::TearDown();
+    }
+
+    HWND Open(int ports = 8)
+    {
+        MonitorConnection connection;
+        connection.address = L"127.0.0.1";
+        connection.tcpPort = 8000;
+        connection.user = L"admin";
+        connection.password = L"pw";
+        connection.ports = ports;
+        EXPECT_TRUE(monitor.Open(owner, library.Api(), connection));
+        return monitor.Window();
+    }
+    bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000)
+    {
+        uitest::Pump(ms, done);
+        return done();
+    }
+
+    CHubLibrary library;
+    CPortMonitor monitor;
+    HWND owner = nullptr;
+};
+
+struct RowCase {
+    const char* name;
+    int port;
+    std::string answer;  // empty: the common answer
+    const wchar_t* link;
+    const wchar_t* failure;
+    COLORREF text;        // what the row's drawing gets; kUntouched: left as the list gave it
+    COLORREF background;
+};
+
+constexpr COLORREF kUntouched = RGB(1, 2, 3);
+
+TEST_F(MonitorWindowTest, RowsAndColoursForATableOfAnswers)
+{
+    const RowCase cases[] = {
+        {"Up", 1, Answer("up", "normal"), L"up", L"normal", kUntouched, RGB(0xD8, 0xF5, 0xD0)},
+        {"Down", 2, Answer("down", "normal"), L"down", L"normal", RGB(0x80, 0x80, 0x80), kUntouched},
+        {"Fault", 3, Answer("up", "fault"), L"up", L"fault", kUntouched, RGB(0xFF, 0xD0, 0xD0)},
+        {"Unknown", 4, Answer("testing", "normal"), L"testing", L"normal", kUntouched, kUntouched},
+        {"EmptyAnswer", 5, "<PortState></PortState>", L"", L"", kUntouched, kUntouched},
+    };
+    for (const RowCase& c : cases)
+        fake.SetPortAnswer(c.port, c.answer);
+    HWND window = Open(8);
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(L"ポートモニター - 127.0.0.1", uitest::WindowText(window));
+    EXPECT_EQ(owner, GetWindow(window, GW_OWNER));
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 7, 9).empty(); })) << "the first scan arrives";
+
+    HWND list = GetDlgItem(window, IDC_MONITOR_PORTS);
+    EXPECT_EQ(8, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    DWORD ex = static_cast<DWORD>(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    EXPECT_EQ(static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES), ex & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES));
+    for (int row = 0; row < 8; ++row)
+        EXPECT_EQ(std::to_wstring(row + 1), Cell(window, row, 0));
+
+    for (const RowCase& c : cases) {
+        int row = c.port - 1;
+        EXPECT_EQ(c.link, Cell(window, row, 1)) << c.name;
+        EXPECT_EQ(c.failure, Cell(window, row, 8)) << c.name;
+        EXPECT_EQ(8u, Cell(window, row, 9).size()) << c.name << ": HH:MM:SS";
+        for (DWORD stage : {DWORD(CDDS_ITEMPREPAINT), DWORD(CDDS_ITEMPREPAINT | CDDS_SUBITEM)}) {
+            NMLVCUSTOMDRAW draw{};
+            draw.nmcd.hdr.hwndFrom = list;
+            draw.nmcd.hdr.idFrom = IDC_MONITOR_PORTS;
+            draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+            draw.nmcd.dwDrawStage = stage;
+            draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+            draw.iSubItem = 1;
+            draw.clrText = kUntouched;
+            draw.clrTextBk = kUntouched;
+            SendMessageW(window, WM_NOTIFY, IDC_MONITOR_PORTS, reinterpret_cast<LPARAM>(&draw));
+            EXPECT_EQ(c.text, draw.clrText) << c.name << " stage " << stage;
+            EXPECT_EQ(c.background, draw.clrTextBk) << c.name << " stage " << stage;
+        }
+    }
+    EXPECT_EQ(L"4.5", Cell(window, 0, 3));
+    EXPECT_EQ(L"1200", Cell(window, 0, 4));
+    EXPECT_EQ(L"800", Cell(window, 0, 5));
+    EXPECT_EQ(L"1000M", Cell(window, 0, 2));
+    // Four ports answered 4.5 W and three the common 4.5 W; the empty answer none.
+    EXPECT_EQ(L"PoE合計 31.5 W", StatusPart(window, kPartPower));
+    EXPECT_EQ(0u, StatusPart(window, kPartScan).find(L"最終取得 "));
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(MonitorWindowTest, OnlyChangedCellsAreRewritten)
+{
+    std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=1\r\n";
+    HWND window = Open(4);
+    HWND list = GetDlgItem(window, IDC_MONITOR_PORTS);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, 9).empty(); }));
+    g_writes.clear();
+    g_listProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingListProc)));
+    fake.SetPortAnswer(2, Answer("down", "normal"));
+    ASSERT_TRUE(WaitFor([&] { return Cell(window, 1, 1) == L"down"; }));
+    // Another whole scan with nothing new.
+    size_t queries = CountOf(FakeCallKind::StdXmlConfig);
+    ASSERT_TRUE(WaitFor([&] { return CountOf(FakeCallKind::StdXmlConfig) >= queries + 4; }));
+    uitest::Pump(200);
+    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
+
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 9; ++column) {
+            int expected = row == 1 && column == 1 ? 1 : 0;
+            EXPECT_EQ(expected, (g_writes[{row, column}])) << "row " << row << " column " << column;
+        }
+}
+
+TEST_F(MonitorWindowTest, IntervalAndPlacementAreKeptInTheirOwnSection)
+{
+    HWND window = Open(4);
+    HWND combo = GetDlgItem(window, IDC_MONITOR_INTERVAL);
+    EXPECT_EQ(1, SendMessageW(combo, CB_GETCURSEL, 0, 0)) << "2 s by default";
+    wchar_t item[16] = {};
+    for (int i = 0; i < 4; ++i) {
+        const wchar_t* items[] = {L"1 秒", L"2 秒", L"5 秒", L"10 秒"};
+        SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+        EXPECT_STREQ(items[i], item);
+    }
+    SendMessageW(combo, CB_SETCURSEL, 3, 0);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_INTERVAL, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    EXPECT_NE(std::string::npos, ReadFileBytes(iniPath).find("Interval=10")) << "kept at once";
+
+    SetWindowPos(window, nullptr, 50, 60, 700, 500, SWP_NOZORDER);
+    monitor.Close();
+    std::string file = ReadFileBytes(iniPath);
+    EXPECT_NE(std::string::npos, file.find("[Monitor]"));
+    EXPECT_NE(std::string::npos, file.find("Left=50"));
+    EXPECT_NE(std::string::npos, file.find("Top=60"));
+    EXPECT_NE(std::string::npos, file.find("Width=700"));
+    EXPECT_NE(std::string::npos, file.find("Height=500"));
+    EXPECT_EQ(std::string::npos, file.find("PoE_HUB"));
+
+    window = Open(4);
+    EXPECT_EQ(3, SendMessageW(GetDlgItem(window, IDC_MONITOR_INTERVAL), CB_GETCURSEL, 0, 0));
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(700, r.right - r.left);
+    EXPECT_EQ(500, r.bottom - r.top);
+}
+
+TEST_F(MonitorWindowTest, TooSmallIsRefused)
+{
+    HWND window = Open(4);
+    MINMAXINFO info{};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(640, info.ptMinTrackSize.x);
+    EXPECT_EQ(420, info.ptMinTrackSize.y);
+}
+
+TEST_F(MonitorWindowTest, RestartAsksTheQuestionSendsTheRequestAndWatchesTheLink)
+{
+    boxes.answers = {IDCANCEL, IDOK};
+    std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=10\r\n";
+    HWND window = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, 9).empty(); }));
+    HWND list = GetDlgItem(window, IDC_MONITOR_PORTS);
+    dlg::CListViewCtrl view;
+    view.Attach(list);
+    view.SelectItem(2);
+
+    // The keyboard shortcut, answered Cancel: nothing is sent.
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(list, WM_KEYDOWN, 'R', 0);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    ASSERT_EQ(1u, boxes.boxes.size()) << "Ctrl+R asks";
+    uitest::Pump(300);
+    EXPECT_EQ(nullptr, strstr(fake.LastCallOf(FakeCallKind::StdXmlConfig)->request, "PUT"));
+
+    // The context menu's command, answered OK.
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_MONITOR_REBOOT, 0), 0);
+    ASSERT_EQ(2u, boxes.boxes.size());
+    for (const RecordedBox& box : boxes.boxes) {
+        EXPECT_EQ(L"127.0.0.1 の 3 番ポートをリブートしますか？", box.text);
+        EXPECT_EQ(L"確 認", box.title);
+        EXPECT_EQ(static_cast<UINT>(MB_OKCANCEL), box.type) << "OK default, no icon";
+        EXPECT_EQ(window, box.owner);
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        const FakeCall* call = fake.LastCallOf(FakeCallKind::StdXmlConfig);
+        return call && strncmp(call->request, "GET /ISAPI/Transfers/Switches/workState/portState/3", 51) == 0 &&
+               StatusPart(window, kPartRestart).find(L"切断を待って") != std::wstring::npos;
+    })) << "the restart is followed by a watch of port 3";
+    const FakeCall* put = nullptr;
+    for (size_t i = 0; i < fake.CallCount(); ++i)
+        if (strncmp(fake.Call(i).request, "PUT ", 4) == 0)
+            put = &fake.Call(i);
+    ASSERT_NE(nullptr, put);
+    EXPECT_STREQ("PUT /ISAPI/Transfers/Switches/portCfg/portControl?format=json", put->request);
+    EXPECT_NE(nullptr, strstr(put->body, "\"id\":3,"));
+    EXPECT_EQ(1u, CountOf(FakeCallKind::Login)) << "the scans' login serves the restart";
+
+    fake.SetPortAnswer(3, Answer("down", "normal"));
+    ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartRestart).find(L"復帰を待って") != std::wstring::npos; }))
+        << uitest::WindowText(window);
+    fake.SetPortAnswer(3, Answer("up", "normal"));
+    ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartRestart).find(L"秒後に復帰しました") != std::wstring::npos; }));
+    EXPECT_EQ(0u, StatusPart(window, kPartRestart).find(L"3 番ポート: "));
+}
+
+struct FailureCase {
+    const char* name;
+    uint32_t code;
+    bool loginAgain;
+};
+
+class MonitorFailureTest : public MonitorWindowTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(MonitorFailureTest, FailedQueryGoesToTheStatusBarAndRowsKeepTheirValues)
+{
+    const FailureCase& c = GetParam();
+    std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=1\r\n";
+    HWND window = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, 9).empty(); }));
+    std::wstring time = Cell(window, 0, 9);
+    fake.SetError(c.code, L"失敗しました");
+    fake.Script().xmlResult = 0;
+    std::wstring expected = L"失敗しました(" + std::to_wstring(c.code) + L")";
+    ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartError) == expected; })) << StatusPart(window, kPartError);
+    uitest::Pump(1500);
+    EXPECT_TRUE(boxes.boxes.empty()) << "no box from the monitor";
+    EXPECT_EQ(L"up", Cell(window, 0, 1));
+    EXPECT_EQ(L"4.5", Cell(window, 0, 3));
+    EXPECT_EQ(time, Cell(window, 0, 9)) << "the time of the last good answer";
+    if (c.loginAgain)
+        EXPECT_GE(CountOf(FakeCallKind::Login), 2u) << "the login is gone: log in again";
+    else
+        EXPECT_EQ(1u, CountOf(FakeCallKind::Login)) << "the login still holds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, MonitorFailureTest,
+                         ::testing::Values(FailureCase{"Refused", 6, false}, FailureCase{"NotLoggedIn", 5, true},
+                                           FailureCase{"Unreachable", 2, true}),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(MonitorWindowTest, FailedLoginGoesToTheStatusBarWithoutABox)
+{
+    fake.Script().loginResult = -1;
+    fake.SetError(4, L"ユーザー名またはパスワードが違います。");
+    HWND window = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return !StatusPart(window, kPartError).empty(); }));
+    EXPECT_EQ(L"ユーザー名またはパスワードが違います。(4)", StatusPart(window, kPartError));
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(L"", Cell(window, 0, 1));
+    EXPECT_EQ(nullptr, fake.LastCallOf(FakeCallKind::StdXmlConfig)) << "no query without a login";
+}
+
+TEST_F(MonitorWindowTest, ClosingWhileAQueryIsHeldReturnsAtOnceAndTheWorkerEnds)
+{
+    fake.Script().holdMs = 3000;
+    HWND window = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return fake.Holding() > 0; }));
+    monitor.Close();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_GT(fake.Holding(), 0) << "closing did not wait for the held query";
+    EXPECT_FALSE(monitor.WaitForWorkers(0)) << "the worker is still in its call";
+    EXPECT_TRUE(monitor.WaitForWorkers(10000)) << "and ends by itself after it";
+    EXPECT_EQ(0, fake.Holding());
+    EXPECT_EQ(1u, CountOf(FakeCallKind::StdXmlConfig)) << "no query after the close";
+    uitest::Pump(100);
+}
+
+TEST_F(MonitorWindowTest, PictureOfAMonitorWithAChart)
+{
+    std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=1\r\n";
+    fake.SetPortAnswer(2, Answer("down", "normal", "0.0"));
+    fake.SetPortAnswer(3, Answer("up", "fault", "n/a"));
+    HWND window = Open(8);
+    size_t queries = 0;
+    ASSERT_TRUE(WaitFor([&] { return (queries = CountOf(FakeCallKind::StdXmlConfig)) >= 24; }, 8000));
+    uitest::Pump(300);
+    RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    std::wstring path = ExeSibling(L"-monitor.bmp");
+    ASSERT_TRUE(SaveWindowBitmap(window, path));
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_GT(data.nFileSizeLow, 640u * 420u * 3u) << "a picture of the whole window";
+}
+
+// --- The entry in the main dialog ---------------------------------------------
+
+class MainDialogMonitorTest : public MonitorTest {};
+
+TEST_F(MainDialogMonitorTest, WindowMenuEntryFollowsAbout)
+{
+    CZentrovaDlg dialog;
+    uitest::RunDialog(dialog, [&](HWND hwnd) {
+        HMENU menu = GetSystemMenu(hwnd, FALSE);
+        int count = GetMenuItemCount(menu);
+        wchar_t item[64] = {};
+        GetMenuStringW(menu, count - 1, item, 64, MF_BYPOSITION);
+        EXPECT_STREQ(L"ポートモニター(&M)...", item);
+        EXPECT_EQ(0x0020u, GetMenuItemID(menu, count - 1));
+        EXPECT_EQ(static_cast<UINT>(IDM_ABOUTBOX), GetMenuItemID(menu, count - 2));
+    });
+}
+
+TEST_F(MainDialogMonitorTest, OpeningChecksTheInputLikeARequest)
+{
+    CZentrovaDlg dialog;
+    uitest::RunDialog(dialog, [&](HWND hwnd) {
+        SendDlgItemMessageW(hwnd, IDC_IP_ADDRESS, IPM_CLEARADDRESS, 0, 0);
+        SendMessageW(hwnd, WM_SYSCOMMAND, IDM_MONITOR, 0);
+        ASSERT_EQ(1u, boxes.boxes.size());
+        EXPECT_EQ(L"IPアドレスを指定してください。", boxes.boxes[0].text);
+        EXPECT_EQ(L"エラー", boxes.boxes[0].title);
+        EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONERROR), boxes.boxes[0].type);
+        EXPECT_EQ(0, MonitorWindows().count);
+    });
+    EXPECT_EQ(nullptr, fake.LastCallOf(FakeCallKind::Login));
+}
+
+TEST_F(MainDialogMonitorTest, OpensOnceWithTheDialogsValuesAndClosesBeforeTheExit)
+{
+    boxes.answers = {IDOK};
+    HWND monitorWindow = nullptr;
+    CZentrovaDlg dialog;
+    uitest::RunDialog(dialog, [&](HWND hwnd) {
+        SendDlgItemMessageW(hwnd, IDC_IP_ADDRESS, IPM_SETADDRESS, 0, MAKEIPADDRESS(127, 0, 0, 1));
+        SetDlgItemTextW(hwnd, IDC_LOGIN_ID, L"admin");
+        SetDlgItemTextW(hwnd, IDC_PASSWORD, L"pw");
+        uitest::ChooseModel(hwnd, 1);
+        SendMessageW(hwnd, WM_SYSCOMMAND, IDM_MONITOR | 0x3, 0);
+        FoundWindows found = MonitorWindows();
+        EXPECT_EQ(1, found.count);
+        monitorWindow = found.last;
+        EXPECT_EQ(L"ポートモニター - 127.0.0.1", uitest::WindowText(monitorWindow));
+        EXPECT_EQ(hwnd, GetWindow(monitorWindow, GW_OWNER));
+        EXPECT_EQ(8, SendDlgItemMessageW(monitorWindow, IDC_MONITOR_PORTS, LVM_GETITEMCOUNT, 0, 0));
+        EXPECT_TRUE(IsWindowEnabled(hwnd)) << "the main dialog works on";
+
+        SendMessageW(hwnd, WM_SYSCOMMAND, IDM_MONITOR, 0);
+        EXPECT_EQ(1, MonitorWindows().count) << "a second open brings the first forward";
+        EXPECT_EQ(monitorWindow, MonitorWindows().last);
+
+        uitest::Pump(5000, [&] { return fake.LastCallOf(FakeCallKind::StdXmlConfig) != nullptr; });
+        const FakeCall* login = fake.LastCallOf(FakeCallKind::Login);
+        EXPECT_TRUE(login && strcmp("127.0.0.1", reinterpret_cast<const char*>(login->loginRecord)) == 0);
+        EXPECT_TRUE(boxes.boxes.empty());
+        // Ends the dialog whatever failed above.
+        uitest::Click(hwnd, IDCANCEL);
+    }, true);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(L"アプリケーションを終了しますか？", boxes.boxes[0].text);
+    EXPECT_FALSE(IsWindow(monitorWindow)) << "the exit closed the monitor";
+    EXPECT_FALSE(std::ifstream(iniPath.c_str()).good() &&
+                 ReadFileBytes(iniPath).find("PoE_HUB") != std::string::npos)
+        << "opening the monitor saves no connection values";
+}
+
+}  // namespace
