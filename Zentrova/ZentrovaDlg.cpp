@@ -219,7 +219,7 @@ void CZentrovaDlg::OpenMonitor()
         return;
     MonitorConnection connection;
     connection.address = m_ipText;
-    connection.tcpPort = kSwitchTcpPort;
+    connection.tcpPort = hub::kSwitchTcpPort;
     connection.user = m_idText;
     connection.password = m_passwordText;
     connection.ports = ModelPortCount();
