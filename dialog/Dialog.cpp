@@ -2,9 +2,60 @@
 
 #include "Application.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace dlg {
 
 namespace {
+
+// The modeless dialogs of this thread. Whatever loop runs (the main dialog's
+// modal loop calls IsDialogMessage for itself only), their keyboard messages
+// pass through a message-filter hook that offers them to them, so Tab, the
+// arrows and Escape work there too.
+thread_local std::vector<HWND> t_modeless;
+thread_local HHOOK t_filterHook = nullptr;
+// IsDialogMessage calls the filter itself: no second round from inside it.
+thread_local bool t_filtering = false;
+
+LRESULT CALLBACK ModelessFilter(int code, WPARAM wParam, LPARAM lParam)
+{
+    MSG* msg = reinterpret_cast<MSG*>(lParam);
+    if (code >= 0 && !t_filtering && msg && msg->hwnd && msg->message >= WM_KEYFIRST &&
+        msg->message <= WM_KEYLAST) {
+        // A copy: handling the message may destroy a dialog.
+        const std::vector<HWND> dialogs = t_modeless;
+        for (HWND dialog : dialogs) {
+            if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))
+                continue;
+            t_filtering = true;
+            BOOL handled = IsDialogMessageW(dialog, msg);
+            t_filtering = false;
+            if (handled)
+                return TRUE;
+        }
+    }
+    return CallNextHookEx(t_filterHook, code, wParam, lParam);
+}
+
+void AddModeless(HWND dialog)
+{
+    t_modeless.push_back(dialog);
+    if (!t_filterHook)
+        t_filterHook = SetWindowsHookExW(WH_MSGFILTER, &ModelessFilter, nullptr, GetCurrentThreadId());
+}
+
+void RemoveModeless(HWND dialog)
+{
+    auto it = std::find(t_modeless.begin(), t_modeless.end(), dialog);
+    if (it == t_modeless.end())
+        return;
+    t_modeless.erase(it);
+    if (t_modeless.empty() && t_filterHook) {
+        UnhookWindowsHookEx(t_filterHook);
+        t_filterHook = nullptr;
+    }
+}
 
 const MessageTable kEmptyTable = {nullptr, 0};
 
@@ -45,8 +96,11 @@ INT_PTR CDialog::DoModal()
 
 HWND CDialog::Create(HWND owner)
 {
-    return CreateDialogParamW(CApplication::ResourceInstance(), MAKEINTRESOURCEW(m_templateId), owner,
-                              &CDialog::StaticProc, reinterpret_cast<LPARAM>(this));
+    HWND hwnd = CreateDialogParamW(CApplication::ResourceInstance(), MAKEINTRESOURCEW(m_templateId), owner,
+                                   &CDialog::StaticProc, reinterpret_cast<LPARAM>(this));
+    if (hwnd)
+        AddModeless(hwnd);
+    return hwnd;
 }
 
 void CDialog::DestroyWindow()
@@ -169,8 +223,10 @@ INT_PTR CALLBACK CDialog::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     // Nothing may cross the window procedure.
     try {
         INT_PTR result = self->Dispatch(message, wParam, lParam);
-        if (message == WM_NCDESTROY)
+        if (message == WM_NCDESTROY) {
+            RemoveModeless(hwnd);
             self->m_hWnd = nullptr;
+        }
         return result;
     } catch (...) {
         return FALSE;

@@ -138,7 +138,7 @@ void AppendCsvField(std::string& line, const std::string& value)
 
 }  // namespace
 
-std::string HistoryCsv(const CSampleHistory& history)
+std::string CsvHeader()
 {
     std::string csv = "\xEF\xBB\xBFtime,port";
     for (const PortStatusField& field : kPortStatusFields) {
@@ -146,16 +146,26 @@ std::string HistoryCsv(const CSampleHistory& history)
         csv += field.element;
     }
     csv += "\r\n";
-    for (size_t i = 0; i < history.Size(); ++i) {
-        const MonitorSample& sample = history.At(i);
-        csv += IsoTimeText(sample.time);
-        csv += ',';
-        csv += std::to_string(sample.port);
-        for (size_t v = 0; v < kPortStatusFieldCount; ++v) {
-            csv += ',';
-            AppendCsvField(csv, Utf8Of(sample.values[v]));
-        }
-        csv += "\r\n";
+    return csv;
+}
+
+std::string CsvLine(const MonitorSample& sample)
+{
+    std::string line = IsoTimeText(sample.time);
+    line += ',';
+    line += std::to_string(sample.port);
+    for (size_t v = 0; v < kPortStatusFieldCount; ++v) {
+        line += ',';
+        AppendCsvField(line, Utf8Of(sample.values[v]));
     }
+    line += "\r\n";
+    return line;
+}
+
+std::string HistoryCsv(const CSampleHistory& history)
+{
+    std::string csv = CsvHeader();
+    for (size_t i = 0; i < history.Size(); ++i)
+        csv += CsvLine(history.At(i));
     return csv;
 }

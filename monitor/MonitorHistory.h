@@ -62,7 +62,12 @@ std::string IsoTimeText(const SampleTime& time);
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf8Of(const wchar_t* text);
 
-// Every sample held, as CSV bytes: UTF-8 with a byte-order mark, CRLF line
-// ends, a header "time,port," and the 21 element names, then one line per
-// sample, oldest first. A value holding a comma, quote or line break is quoted.
+// The CSV's first line: a UTF-8 byte-order mark (so that spreadsheet programs
+// on a Japanese Windows read UTF-8), "time,port," and the 21 element names, CRLF.
+std::string CsvHeader();
+// One sample as a CSV line with CRLF; a value holding a comma, quote or line
+// break is quoted.
+std::string CsvLine(const MonitorSample& sample);
+// Every sample held, as CSV bytes: the header, then one line per sample,
+// oldest first.
 std::string HistoryCsv(const CSampleHistory& history);

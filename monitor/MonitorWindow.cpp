@@ -273,6 +273,7 @@ LRESULT CMonitorWindow::OnScanReport(WPARAM, LPARAM lParam)
         if (answer.port < 1 || answer.port > m_connection.ports)
             continue;
         m_history.Add(report->time, answer.port, answer.status);
+        m_spool.Append(CsvLine(m_history.At(m_history.Size() - 1)));
         UpdateRow(answer.port - 1, answer.status, report->time);
         watchChanged |= m_watch.Observe(answer.port, answer.status.linkState, report->time.localSeconds);
     }
@@ -414,20 +415,17 @@ void CMonitorWindow::OnSaveCsv()
     if (!GetSaveFileNameW(&dialog))
         return;
 
-    std::string bytes = HistoryCsv(m_history);
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    bool ok = file != INVALID_HANDLE_VALUE &&
-              WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size();
-    if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
+    // The whole run from the spool; without one (no temporary folder), what
+    // the history holds: the last ten minutes at the shortest interval.
+    bool wholeRun = m_spool.Ready();
+    bool ok = m_spool.SaveAs(path, wholeRun ? CsvHeader() : HistoryCsv(m_history));
+    uint64_t saved = wholeRun ? m_spool.Lines() : m_history.Size();
     if (!ok) {
         dlg::ShowMessageBox(Handle(), L"CSVファイルを保存できませんでした。", L"エラー", MB_OK | MB_ICONERROR);
         return;
     }
     wchar_t text[96];
-    swprintf(text, 96, L"%u 件を CSV に保存しました。", static_cast<unsigned>(m_history.Size()));
+    swprintf(text, 96, L"%llu 件を CSV に保存しました。", static_cast<unsigned long long>(saved));
     m_status.SetPartText(kPartError, text);
 }
 

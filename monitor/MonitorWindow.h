@@ -14,6 +14,7 @@
 #include "Dialog.h"
 #include "IniSettings.h"
 #include "MonitorHistory.h"
+#include "SampleSpool.h"
 #include "MonitorWorker.h"
 #include "RestartWatch.h"
 #include "RowLooks.h"
@@ -76,6 +77,7 @@ private:
     MonitorConnection m_connection;
     std::shared_ptr<CMonitorWorker> m_worker;
     CSampleHistory m_history;
+    CSampleSpool m_spool;
     std::vector<RowColours> m_rowColours;
     std::vector<double> m_power;  // last good PoE power per port; NaN when unknown
     CRestartWatch m_watch;

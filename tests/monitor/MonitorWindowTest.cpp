@@ -509,4 +509,35 @@ TEST_F(MainDialogMonitorTest, OpensOnceWithTheDialogsValuesAndClosesBeforeTheExi
         << "opening the monitor saves no connection values";
 }
 
+TEST_F(MainDialogMonitorTest, TabMovesTheFocusInsideTheMonitorWhileTheMainDialogRunsModally)
+{
+    CZentrovaDlg dialog;
+    uitest::RunDialog(dialog, [&](HWND hwnd) {
+        SendDlgItemMessageW(hwnd, IDC_IP_ADDRESS, IPM_SETADDRESS, 0, MAKEIPADDRESS(127, 0, 0, 1));
+        SetDlgItemTextW(hwnd, IDC_LOGIN_ID, L"admin");
+        SetDlgItemTextW(hwnd, IDC_PASSWORD, L"pw");
+        SendMessageW(hwnd, WM_SYSCOMMAND, IDM_MONITOR, 0);
+        HWND monitorWindow = MonitorWindows().last;
+        ASSERT_NE(nullptr, monitorWindow);
+        HWND list = GetDlgItem(monitorWindow, IDC_MONITOR_PORTS);
+        SetFocus(list);
+        ASSERT_EQ(list, GetFocus());
+        PostMessageW(list, WM_KEYDOWN, VK_TAB, 0);
+        PostMessageW(list, WM_KEYUP, VK_TAB, 0);
+        // What the main dialog's modal loop does with each message: the
+        // filter hooks have it first.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!CallMsgFilterW(&msg, MSGF_DIALOGBOX)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        HWND focus = GetFocus();
+        EXPECT_NE(list, focus) << "Tab left the port table";
+        EXPECT_TRUE(IsChild(monitorWindow, focus)) << "for another control of the monitor";
+        SendMessageW(monitorWindow, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+}
+
 }  // namespace

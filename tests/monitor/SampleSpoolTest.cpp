@@ -1,0 +1,59 @@
+// The monitor's spool: the saved CSV holds every sample since opening, also
+// after the bounded history has let the oldest ones go.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "MonitorHistory.h"
+#include "SampleSpool.h"
+
+namespace {
+
+std::string ReadFileBytes(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::wstring TempCsvPath()
+{
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + L"zentrova-spool-test.csv";
+}
+
+TEST(SampleSpoolTest, SavesEverySampleSinceOpeningWhileTheHistoryKeepsTenMinutes)
+{
+    CSampleHistory history(1);
+    CSampleSpool spool;
+    ASSERT_TRUE(spool.Ready());
+    const size_t samples = history.Capacity() + 100;
+    std::string expected = CsvHeader();
+    for (size_t i = 0; i < samples; ++i) {
+        PORT_STATUS status{};
+        swprintf(status.sendBytes, 32, L"%u", static_cast<unsigned>(i));
+        wcscpy(status.portFailure, i % 2 ? L"normal" : L"a,b");
+        history.Add(SampleTime{1700000000 + static_cast<int64_t>(i), 540}, 1, status);
+        std::string line = CsvLine(history.At(history.Size() - 1));
+        spool.Append(line);
+        expected += line;
+    }
+    ASSERT_EQ(history.Capacity(), history.Size()) << "the history itself stays bounded";
+    EXPECT_EQ(samples, spool.Lines());
+
+    const std::wstring path = TempCsvPath();
+    ASSERT_TRUE(spool.SaveAs(path.c_str(), CsvHeader()));
+    EXPECT_EQ(expected, ReadFileBytes(path));
+    // A second save holds the same lines again, not only the ones since the first.
+    ASSERT_TRUE(spool.SaveAs(path.c_str(), CsvHeader()));
+    EXPECT_EQ(expected, ReadFileBytes(path));
+    DeleteFileW(path.c_str());
+}
+
+}  // namespace
