@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Makes the Wine prefix of the build tree once (about 10 s), then does nothing.
+#   wine-prefix.sh --ready   only tells (exit code) whether the prefix is made
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
-if [ ! -f "$WINEPREFIX/.zentrova-ready-3" ]; then
+# The marker's number goes up whenever what the prefix needs changes.
+READY="$WINEPREFIX/.zentrova-ready-3"
+if [ "${1:-}" = --ready ]; then
+  [ -f "$READY" ]
+  exit
+fi
+if [ ! -f "$READY" ]; then
   echo "==> Creating the Wine prefix in $WINEPREFIX (once)"
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
@@ -16,5 +23,5 @@ if [ ! -f "$WINEPREFIX/.zentrova-ready-3" ]; then
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
   cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   wineserver -w
-  touch "$WINEPREFIX/.zentrova-ready-3"
+  touch "$READY"
 fi

@@ -722,7 +722,9 @@ TEST_P(HostileTest, GivesItsCodeWithinTheDeadline)
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(sdk.LastError(), c.error);
     EXPECT_LE(ms, kCallBoundMs);
-    if (c.error == kNone) EXPECT_EQ(ex.Text(), "<ok/><b>ok");
+    if (c.error == kNone) {
+        EXPECT_EQ(ex.Text(), "<ok/><b>ok");
+    }
 }
 
 const HostileCase kHostileCases[] = {
