@@ -99,8 +99,15 @@ public:
     // Waits until the command under way has run to its end or waits in a
     // box. `markerList` is a list view of this window (see the .cpp).
     Outcome Settle(int markerList, DWORD timeoutMs);
-    // A box of this window's process, other than this window; nullptr if none.
-    HWND FindOwnBox() const { return FindBox(m_pid, m_hwnd); }
+    // The marker of Settle on its own: posted to the list view `markerList`;
+    // handled once the window's thread has taken every message posted before it.
+    DWORD PostMarker(int markerList);
+    bool MarkerHandled(int markerList, DWORD token, DWORD timeoutMs = 200);
+    // A box of this window's process, other than this window; nullptr if
+    // none. Only boxes owned by this window count once OwnBoxesOnly() is set
+    // (a second window of a process that has its main dialog open).
+    HWND FindOwnBox() const { return FindBox(m_pid, m_hwnd, m_boxOwner); }
+    void OwnBoxesOnly() { m_boxOwner = m_hwnd; }
 
     // List views: rows and cells of any report-view list, by control ID.
     int ListRowCount(int id);
@@ -108,12 +115,18 @@ public:
     bool ReadListCell(int id, int row, int column, std::wstring& text);
     // Every row with every column.
     bool ReadListRows(int id, std::vector<std::vector<std::wstring>>& rows);
+    // Selects and focuses one row (the others lose the selection).
+    bool SelectListRow(int id, int row);
+
+    // Status bars: the text of one part.
+    bool ReadStatusPart(int id, int part, std::wstring& text);
 
 private:
     HWND m_hwnd;
     DWORD m_pid = 0;
     HANDLE m_process = nullptr;
     DWORD m_marker = 0;
+    HWND m_boxOwner = nullptr;
 };
 
 }  // namespace driver
