@@ -10,25 +10,6 @@ namespace {
 
 constexpr DWORD kPollMs = 50;
 
-struct OtherDialog {
-    DWORD pid;
-    HWND except[2];
-    HWND found;
-};
-
-BOOL CALLBACK FindOtherDialog(HWND hwnd, LPARAM param)
-{
-    auto* search = reinterpret_cast<OtherDialog*>(param);
-    if (hwnd == search->except[0] || hwnd == search->except[1]) return TRUE;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    wchar_t className[16] = {};
-    if (pid != search->pid || GetClassNameW(hwnd, className, 16) <= 0 || std::wcscmp(className, kDialogClass) != 0)
-        return TRUE;
-    search->found = hwnd;
-    return FALSE;
-}
-
 }  // namespace
 
 HWND OpenMonitor(ToolWindow& tool, DWORD timeoutMs)
@@ -42,8 +23,18 @@ HWND OpenMonitor(ToolWindow& tool, DWORD timeoutMs)
     match.owner = tool.Handle();
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
-        if (HWND monitor = FindTopWindow(match)) return monitor;
-        if (tool.FindOwnBox() || GetTickCount64() >= deadline) return nullptr;
+        if (HWND monitor = FindTopWindow(match)) {
+            tool.NotABox(monitor);
+            return monitor;
+        }
+        // The monitor itself is a dialog owned by the main window too, hidden
+        // and untitled while it is made: a box is a shown one with another title.
+        HWND box = tool.FindOwnBox();
+        std::wstring title;
+        if (box && IsWindowVisible(box) && ReadWindowText(box, title) &&
+            title.compare(0, std::wcslen(kMonitorCaption), kMonitorCaption) != 0)
+            return nullptr;
+        if (GetTickCount64() >= deadline) return nullptr;
         Sleep(kPollMs);
     }
 }
@@ -93,9 +84,7 @@ bool MonitorWindow::Close(DWORD timeoutMs)
 
 HWND MonitorWindow::FindAnyBox(HWND main) const
 {
-    OtherDialog search{ProcessId(), {main, Handle()}, nullptr};
-    EnumWindows(FindOtherDialog, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FindBox(ProcessId(), std::vector<HWND>{main, Handle()});
 }
 
 }  // namespace driver

@@ -166,6 +166,43 @@ HWND WaitForTopWindow(const WindowMatch& match, DWORD timeoutMs, DWORD pollMs, H
     }
 }
 
+namespace {
+
+struct BoxSearch {
+    DWORD pid;
+    const std::vector<HWND>* except;
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindBoxExcept(HWND hwnd, LPARAM param)
+{
+    auto* search = reinterpret_cast<BoxSearch*>(param);
+    for (HWND other : *search->except)
+        if (hwnd == other) return TRUE;
+    if (ProcessOf(hwnd) != search->pid || !IsClass(hwnd, kDialogClass)) return TRUE;
+    if (search->owner && GetWindow(hwnd, GW_OWNER) != search->owner) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND FindBox(DWORD pid, const std::vector<HWND>& except, HWND owner)
+{
+    BoxSearch search{pid, &except, owner, nullptr};
+    EnumWindows(FindBoxExcept, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND Window::FindOwnBox() const
+{
+    if (m_notBoxes.empty()) return FindBox(m_pid, m_hwnd, m_boxOwner);
+    std::vector<HWND> except = m_notBoxes;
+    except.push_back(m_hwnd);
+    return FindBox(m_pid, except, m_boxOwner);
+}
+
 HWND FindBox(DWORD pid, HWND except, HWND owner)
 {
     WindowMatch match;

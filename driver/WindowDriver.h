@@ -44,6 +44,8 @@ struct Box {
 // given; hidden ones count, since a box exists, and may already run its
 // modal loop, before it is first shown.
 HWND FindBox(DWORD pid, HWND except, HWND owner = nullptr);
+// The same with several windows that are not boxes.
+HWND FindBox(DWORD pid, const std::vector<HWND>& except, HWND owner = nullptr);
 // Waits until the box is shown, then reads it.
 bool ReadBox(HWND hwnd, Box& box);
 // Waits until `hwnd` no longer exists; false after `timeoutMs`.
@@ -103,11 +105,15 @@ public:
     // handled once the window's thread has taken every message posted before it.
     DWORD PostMarker(int markerList);
     bool MarkerHandled(int markerList, DWORD token, DWORD timeoutMs = 200);
-    // A box of this window's process, other than this window; nullptr if
-    // none. Only boxes owned by this window count once OwnBoxesOnly() is set
-    // (a second window of a process that has its main dialog open).
-    HWND FindOwnBox() const { return FindBox(m_pid, m_hwnd, m_boxOwner); }
+    // A box of this window's process, other than this window and those
+    // named by NotABox; nullptr if none. Only boxes owned by this window
+    // count once OwnBoxesOnly() is set (a second window of a process whose
+    // main dialog is open).
+    HWND FindOwnBox() const;
     void OwnBoxesOnly() { m_boxOwner = m_hwnd; }
+    // Another window of the process that is open beside this one (the port
+    // monitor), which the search for boxes passes over.
+    void NotABox(HWND other) { m_notBoxes.push_back(other); }
 
     // List views: rows and cells of any report-view list, by control ID.
     int ListRowCount(int id);
@@ -127,6 +133,7 @@ private:
     HANDLE m_process = nullptr;
     DWORD m_marker = 0;
     HWND m_boxOwner = nullptr;
+    std::vector<HWND> m_notBoxes;
 };
 
 }  // namespace driver
