@@ -121,6 +121,8 @@ bool Monitor(driver::ToolWindow& tool, int ports, const std::wstring& picture)
         return false;
     }
     driver::MonitorWindow monitor(hwnd);
+    // Tall enough for 24 rows in the picture (the window's own size shows 19).
+    monitor.Resize(900, 860);
     std::wstring scan;
     for (int i = 1; i <= 2; ++i) {
         if (!monitor.WaitForScan(scan, kRequestMs, scan)) {

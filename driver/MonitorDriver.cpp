@@ -45,8 +45,9 @@ MonitorWindow::MonitorWindow(HWND monitor) : Window(monitor)
     OwnBoxesOnly();
 }
 
-bool MonitorWindow::WaitForScan(const std::wstring& before, DWORD timeoutMs, std::wstring& scan)
+bool MonitorWindow::WaitForScan(const std::wstring& previous, DWORD timeoutMs, std::wstring& scan)
 {
+    const std::wstring before = previous;  // `scan` may be the same string
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
         if (ReadStatus(kScanPart, scan) && scan != before) return true;
@@ -74,6 +75,11 @@ Outcome MonitorWindow::AskRestart(int port, DWORD timeoutMs)
     // The context menu's item arrives as this command.
     PostMessageW(Handle(), WM_COMMAND, MAKEWPARAM(IDM_MONITOR_REBOOT, 0), 0);
     return Settle(IDC_MONITOR_PORTS, timeoutMs);
+}
+
+bool MonitorWindow::Resize(int width, int height)
+{
+    return SetWindowPos(Handle(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
 }
 
 bool MonitorWindow::Close(DWORD timeoutMs)

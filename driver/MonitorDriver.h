@@ -43,6 +43,8 @@ public:
     // Selects the port's row and chooses リブート... as its context menu
     // would; the outcome is normally the restart question.
     Outcome AskRestart(int port, DWORD timeoutMs);
+    // Sizes the window as the operator would by dragging its frame.
+    bool Resize(int width, int height);
     // Closes the monitor as its close box does; true once it has gone.
     bool Close(DWORD timeoutMs);
     // Any dialog box of the tool's process other than its main window
