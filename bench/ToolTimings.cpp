@@ -18,8 +18,8 @@
 //       Login_Passwd of DEFAULTS_INI's [PoE_HUB] section, never printed.
 //   zentrova_timings monitor TOOL_EXE SLOW_ADDRESS SCANS CPU_SECONDS MEMORY_MINUTES
 //       start the tool, open the port monitor on its 24-port model and
-//       measure: SCANS scans at 1 s (the monitor's own "所要 N ms") with the
-//       window's message delay probed every 10 ms; CPU time over CPU_SECONDS
+//       measure: SCANS scans at 1 s (the monitor's own "所要 N ms"), then
+//       SCANS more with the window's message delay probed every 10 ms; CPU time over CPU_SECONDS
 //       at 2 s; working set after 1 and MEMORY_MINUTES minutes at 1 s; then
 //       a monitor on SLOW_ADDRESS (a switch answering after 5 s), probed 12 s.
 //
@@ -557,18 +557,21 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
         return 1;
     }
 
-    // Scans at 1 s, the probe running throughout.
-    CDelayProbe probe(*monitor, clock);
+    // Scans at 1 s: first timed alone (the status bar read every 100 ms),
+    // then as many again with the probe running throughout.
     std::vector<double> durations;
     std::wstring scan, failure;
     monitor->ReadStatus(driver::kScanPart, scan);
-    const double deadline = clock.Now() + 10000.0 + 3000.0 * scans;
+    CDelayProbe probe(*monitor, clock);
+    const double deadline = clock.Now() + 10000.0 + 6000.0 * scans;
     double nextLook = 0;
-    while (static_cast<int>(durations.size()) < scans) {
-        if (!probe.Probe()) {
+    while (static_cast<int>(durations.size()) < 2 * scans) {
+        const bool probing = static_cast<int>(durations.size()) >= scans;
+        if (probing && !probe.Probe()) {
             Fail("the monitor did not take a posted message within 10 s");
             return 1;
         }
+        if (!probing) Sleep(10);
         if (clock.Now() < nextLook) continue;
         nextLook = clock.Now() + 100.0;
         std::wstring now, duration;
@@ -589,7 +592,8 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
         }
         durations.push_back(static_cast<double>(ms));
     }
-    PrintSeries("monitor_scan", durations);
+    PrintSeries("monitor_scan", std::vector<double>(durations.begin(), durations.begin() + scans));
+    PrintSeries("monitor_scan_probed", std::vector<double>(durations.begin() + scans, durations.end()));
     PrintDelays("monitor_delay_scanning", probe.Delays());
 
     // CPU time at 2 s, nothing probing.

@@ -280,7 +280,8 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
   fi
   echo
   echo "Port monitor, 24-port model (simulator on $ADDRESS:$PORT; window delay = a marker posted to the port table every 10 ms until the window has taken it, polled every 1 ms)"
-  printf '  scan, the monitor'"'"'s own  %7.1f ms   (median of %d scans at 1 s, status bar "所要 N ms")\n' "$mon_scan" "$MONITOR_SCANS"
+  printf '  scan, the monitor'"'"'s own  %7.1f ms   (median of %d scans at 1 s, status bar "所要 N ms"; %.1f ms while probed)\n' \
+    "$mon_scan" "$MONITOR_SCANS" "$(value monitor_scan_probed_median_ms monitor.out)"
   printf '  library, 24 exchanges   %8.1f ms   (one login, ports 1 to 24, median of %d)\n' "$lib_scan" "$RUNS"
   printf '  ratio                   %8s      target <= 1.3    %s\n' "$scan_ratio" "$(verdict "$scan_ratio" '<=' 1.3)"
   printf '  window delay, scanning  %8.1f ms p99 (median %.1f, max %.1f, %d samples)   target <= 20 ms  %s\n' \
@@ -289,11 +290,11 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
   printf '  window delay, 5 s slow  %8.1f ms p99 (median %.1f, max %.1f, %d samples, 127.0.0.53)   target <= 20 ms  %s\n' \
     "$delay_slow" "$(value monitor_delay_slow_median_ms monitor.out)" "$(value monitor_delay_slow_max_ms monitor.out)" \
     "$(value monitor_delay_slow_samples monitor.out)" "$(verdict "$delay_slow" '<=' 20)"
-  printf '  CPU, %d s at 2 s         %7.2f %% of a core (GetProcessTimes: %.0f ms in %.1f s)   target <= 2%%  %s\n' \
-    "$CPU_SECONDS" "$cpu_pct" "$cpu_ms" "$(awk -v w="$cpu_wall" 'BEGIN { print w / 1000 }')" "$(verdict "$cpu_pct" '<=' 2)"
-  if [ -n "$proc_cpu_pct" ]; then
-    printf '  CPU as Linux counts it  %7.2f %% of a core (/proc/PID/stat utime+stime of the Wine process)\n' "$proc_cpu_pct"
-  fi
+  printf '  CPU, %d s at 2 s         %7.2f %% of a core (/proc/PID/stat utime+stime of the tool'"'"'s Wine process)   target <= 2%%  %s\n' \
+    "$CPU_SECONDS" "${proc_cpu_pct:-0}" "$([ -n "$proc_cpu_pct" ] && verdict "$proc_cpu_pct" '<=' 2 || echo "not measured")"
+  printf '    GetProcessTimes from outside: %.0f ms in %.1f s (%.2f %%)%s\n' "$cpu_ms" \
+    "$(awk -v w="$cpu_wall" 'BEGIN { print w / 1000 }')" "$cpu_pct" \
+    "$(awk -v c="$cpu_ms" 'BEGIN { if (c == 0) print "; Wine does not advance another process'"'"'s times (measured)" }')"
   printf '  working set, 1 min      %s   (GetProcessMemoryInfo; private %s)\n' "$(mib "$ws1")" "$(mib "$pv1")"
   printf '  working set, %2d min     %s   (private %s)\n' "$MEMORY_MINUTES" "$(mib "$ws2")" "$(mib "$pv2")"
   printf '  growth                  %s   target <= 1 MiB  %s%s\n' "$(mib "$growth")" "$(verdict "$growth" '<=' 1048576)" \
