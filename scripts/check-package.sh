@@ -66,7 +66,7 @@ source "$ROOT/scripts/wine-env.sh"
 source "$ROOT/scripts/simulators-lib.sh"
 
 if [ "$mode" = alone ] && [ $inner -eq 0 ]; then
-  [ -f "$WINEPREFIX/.zentrova-ready-2" ] || "$ROOT/scripts/wine-prefix.sh"
+  [ -f "$WINEPREFIX/.zentrova-ready-3" ] || "$ROOT/scripts/wine-prefix.sh"
   # A Wine server left over from an X display that has gone cannot create
   # windows any more: a fresh one for this X server, stopped afterwards.
   wineserver -k 2>/dev/null || true
@@ -76,7 +76,7 @@ if [ "$mode" = alone ] && [ $inner -eq 0 ]; then
   exit $rc
 fi
 [ -n "${DISPLAY:-}" ] || fail "no X display: run under xvfb-run -a (./test does), or without --ctest"
-[ -f "$WINEPREFIX/.zentrova-ready-2" ] || fail "no Wine prefix in $WINEPREFIX (run scripts/wine-prefix.sh)"
+[ -f "$WINEPREFIX/.zentrova-ready-3" ] || fail "no Wine prefix in $WINEPREFIX (run scripts/wine-prefix.sh)"
 
 TMP="$(mktemp -d "${TMPDIR:-/tmp}/zentrova-package.XXXXXX")"
 SIM_PID=""
