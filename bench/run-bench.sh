@@ -147,7 +147,7 @@ cmake --build "$B" --target Zentrova HCNetSDK zentrova_timings zentrova_baseline
   cannot "the build of $B/ failed"
 SIM="${ZENTROVA_BENCH_SIM:-$(sed -n 's/^ZENTROVA_SWITCH_SIM:FILEPATH=//p' "$ROOT/$B/CMakeCache.txt")}"
 [ -n "$SIM" ] && [ -x "$SIM" ] || cannot "no switch simulator at '$SIM' (scripts/build.sh builds it)"
-[ -f "$WINEPREFIX/.zentrova-ready-2" ] || "$ROOT/scripts/wine-prefix.sh"
+[ -f "$WINEPREFIX/.zentrova-ready-3" ] || "$ROOT/scripts/wine-prefix.sh"
 
 # A scratch copy: the queries write Zentrova.ini, which must not land beside
 # the tree's own Zentrova.exe. The settings name the simulator, so the tool's

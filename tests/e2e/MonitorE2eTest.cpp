@@ -306,16 +306,19 @@ TEST_F(MonitorE2eTest, UnpluggedSwitchIsReportedAndScansResume)
     const std::vector<std::vector<std::wstring>> before = PortRows();
 
     ASSERT_NO_FATAL_FAILURE(Unplug("stop", "stopped"));
+    // A scan cut by the unplugging may report the cut answer first.
     std::wstring failure;
-    EXPECT_TRUE(WaitForStatus(driver::kFailurePart, kScanMs, failure,
-                              [](const std::wstring& now) { return !now.empty(); }));
-    EXPECT_EQ(failure, kCannotConnect);
+    EXPECT_TRUE(WaitForStatus(driver::kFailurePart, kScanMs, failure, [](const std::wstring& now) {
+        EXPECT_TRUE(now.empty() || now == kCannotConnect || now == kBroken) << Narrow(now);
+        return now == kCannotConnect;
+    })) << "the status bar shows " << Narrow(failure);
     ExpectNoBox("with the switch unplugged");
-    // A second scan without the switch says the same.
+    // A scan under way at the unplugging may have brought a few rows more;
+    // from then on no row changes, and the next scan says the same.
+    const std::vector<std::vector<std::wstring>> unplugged = PortRows();
     ASSERT_TRUE(m_monitor->WaitForNextScan(kScanMs));
     EXPECT_EQ(Status(driver::kFailurePart), kCannotConnect);
-    const std::vector<std::vector<std::wstring>> unplugged = PortRows();
-    EXPECT_EQ(unplugged, before) << "the rows changed without an answer";
+    EXPECT_EQ(PortRows(), unplugged) << "the rows changed without an answer";
 
     ASSERT_NO_FATAL_FAILURE(Unplug("start", "listening"));
     EXPECT_TRUE(WaitForStatus(driver::kFailurePart, kScanMs, failure,
