@@ -13,8 +13,15 @@
 //       HOLD_MS the tool stays alive that long after "holding" is printed.
 //   zentrova_timings library DLL ADDRESS DEFAULTS_INI RUNS
 //       call the device library directly: Init once, then RUNS times
-//       Login_V40 + STDXMLConfig (status of port 1); the password is the
+//       Login_V40 + STDXMLConfig (status of port 1), then on one login RUNS
+//       times the 24 exchanges of a scan (ports 1 to 24); the password is the
 //       Login_Passwd of DEFAULTS_INI's [PoE_HUB] section, never printed.
+//   zentrova_timings monitor TOOL_EXE SLOW_ADDRESS SCANS CPU_SECONDS MEMORY_MINUTES
+//       start the tool, open the port monitor on its 24-port model and
+//       measure: SCANS scans at 1 s (the monitor's own "所要 N ms"), then
+//       SCANS more with the window's message delay probed every 10 ms; CPU time over CPU_SECONDS
+//       at 2 s; working set after 1 and MEMORY_MINUTES minutes at 1 s; then
+//       a monitor on SLOW_ADDRESS (a switch answering after 5 s), probed 12 s.
 //
 // Every time is taken with QueryPerformanceCounter, in milliseconds.
 #include <windows.h>
@@ -27,11 +34,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
 #include "HCNetSDK.h"
+#include "MonitorDriver.h"
 #include "ToolWindow.h"
 
 namespace {
@@ -370,6 +379,7 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     Print("library_init_ms %.2f\n", clock.Now() - initStart);
 
     static char answer[4096];
+    SdkDeviceRecord device24{};
     const char request[] = "GET /ISAPI/Transfers/Switches/workState/portState/1";
     std::vector<double> times;
     int result = 0;
@@ -402,11 +412,253 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
             times.push_back(end - start);
         }
     }
+    // A scan as the monitor makes it: one login, then ports 1 to 24 in order.
+    std::vector<double> scans;
+    const int32_t scanLogin = result == 0 ? loginV40(&login, &device24) : -1;
+    if (result == 0 && scanLogin < 0) {
+        Fail("NET_DVR_Login_V40 failed (%lu)", static_cast<unsigned long>(lastError()));
+        result = 1;
+    }
+    for (int run = 0; run < runs && result == 0; ++run) {
+        const double start = clock.Now();
+        for (int port = 1; port <= 24 && result == 0; ++port) {
+            char portRequest[80];
+            std::snprintf(portRequest, sizeof portRequest, "GET /ISAPI/Transfers/Switches/workState/portState/%d", port);
+            SdkXmlInput input{};
+            input.size = kSdkRecordSize;
+            input.request = portRequest;
+            input.requestLength = static_cast<uint32_t>(std::strlen(portRequest));
+            SdkXmlOutput output{};
+            output.size = kSdkRecordSize;
+            output.answer = answer;
+            output.answerCapacity = sizeof(answer);
+            if (!exchange(scanLogin, &input, &output)) {
+                Fail("NET_DVR_STDXMLConfig of port %d failed (%lu)", port, static_cast<unsigned long>(lastError()));
+                result = 1;
+            }
+        }
+        scans.push_back(clock.Now() - start);
+    }
     SecureZeroMemory(login.password, sizeof(login.password));
     cleanup();
     FreeLibrary(library);
     if (result != 0) return result;
     PrintSeries("library_query", times);
+    PrintSeries("library_scan24", scans);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The port monitor
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    size_t index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+void PrintDelays(const char* name, const std::vector<double>& delays)
+{
+    Print("%s_samples %u\n", name, static_cast<unsigned>(delays.size()));
+    Print("%s_median_ms %.2f\n", name, Percentile(delays, 0.5));
+    Print("%s_p99_ms %.2f\n", name, Percentile(delays, 0.99));
+    Print("%s_max_ms %.2f\n", name, Percentile(delays, 1.0));
+}
+
+// The window's message delay: every 10 ms a marker is posted to the
+// monitor's port table (a hover time, which changes nothing shown) and this
+// program asks the table for it every millisecond; the delay is from the
+// post until the marker is seen. A posted message waits behind whatever
+// the window's thread is handling and everything posted before it, which is
+// what an operator's click would wait for. The asking adds one round trip
+// (under 1 ms) and the 1 ms granularity.
+class CDelayProbe {
+public:
+    CDelayProbe(driver::MonitorWindow& monitor, const CClock& clock) : m_monitor(monitor), m_clock(clock) {}
+
+    // One probe, at most every 10 ms; false when the window did not take
+    // the marker within 10 s.
+    bool Probe()
+    {
+        const double now = m_clock.Now();
+        if (now < m_next) Sleep(static_cast<DWORD>(m_next - now));
+        const double posted = m_clock.Now();
+        m_next = posted + 10.0;
+        const DWORD token = m_monitor.PostMarker(IDC_MONITOR_PORTS);
+        while (!m_monitor.MarkerHandled(IDC_MONITOR_PORTS, token, 10000)) {
+            if (m_clock.Now() - posted > 10000.0) return false;
+            Sleep(1);
+        }
+        m_delays.push_back(m_clock.Now() - posted);
+        return true;
+    }
+    std::vector<double>& Delays() { return m_delays; }
+
+private:
+    driver::MonitorWindow& m_monitor;
+    const CClock& m_clock;
+    double m_next = 0;
+    std::vector<double> m_delays;
+};
+
+bool ProcessCpuMs(HANDLE process, double* ms)
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(process, &created, &ended, &kernel, &user)) return false;
+    auto quad = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    *ms = static_cast<double>(quad(kernel) + quad(user)) / 10000.0;
+    return true;
+}
+
+bool WorkingSet(HANDLE process, SIZE_T* bytes, SIZE_T* privateBytes)
+{
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof(counters);
+    if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters)))
+        return false;
+    *bytes = counters.WorkingSetSize;
+    *privateBytes = counters.PrivateUsage;
+    return true;
+}
+
+HWND OpenMonitorOn(ToolWindow& tool, const wchar_t* address)
+{
+    if (address && !tool.SetAddress(address)) {
+        Fail("cannot type the address");
+        return nullptr;
+    }
+    if (!tool.ChooseModel(3)) {
+        Fail("cannot choose the 24-port model");
+        return nullptr;
+    }
+    HWND monitor = driver::OpenMonitor(tool, kWindowTimeoutMs);
+    if (!monitor) {
+        Fail("the port monitor did not open");
+        ReportBox(tool.ProcessId(), tool.Handle());
+    }
+    return monitor;
+}
+
+int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans, int cpuSeconds, int memoryMinutes)
+{
+    CClock clock;
+    ChildProcess child;
+    double startedAt = 0, seenAt = 0;
+    HWND main = StartAndWait(child, exe, nullptr, 1, clock, &startedAt, &seenAt);
+    if (!main) return 1;
+    ToolWindow tool(main);
+    HWND hwnd = OpenMonitorOn(tool, nullptr);
+    if (!hwnd) return 1;
+    auto monitor = std::make_unique<driver::MonitorWindow>(hwnd);
+    if (!monitor->ChooseInterval(1) || !monitor->WaitForNextScan(kWindowTimeoutMs)) {
+        Fail("no scan at 1 s");
+        return 1;
+    }
+
+    // Scans at 1 s: first timed alone (the status bar read every 100 ms),
+    // then as many again with the probe running throughout.
+    std::vector<double> durations;
+    std::wstring scan, failure;
+    monitor->ReadStatus(driver::kScanPart, scan);
+    CDelayProbe probe(*monitor, clock);
+    const double deadline = clock.Now() + 10000.0 + 6000.0 * scans;
+    double nextLook = 0;
+    while (static_cast<int>(durations.size()) < 2 * scans) {
+        const bool probing = static_cast<int>(durations.size()) >= scans;
+        if (probing && !probe.Probe()) {
+            Fail("the monitor did not take a posted message within 10 s");
+            return 1;
+        }
+        if (!probing) Sleep(10);
+        if (clock.Now() < nextLook) continue;
+        nextLook = clock.Now() + 100.0;
+        std::wstring now, duration;
+        if (!monitor->ReadStatus(driver::kScanPart, now) || now == scan) {
+            if (clock.Now() > deadline) {
+                Fail("only %u scans in time", static_cast<unsigned>(durations.size()));
+                return 1;
+            }
+            continue;
+        }
+        scan = now;
+        unsigned long ms = 0;
+        if (!monitor->ReadStatus(driver::kDurationPart, duration) ||
+            std::swscanf(duration.c_str(), L"所要 %lu ms", &ms) != 1 ||
+            !monitor->ReadStatus(driver::kFailurePart, failure) || !failure.empty()) {
+            Fail("a scan failed: \"%s\" \"%s\"", Utf8(duration).c_str(), Utf8(failure).c_str());
+            return 1;
+        }
+        durations.push_back(static_cast<double>(ms));
+    }
+    PrintSeries("monitor_scan", std::vector<double>(durations.begin(), durations.begin() + scans));
+    PrintSeries("monitor_scan_probed", std::vector<double>(durations.begin() + scans, durations.end()));
+    PrintDelays("monitor_delay_scanning", probe.Delays());
+
+    // CPU time at 2 s, nothing probing.
+    if (!monitor->ChooseInterval(2) || !monitor->WaitForNextScan(kWindowTimeoutMs)) {
+        Fail("no scan at 2 s");
+        return 1;
+    }
+    double cpuStart = 0, cpuEnd = 0;
+    const double wallStart = clock.Now();
+    if (!ProcessCpuMs(child.Handle(), &cpuStart)) {
+        Fail("GetProcessTimes failed (error %lu)", GetLastError());
+        return 1;
+    }
+    Print("cpu_window_start\n");
+    Sleep(static_cast<DWORD>(cpuSeconds) * 1000);
+    ProcessCpuMs(child.Handle(), &cpuEnd);
+    Print("cpu_window_end\n");
+    const double wall = clock.Now() - wallStart;
+    Print("monitor_cpu_wall_ms %.1f\n", wall);
+    Print("monitor_cpu_ms %.1f\n", cpuEnd - cpuStart);
+    Print("monitor_cpu_total_ms %.1f\n", cpuEnd);
+
+    // Working set at 1 s scans.
+    if (!monitor->ChooseInterval(1)) {
+        Fail("cannot choose 1 s");
+        return 1;
+    }
+    SIZE_T set1 = 0, private1 = 0, set2 = 0, private2 = 0;
+    Sleep(60000);
+    WorkingSet(child.Handle(), &set1, &private1);
+    Sleep(static_cast<DWORD>(memoryMinutes - 1) * 60000);
+    if (!WorkingSet(child.Handle(), &set2, &private2) || !monitor->WaitForNextScan(kWindowTimeoutMs) ||
+        !monitor->ReadStatus(driver::kFailurePart, failure) || !failure.empty()) {
+        Fail("the scans at 1 s did not go on: \"%s\"", Utf8(failure).c_str());
+        return 1;
+    }
+    Print("monitor_memory_minutes %d\n", memoryMinutes);
+    Print("monitor_working_set_1min_bytes %llu\n", static_cast<unsigned long long>(set1));
+    Print("monitor_working_set_end_bytes %llu\n", static_cast<unsigned long long>(set2));
+    Print("monitor_private_1min_bytes %llu\n", static_cast<unsigned long long>(private1));
+    Print("monitor_private_end_bytes %llu\n", static_cast<unsigned long long>(private2));
+
+    // A switch answering after 5 s: a monitor of its own.
+    if (!monitor->Close(kQueryTimeoutMs)) {
+        Fail("the monitor did not close");
+        return 1;
+    }
+    monitor.reset();
+    hwnd = OpenMonitorOn(tool, slowAddress.c_str());
+    if (!hwnd) return 1;
+    monitor = std::make_unique<driver::MonitorWindow>(hwnd);
+    CDelayProbe slowProbe(*monitor, clock);
+    const double slowEnd = clock.Now() + 12000.0;
+    while (clock.Now() < slowEnd) {
+        if (!slowProbe.Probe()) {
+            Fail("the monitor did not take a posted message within 10 s");
+            return 1;
+        }
+    }
+    PrintDelays("monitor_delay_slow", slowProbe.Delays());
+    std::wstring scanned;
+    monitor->ReadStatus(driver::kScanPart, scanned);
+    Print("slow_scan_reported %s\n", scanned.empty() ? "no" : "yes");
+    // The worker waits on the slow switch: ended from outside.
+    child.Terminate();
     return 0;
 }
 
@@ -414,7 +666,8 @@ int Usage()
 {
     std::fputs("usage: zentrova_timings startup TOOL_EXE BASELINE_EXE RUNS [POLL_MS]\n"
                "       zentrova_timings query TOOL_EXE RUNS [HOLD_MS]\n"
-               "       zentrova_timings library DLL ADDRESS DEFAULTS_INI RUNS\n",
+               "       zentrova_timings library DLL ADDRESS DEFAULTS_INI RUNS\n"
+               "       zentrova_timings monitor TOOL_EXE SLOW_ADDRESS SCANS CPU_SECONDS MEMORY_MINUTES\n",
                stderr);
     return 2;
 }
@@ -437,6 +690,12 @@ int wmain(int argc, wchar_t** argv)
     }
     if (command == L"library" && argc == 6 && ParseCount(argv[5], kMinRuns, kMaxRuns, &runs)) {
         return Library(argv[2], argv[3], argv[4], runs);
+    }
+    int cpuSeconds = 0;
+    int minutes = 0;
+    if (command == L"monitor" && argc == 7 && ParseCount(argv[4], kMinRuns, kMaxRuns, &runs) &&
+        ParseCount(argv[5], 1, 3600, &cpuSeconds) && ParseCount(argv[6], 2, 120, &minutes)) {
+        return Monitor(argv[2], argv[3], runs, cpuSeconds, minutes);
     }
     return Usage();
 }

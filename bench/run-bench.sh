@@ -14,8 +14,19 @@
 #                 Login_V40 + STDXMLConfig, called directly;  target <= 1.5
 #   size          Zentrova.exe;                               target < 1.5 MB
 #   memory        peak working set of the tool after ten status queries
+#   port monitor  on the 24-port model against the simulator on 127.0.0.52:
+#                 a scan (the monitor's own "所要 N ms") as a ratio to the
+#                 library's 24 exchanges on one login;        target <= 1.3
+#                 the window's delay for a message posted
+#                 every 10 ms, 99th percentile, during scans
+#                 and during 5 s slow answers (127.0.0.53);  target <= 20 ms
+#                 CPU time over 60 s at 2 s (GetProcessTimes,
+#                 and /proc of the Wine process);            target <= 2% of a core
+#                 working set after N minutes of 1 s scans
+#                 against after 1 minute (N = 2, or 10
+#                 with --long);                              target growth <= 1 MiB
 #
-#   ZENTROVA_BUILD_DIR=build-x bench/run-bench.sh [RUNS]
+#   ZENTROVA_BUILD_DIR=build-x bench/run-bench.sh [--long] [RUNS]
 #
 # ZENTROVA_BENCH_SIM=PATH measures against another simulator binary than the
 # tree's (the results name it).
@@ -28,7 +39,10 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 
 ADDRESS=127.0.0.52
+SLOW_ADDRESS=127.0.0.53  # answers each status request after 5 s
 PORT=8000
+MONITOR_SCANS=20
+CPU_SECONDS=60
 HOLD_MS=3000  # how long the tool stays alive for the reading of /proc
 # zentrova_timings looks for the window every POLL_MS ms. A loop without any
 # pause floods the Wine server with window searches and slows both programs
@@ -36,9 +50,12 @@ HOLD_MS=3000  # how long the tool stays alive for the reading of /proc
 POLL_MS=1
 
 B="${ZENTROVA_BUILD_DIR:-build}"
+MEMORY_MINUTES="${BENCH_MEMORY_MINUTES:-2}"
+if [ "${1:-}" = --long ]; then MEMORY_MINUTES=10; shift; fi
+export BENCH_MEMORY_MINUTES="$MEMORY_MINUTES"
 RUNS="${1:-15}"
 if [ "$RUNS" = --in-xvfb ]; then RUNS="$2"; INNER=1; else INNER=0; fi
-case "$RUNS" in '' | *[!0-9]*) echo "usage: $0 [RUNS] (figures: RUNS >= 10)" >&2; exit 2 ;; esac
+case "$RUNS" in '' | *[!0-9]*) echo "usage: $0 [--long] [RUNS] (figures: RUNS >= 10)" >&2; exit 2 ;; esac
 [ "$RUNS" -ge 1 ] || { echo "run-bench: RUNS must be at least 1" >&2; exit 2; }
 # The memory figure is taken after the tenth query: never fewer queries.
 QUERY_RUNS=$((RUNS < 10 ? 10 : RUNS))
@@ -97,6 +114,29 @@ if [ $INNER -eq 1 ]; then
   wine "$TIMINGS" startup "$EXE" "$(winpath "$WORK/zentrova_baseline.exe")" "$RUNS" "$POLL_MS" >"$WORK/startup.out" 2>&1 ||
     { cat "$WORK/startup.out" >&2; exit 1; }
   md5sum <"$WORK/Zentrova.ini" >"$WORK/ini-after-startup.md5"
+
+  echo "    the port monitor: $MONITOR_SCANS scans, ${CPU_SECONDS} s of CPU time, $MEMORY_MINUTES min of working set, 12 s slow"
+  wine "$TIMINGS" monitor "$EXE" "$SLOW_ADDRESS" "$MONITOR_SCANS" "$CPU_SECONDS" "$MEMORY_MINUTES" \
+    >"$WORK/monitor.out" 2>&1 &
+  timings=$!
+  # The tool's CPU time as Linux counts it, over the same window.
+  : >"$WORK/monitor-proc.out"
+  for mark in start end; do
+    until grep -q "^cpu_window_$mark" "$WORK/monitor.out" 2>/dev/null; do
+      kill -0 $timings 2>/dev/null || break 2
+      sleep 0.05
+    done
+    for status in /proc/[0-9]*/stat; do
+      pid="${status#/proc/}"
+      pid="${pid%/stat}"
+      if [ "$(head -z -n 1 "/proc/$pid/cmdline" 2>/dev/null | tr -d '\0')" = "$EXE" ]; then
+        # utime and stime, in clock ticks (fields 14 and 15, after the name in parentheses).
+        sed 's/^.*) //' "$status" | awk -v m="$mark" -v hz="$(getconf CLK_TCK)" \
+          '{ printf "proc_cpu_%s_ms %.0f\n", m, ($12 + $13) * 1000 / hz }' >>"$WORK/monitor-proc.out"
+      fi
+    done
+  done
+  wait $timings || { cat "$WORK/monitor.out" >&2; exit 1; }
   exit 0
 fi
 
@@ -121,11 +161,15 @@ printf '[PoE_HUB]\r\nLogin_Passwd=%s\r\n' "$PASSWORD" >"$WORK/Zentrova.defaults.
 printf '[PoE_HUB]\r\nIP_Address=%s\r\nLogin_ID=admin\r\n' "$ADDRESS" >"$WORK/Zentrova.ini"
 
 SIM_PID=""
+SLOW_PID=""
 stop_simulator() {
-  if [ -n "$SIM_PID" ] && kill -0 "$SIM_PID" 2>/dev/null; then
-    kill "$SIM_PID" 2>/dev/null || true
-    wait "$SIM_PID" 2>/dev/null || true
-  fi
+  local pid
+  for pid in $SIM_PID $SLOW_PID; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
 }
 trap stop_simulator EXIT
 echo "==> Starting a switch simulator on $ADDRESS:$PORT"
@@ -134,8 +178,16 @@ SIM_PID=$SIM_LAUNCHED_PID
 unset PASSWORD
 sim_wait_ready "$ADDRESS:$PORT" "$WORK/simulator.log" "$SIM_PID" ||
   cannot "the simulator does not listen on $ADDRESS:$PORT"
+SLOW_PASSWORD="$(sim_defaults_password "$WORK/Zentrova.defaults.ini")"
+sim_launch "$SIM" "$SLOW_ADDRESS:$PORT" "$WORK/slow-simulator.log" --ports 24 --user admin \
+  --fault slow --slow-seconds 5 <<<"$SLOW_PASSWORD"
+SLOW_PID=$SIM_LAUNCHED_PID
+unset SLOW_PASSWORD
+sim_wait_ready "$SLOW_ADDRESS:$PORT" "$WORK/slow-simulator.log" "$SLOW_PID" ||
+  cannot "the slow simulator does not listen on $SLOW_ADDRESS:$PORT"
 
 echo "==> Measuring under Wine in a virtual X server"
+load_start="$(cut -d' ' -f1-3 /proc/loadavg)"
 # A Wine server left over from an X display that has gone cannot create
 # windows any more: a fresh one, stopped afterwards.
 wineserver -k 2>/dev/null || true
@@ -172,9 +224,31 @@ cmp -s "$WORK/ini-before-startup.md5" "$WORK/ini-after-startup.md5" && ini_uncha
 ini_state="plain"
 grep -q '^Login_Passwd=DPAPI:' "$WORK/Zentrova.ini" && ini_state="protected (DPAPI)"
 
+mon_scan="$(value monitor_scan_median_ms monitor.out)"
+lib_scan="$(value library_scan24_median_ms library.out)"
+scan_ratio="$(ratio "$mon_scan" "$lib_scan")"
+delay_scan="$(value monitor_delay_scanning_p99_ms monitor.out)"
+delay_slow="$(value monitor_delay_slow_p99_ms monitor.out)"
+cpu_ms="$(value monitor_cpu_ms monitor.out)"
+cpu_wall="$(value monitor_cpu_wall_ms monitor.out)"
+cpu_pct="$(awk -v c="$cpu_ms" -v w="$cpu_wall" 'BEGIN { printf "%.2f", 100 * c / w }')"
+proc_start="$(value proc_cpu_start_ms monitor-proc.out)"
+proc_end="$(value proc_cpu_end_ms monitor-proc.out)"
+proc_cpu_pct=""
+if [ -n "$proc_start" ] && [ -n "$proc_end" ]; then
+  proc_cpu_pct="$(awk -v a="$proc_start" -v b="$proc_end" -v w="$cpu_wall" 'BEGIN { printf "%.2f", 100 * (b - a) / w }')"
+fi
+ws1="$(value monitor_working_set_1min_bytes monitor.out)"
+ws2="$(value monitor_working_set_end_bytes monitor.out)"
+pv1="$(value monitor_private_1min_bytes monitor.out)"
+pv2="$(value monitor_private_end_bytes monitor.out)"
+growth=$((ws2 - ws1))
+load="$(cut -d' ' -f1-3 /proc/loadavg)"
+
 {
   echo "Zentrova benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
-  echo "Command: ZENTROVA_BUILD_DIR=$B bench/run-bench.sh $RUNS"
+  echo "Load average (1, 5, 15 min): $load_start at the start, $load at the end"
+  echo "Command: ZENTROVA_BUILD_DIR=$B bench/run-bench.sh $([ "$MEMORY_MINUTES" -lt 10 ] || echo "--long ")$RUNS"
   echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1); $(wine --version 2>/dev/null | head -n 1), Xvfb, no window manager"
   [ "$RUNS" -ge 10 ] || echo "A trial with fewer than 10 runs: not figures to quote."
   echo "Medians of $RUNS runs ($QUERY_RUNS status queries); times from QueryPerformanceCounter in zentrova_timings (bench/ToolTimings.cpp)."
@@ -204,6 +278,27 @@ grep -q '^Login_Passwd=DPAPI:' "$WORK/Zentrova.ini" && ini_state="protected (DPA
   if [ -n "$proc_hwm" ]; then
     printf '  VmHWM of the Wine process          %s   (/proc/PID/status, after all %d queries)\n' "$(mib $((proc_hwm * 1024)))" "$QUERY_RUNS"
   fi
+  echo
+  echo "Port monitor, 24-port model (simulator on $ADDRESS:$PORT; window delay = a marker posted to the port table every 10 ms until the window has taken it, polled every 1 ms)"
+  printf '  scan, the monitor'"'"'s own  %7.1f ms   (median of %d scans at 1 s, status bar "所要 N ms"; %.1f ms while probed)\n' \
+    "$mon_scan" "$MONITOR_SCANS" "$(value monitor_scan_probed_median_ms monitor.out)"
+  printf '  library, 24 exchanges   %8.1f ms   (one login, ports 1 to 24, median of %d)\n' "$lib_scan" "$RUNS"
+  printf '  ratio                   %8s      target <= 1.3    %s\n' "$scan_ratio" "$(verdict "$scan_ratio" '<=' 1.3)"
+  printf '  window delay, scanning  %8.1f ms p99 (median %.1f, max %.1f, %d samples)   target <= 20 ms  %s\n' \
+    "$delay_scan" "$(value monitor_delay_scanning_median_ms monitor.out)" "$(value monitor_delay_scanning_max_ms monitor.out)" \
+    "$(value monitor_delay_scanning_samples monitor.out)" "$(verdict "$delay_scan" '<=' 20)"
+  printf '  window delay, 5 s slow  %8.1f ms p99 (median %.1f, max %.1f, %d samples, 127.0.0.53)   target <= 20 ms  %s\n' \
+    "$delay_slow" "$(value monitor_delay_slow_median_ms monitor.out)" "$(value monitor_delay_slow_max_ms monitor.out)" \
+    "$(value monitor_delay_slow_samples monitor.out)" "$(verdict "$delay_slow" '<=' 20)"
+  printf '  CPU, %d s at 2 s         %7.2f %% of a core (/proc/PID/stat utime+stime of the tool'"'"'s Wine process)   target <= 2%%  %s\n' \
+    "$CPU_SECONDS" "${proc_cpu_pct:-0}" "$([ -n "$proc_cpu_pct" ] && verdict "$proc_cpu_pct" '<=' 2 || echo "not measured")"
+  printf '    GetProcessTimes from outside: %.0f ms in %.1f s (%.2f %%)%s\n' "$cpu_ms" \
+    "$(awk -v w="$cpu_wall" 'BEGIN { print w / 1000 }')" "$cpu_pct" \
+    "$(awk -v c="$cpu_ms" 'BEGIN { if (c == 0) print "; Wine does not advance another process'"'"'s times (measured)" }')"
+  printf '  working set, 1 min      %s   (GetProcessMemoryInfo; private %s)\n' "$(mib "$ws1")" "$(mib "$pv1")"
+  printf '  working set, %2d min     %s   (private %s)\n' "$MEMORY_MINUTES" "$(mib "$ws2")" "$(mib "$pv2")"
+  printf '  growth                  %s   target <= 1 MiB  %s%s\n' "$(mib "$growth")" "$(verdict "$growth" '<=' 1048576)" \
+    "$([ "$MEMORY_MINUTES" -ge 10 ] || echo "   (a short trial: --long measures 10 min)")"
 } >"$RESULTS"
 
 echo

@@ -1,13 +1,17 @@
 // zentrova-drive: drives Zentrova.exe from the command line, as an operator
 // would, for scripts (./run without a display, the package check):
 //
-//   zentrova-drive.exe [start EXE] [wait SECONDS] [status PORT] [screenshot FILE.bmp] [exit]
+//   zentrova-drive.exe [start EXE] [wait SECONDS] [status PORT] [screenshot FILE.bmp]
+//                      [monitor PORTS FILE.bmp] [exit]
 //
 // "start" starts EXE as a child process and drives its window; without it,
 // the tool's window of any process. The commands run in the order given.
 // "status" chooses the model that has the port, the port, presses
 // ステータス獲得, answers any box with OK (and reports it), prints the list
-// and checks that it shows 21 rows for that port. "exit" ends the tool
+// and checks that it shows 21 rows for that port. "monitor" chooses the
+// model with PORTS ports, opens the port monitor from the window menu, waits
+// for two scans, prints its rows and status bar, checks one row per port and
+// no box, and saves the monitor's picture. "exit" ends the tool
 // through its exit question; a started tool must then end with code 0 (one
 // started but not ended through "exit" is stopped at the end). Exit code 0
 // when every command went as an operator would want, 1 when a box reported a
@@ -21,7 +25,9 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "MonitorDriver.h"
 #include "ToolWindow.h"
+#include "WindowPicture.h"
 
 namespace {
 
@@ -42,7 +48,8 @@ void Print(const std::wstring& text)
 
 int Usage()
 {
-    Print(L"usage: zentrova-drive.exe [start EXE] [wait SECONDS] [status PORT] [screenshot FILE.bmp] [exit]\n");
+    Print(L"usage: zentrova-drive.exe [start EXE] [wait SECONDS] [status PORT] [screenshot FILE.bmp]\n"
+          L"                          [monitor PORTS FILE.bmp] [exit]\n");
     return 2;
 }
 
@@ -97,6 +104,75 @@ bool Status(driver::ToolWindow& tool, int port)
     return ok;
 }
 
+// Opens the port monitor on the model with `ports` ports and shows what two
+// scans give; false when it did not open, a scan failed or a box appeared.
+bool Monitor(driver::ToolWindow& tool, int ports, const std::wstring& picture)
+{
+    const int model = ports == 4 ? 0 : ports == 8 ? 1 : ports == 16 ? 2 : 3;
+    std::wstring modelName;
+    if (!tool.ChooseModel(model) || !tool.ReadText(IDC_PORT_MODEL, modelName)) {
+        Print(L"    could not choose the model with " + std::to_wstring(ports) + L" ports\n");
+        return false;
+    }
+    Print(L"    " + modelName + L" chosen, opening the port monitor from the window menu\n");
+    HWND hwnd = driver::OpenMonitor(tool, kRequestMs);
+    if (!hwnd) {
+        Print(L"    the port monitor did not open\n");
+        return false;
+    }
+    driver::MonitorWindow monitor(hwnd);
+    // Tall enough for 24 rows in the picture (the window's own size shows 19).
+    monitor.Resize(900, 860);
+    std::wstring scan;
+    for (int i = 1; i <= 2; ++i) {
+        if (!monitor.WaitForScan(scan, kRequestMs, scan)) {
+            Print(L"    no scan reported within 20 s\n");
+            return false;
+        }
+        Print(L"    scan " + std::to_wstring(i) + L": " + scan + L"\n");
+    }
+    std::vector<std::vector<std::wstring>> rows;
+    if (!monitor.ReadRows(rows)) {
+        Print(L"    could not read the port table\n");
+        return false;
+    }
+    for (const auto& row : rows) {
+        std::wstring line = L"     ";
+        for (const std::wstring& cell : row)
+            line += L" " + (cell.empty() ? std::wstring(L"-") : cell);
+        Print(line + L"\n");
+    }
+    std::wstring parts;
+    for (int part = driver::kScanPart; part <= driver::kRestartPart; ++part) {
+        std::wstring text;
+        monitor.ReadStatus(static_cast<driver::MonitorPart>(part), text);
+        if (!text.empty()) parts += L" [" + text + L"]";
+    }
+    Print(L"    status bar:" + parts + L"\n");
+    bool ok = true;
+    std::wstring failure;
+    if (monitor.ReadStatus(driver::kFailurePart, failure) && !failure.empty()) {
+        Print(L"    the last scan failed: " + failure + L"\n");
+        ok = false;
+    }
+    if (rows.size() != static_cast<size_t>(ports)) {
+        Print(L"    the table shows " + std::to_wstring(rows.size()) + L" rows, not " + std::to_wstring(ports) + L"\n");
+        ok = false;
+    }
+    if (HWND box = monitor.FindAnyBox(tool.Handle())) {
+        driver::Box shown;
+        driver::ReadBox(box, shown);
+        Print(L"    a box appeared: [" + shown.title + L"] " + shown.text + L"\n");
+        ok = false;
+    }
+    Sleep(300);  // let the chart repaint after the last scan
+    if (!SaveWindowBitmap(hwnd, picture)) {
+        Print(L"    could not save the monitor's picture\n");
+        ok = false;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -147,6 +223,10 @@ int wmain(int argc, wchar_t** argv)
                 Print(L"    could not save the screenshot\n");
                 result = 1;
             }
+        } else if (command == L"monitor" && i + 2 < argc) {
+            int ports = 0;
+            if (!ParseNumber(argv[++i], 4, driver::kPorts, ports) || (ports != 4 && ports % 8 != 0)) return Usage();
+            if (!Monitor(tool, ports, argv[++i])) result = 1;
         } else if (command == L"exit") {
             std::wstring problem;
             Print(L"    pressing 終 了 and answering the exit question with OK\n");

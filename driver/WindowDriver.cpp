@@ -166,6 +166,43 @@ HWND WaitForTopWindow(const WindowMatch& match, DWORD timeoutMs, DWORD pollMs, H
     }
 }
 
+namespace {
+
+struct BoxSearch {
+    DWORD pid;
+    const std::vector<HWND>* except;
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindBoxExcept(HWND hwnd, LPARAM param)
+{
+    auto* search = reinterpret_cast<BoxSearch*>(param);
+    for (HWND other : *search->except)
+        if (hwnd == other) return TRUE;
+    if (ProcessOf(hwnd) != search->pid || !IsClass(hwnd, kDialogClass)) return TRUE;
+    if (search->owner && GetWindow(hwnd, GW_OWNER) != search->owner) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND FindBox(DWORD pid, const std::vector<HWND>& except, HWND owner)
+{
+    BoxSearch search{pid, &except, owner, nullptr};
+    EnumWindows(FindBoxExcept, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND Window::FindOwnBox() const
+{
+    if (m_notBoxes.empty()) return FindBox(m_pid, m_hwnd, m_boxOwner);
+    std::vector<HWND> except = m_notBoxes;
+    except.push_back(m_hwnd);
+    return FindBox(m_pid, except, m_boxOwner);
+}
+
 HWND FindBox(DWORD pid, HWND except, HWND owner)
 {
     WindowMatch match;
@@ -315,8 +352,7 @@ Outcome Window::Settle(int markerList, DWORD timeoutMs)
     // reports it, the click has been handled, either to its end or up to a
     // box whose modal loop took the marker. The hover time changes nothing
     // that the operator sees.
-    const DWORD token = 0x7E000 + (++m_marker & 0xFFF);
-    PostMessageW(Control(markerList), LVM_SETHOVERTIME, 0, token);
+    const DWORD token = PostMarker(markerList);
 
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     Outcome outcome;
@@ -329,8 +365,7 @@ Outcome Window::Settle(int markerList, DWORD timeoutMs)
             outcome.kind = Outcome::kBox;
             return outcome;
         }
-        DWORD_PTR hoverTime = 0;
-        if (Send(markerList, LVM_GETHOVERTIME, 0, 0, &hoverTime, 200) && hoverTime == token) {
+        if (MarkerHandled(markerList, token)) {
             HWND box = FindOwnBox();
             outcome.kind = box && ReadBox(box, outcome.box) ? Outcome::kBox : Outcome::kDone;
             return outcome;
@@ -341,6 +376,19 @@ Outcome Window::Settle(int markerList, DWORD timeoutMs)
         }
         Sleep(kPollMs);
     }
+}
+
+DWORD Window::PostMarker(int markerList)
+{
+    const DWORD token = 0x7E000 + (++m_marker & 0xFFF);
+    PostMessageW(Control(markerList), LVM_SETHOVERTIME, 0, token);
+    return token;
+}
+
+bool Window::MarkerHandled(int markerList, DWORD token, DWORD timeoutMs)
+{
+    DWORD_PTR hoverTime = 0;
+    return Send(markerList, LVM_GETHOVERTIME, 0, 0, &hoverTime, timeoutMs) && hoverTime == token;
 }
 
 int Window::ListRowCount(int id)
@@ -379,6 +427,41 @@ bool Window::ReadListRows(int id, std::vector<std::vector<std::wstring>>& rows)
             if (!ReadCell(memory, Control(id), row, column, cells[static_cast<size_t>(column)])) return false;
         rows.push_back(std::move(cells));
     }
+    return true;
+}
+
+bool Window::SelectListRow(int id, int row)
+{
+    RemoteMemory memory(m_process, sizeof(LVITEMW));
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    // Row -1 clears every row's selection first.
+    if (!memory.Write(0, &item, sizeof item) ||
+        !Send(id, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(memory.At(0))))
+        return false;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    DWORD_PTR done = 0;
+    return memory.Write(0, &item, sizeof item) &&
+           Send(id, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(memory.At(0)), &done) &&
+           done != 0;
+}
+
+bool Window::ReadStatusPart(int id, int part, std::wstring& text)
+{
+    text.clear();
+    // SB_GETTEXT takes no size: the room is the longest text read here, and
+    // a longer part is refused rather than let overrun the lent memory.
+    DWORD_PTR length = 0;
+    if (!Send(id, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0, &length) || LOWORD(length) >= kMaxTextUnits)
+        return false;
+    RemoteMemory memory(m_process, kMaxTextUnits * sizeof(wchar_t));
+    std::vector<wchar_t> buffer(kMaxTextUnits, L'\0');
+    if (!memory.Write(0, buffer.data(), buffer.size() * sizeof(wchar_t)) ||
+        !Send(id, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(memory.At(0))) ||
+        !memory.Read(0, buffer.data(), buffer.size() * sizeof(wchar_t)))
+        return false;
+    buffer.back() = L'\0';
+    text.assign(buffer.data(), wcsnlen(buffer.data(), buffer.size()));
     return true;
 }
 

@@ -44,6 +44,8 @@ struct Box {
 // given; hidden ones count, since a box exists, and may already run its
 // modal loop, before it is first shown.
 HWND FindBox(DWORD pid, HWND except, HWND owner = nullptr);
+// The same with several windows that are not boxes.
+HWND FindBox(DWORD pid, const std::vector<HWND>& except, HWND owner = nullptr);
 // Waits until the box is shown, then reads it.
 bool ReadBox(HWND hwnd, Box& box);
 // Waits until `hwnd` no longer exists; false after `timeoutMs`.
@@ -99,8 +101,19 @@ public:
     // Waits until the command under way has run to its end or waits in a
     // box. `markerList` is a list view of this window (see the .cpp).
     Outcome Settle(int markerList, DWORD timeoutMs);
-    // A box of this window's process, other than this window; nullptr if none.
-    HWND FindOwnBox() const { return FindBox(m_pid, m_hwnd); }
+    // The marker of Settle on its own: posted to the list view `markerList`;
+    // handled once the window's thread has taken every message posted before it.
+    DWORD PostMarker(int markerList);
+    bool MarkerHandled(int markerList, DWORD token, DWORD timeoutMs = 200);
+    // A box of this window's process, other than this window and those
+    // named by NotABox; nullptr if none. Only boxes owned by this window
+    // count once OwnBoxesOnly() is set (a second window of a process whose
+    // main dialog is open).
+    HWND FindOwnBox() const;
+    void OwnBoxesOnly() { m_boxOwner = m_hwnd; }
+    // Another window of the process that is open beside this one (the port
+    // monitor), which the search for boxes passes over.
+    void NotABox(HWND other) { m_notBoxes.push_back(other); }
 
     // List views: rows and cells of any report-view list, by control ID.
     int ListRowCount(int id);
@@ -108,12 +121,19 @@ public:
     bool ReadListCell(int id, int row, int column, std::wstring& text);
     // Every row with every column.
     bool ReadListRows(int id, std::vector<std::vector<std::wstring>>& rows);
+    // Selects and focuses one row (the others lose the selection).
+    bool SelectListRow(int id, int row);
+
+    // Status bars: the text of one part.
+    bool ReadStatusPart(int id, int part, std::wstring& text);
 
 private:
     HWND m_hwnd;
     DWORD m_pid = 0;
     HANDLE m_process = nullptr;
     DWORD m_marker = 0;
+    HWND m_boxOwner = nullptr;
+    std::vector<HWND> m_notBoxes;
 };
 
 }  // namespace driver
