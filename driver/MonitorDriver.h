@@ -22,7 +22,7 @@ enum MonitorPart { kScanPart, kDurationPart, kPowerPart, kFailurePart, kRestartP
 // Items of the interval list: 1, 2, 5, 10 s.
 constexpr int kIntervalSeconds[] = {1, 2, 5, 10};
 
-// Chooses ポートモニター(＂ポートモニター＂M) in the main window's window menu (with the address,
+// Chooses ポートモニター(&M)... in the main window's window menu (with the address,
 // login and model the main window shows) and waits for the monitor; nullptr
 // after `timeoutMs` or when the main window answered with a box instead.
 HWND OpenMonitor(ToolWindow& tool, DWORD timeoutMs);
