@@ -16,6 +16,10 @@
 #                                       start a set for a test fixture, wait
 #                                       until each listens (exit 1 otherwise)
 #   sim_stop DIR                        stop the set started from DIR
+#   sim_fetch_status ADDRESS PORT OUT PASSWORD_FILE
+#                                       the simulator's own status answer for
+#                                       one port, with curl, into OUT (for
+#                                       tests to compare with)
 #
 # TABLE has one line per simulator: "name  127.x.y.z:port  [options...]";
 # each gets 24 ports and the user admin. DIR receives one log per simulator
@@ -101,4 +105,16 @@ sim_start() {
       exit 1
     fi
   done
+}
+
+sim_fetch_status() {
+  local address=$1 port=$2 out=$3 password_file=$4
+  if ! command -v curl >/dev/null; then
+    echo "simulators: curl is missing (scripts/deps.sh installs it)" >&2
+    return 1
+  fi
+  # The password goes to curl on its standard input, never on a command line.
+  printf 'user = "admin:%s"\n' "$(head -n 1 "$password_file")" |
+    curl --silent --show-error --fail --max-time 5 --digest --config - -o "$out" \
+      "http://$address:8000/ISAPI/Transfers/Switches/workState/portState/$port"
 }

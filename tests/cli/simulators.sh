@@ -25,21 +25,13 @@ source "$(dirname "$0")/../../scripts/simulators-lib.sh"
 
 start() {
   local sim=$1 dir=$2 password_file=$3
-  if ! command -v curl >/dev/null; then
-    echo "simulators.sh: curl is missing (scripts/deps.sh installs it)" >&2
-    exit 1
-  fi
   rm -f "$dir"/*.xml
   sim_start "$sim" "$dir" "$password_file" "$SIMULATORS"
 
-  # The reference simulator's own answers; the password goes to curl on its
-  # standard input, never on a command line.
+  # The reference simulator's own answers.
   local port
   for port in $(seq 1 24); do
-    if ! printf 'user = "admin:%s"\n' "$(head -n 1 "$password_file")" |
-      curl --silent --show-error --fail --max-time 5 --digest --config - \
-        -o "$dir/status-port$port.xml" \
-        "http://127.0.0.61:8000/ISAPI/Transfers/Switches/workState/portState/$port"; then
+    if ! sim_fetch_status 127.0.0.61 "$port" "$dir/status-port$port.xml" "$password_file"; then
       echo "simulators.sh: no status answer for port $port" >&2
       sim_stop "$dir"
       exit 1

@@ -92,27 +92,19 @@ stop_watcher() {
 
 start() {
   local sim=$1 dir=$2 password_file=$3
-  if ! command -v curl >/dev/null; then
-    echo "simulators.sh: curl is missing (scripts/deps.sh installs it)" >&2
-    exit 1
-  fi
   rm -f "$dir"/*.xml
   stop_watcher "$dir"  # a leftover of an interrupted run
   sim_start "$sim" "$dir" "$password_file" "$SIMULATORS"
   watch_unplug "$sim" "$dir" "$password_file" </dev/null >"$dir/unplug-watcher.log" 2>&1 &
   echo $! >"$dir/unplug-watcher.pid"
 
-  # The simulators' own answers; the password goes to curl on its standard
-  # input, never on a command line.
+  # The simulators' own answers.
   local name address ports port
   while read -r name address ports; do
     [ -n "$name" ] || continue
     case "$ports" in *-*) ports="$(seq -s ' ' "${ports%-*}" "${ports#*-}")" ;; esac
     for port in ${ports//,/ }; do
-      if ! printf 'user = "admin:%s"\n' "$(head -n 1 "$password_file")" |
-        curl --silent --show-error --fail --max-time 5 --digest --config - \
-          -o "$dir/$name-port$port.xml" \
-          "http://$address:8000/ISAPI/Transfers/Switches/workState/portState/$port"; then
+      if ! sim_fetch_status "$address" "$port" "$dir/$name-port$port.xml" "$password_file"; then
         echo "simulators.sh: no status answer from '$name' for port $port" >&2
         sim_stop "$dir"
         stop_watcher "$dir"

@@ -4,22 +4,15 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "DialogHarness.h"
 #include "MonitorHistory.h"
 #include "SampleSpool.h"
 
 namespace {
 
-std::string ReadFileBytes(const std::wstring& path)
-{
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using uitest::ReadFileBytes;
 
 std::wstring TempCsvPath()
 {

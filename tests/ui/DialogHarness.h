@@ -36,6 +36,11 @@ RECT ChildRect(HWND child);
 
 std::wstring WindowText(HWND hwnd);
 
+// This test program's path with its extension replaced by `extension`.
+std::wstring ExeSibling(const wchar_t* extension);
+// A file's whole content; empty when it cannot be read.
+std::string ReadFileBytes(const std::wstring& path);
+
 namespace detail {
 struct Run {
     HWND (*handle)(void* dialog);

@@ -23,21 +23,8 @@ using uitest::ChooseModel;
 using uitest::Click;
 using uitest::RunDialog;
 
-std::wstring ExeSibling(const wchar_t* extension)
-{
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    *wcsrchr(path, L'.') = L'\0';
-    return std::wstring(path) + extension;
-}
-
-std::string ReadFileBytes(const std::wstring& path)
-{
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using uitest::ExeSibling;
+using uitest::ReadFileBytes;
 
 bool FileExists(const std::wstring& path)
 {
