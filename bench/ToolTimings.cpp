@@ -14,8 +14,9 @@
 //   zentrova_timings library DLL ADDRESS DEFAULTS_INI RUNS
 //       call the device library directly: Init once, then RUNS times
 //       Login_V40 + STDXMLConfig (status of port 1), then on one login RUNS
-//       times the 24 exchanges of a scan (ports 1 to 24); the password is the
-//       Login_Passwd of DEFAULTS_INI's [PoE_HUB] section, never printed.
+//       times the 24 exchanges of a scan (ports 1 to 24) back to back, and
+//       RUNS times one second apart, as the monitor scans; the password is
+//       the Login_Passwd of DEFAULTS_INI's [PoE_HUB] section, never printed.
 //   zentrova_timings monitor TOOL_EXE SLOW_ADDRESS SCANS CPU_SECONDS MEMORY_MINUTES
 //       start the tool, open the port monitor on its 24-port model and
 //       measure: SCANS scans at 1 s (the monitor's own "所要 N ms"), then
@@ -419,7 +420,13 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
         Fail("NET_DVR_Login_V40 failed (%lu)", static_cast<unsigned long>(lastError()));
         result = 1;
     }
-    for (int run = 0; run < runs && result == 0; ++run) {
+    // Back to back, then a second apart: under Wine a scan after a second's
+    // rest measured about three times the back-to-back figure.
+    std::vector<double> spacedScans;
+    for (int run = 0; run < 2 * runs && result == 0; ++run) {
+        const bool spaced = run >= runs;
+        if (spaced)
+            Sleep(1000);
         const double start = clock.Now();
         for (int port = 1; port <= 24 && result == 0; ++port) {
             char portRequest[80];
@@ -437,7 +444,7 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
                 result = 1;
             }
         }
-        scans.push_back(clock.Now() - start);
+        (spaced ? spacedScans : scans).push_back(clock.Now() - start);
     }
     SecureZeroMemory(login.password, sizeof(login.password));
     cleanup();
@@ -445,6 +452,7 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     if (result != 0) return result;
     PrintSeries("library_query", times);
     PrintSeries("library_scan24", scans);
+    PrintSeries("library_scan24_spaced", spacedScans);
     return 0;
 }
 

@@ -15,8 +15,9 @@
 #   size          Zentrova.exe;                               target < 1.5 MB
 #   memory        peak working set of the tool after ten status queries
 #   port monitor  on the 24-port model against the simulator on 127.0.0.52:
-#                 a scan (the monitor's own "所要 N ms") as a ratio to the
-#                 library's 24 exchanges on one login;        target <= 1.3
+#                 a scan (the monitor's own "所要 N ms", one a second) as
+#                 a ratio to the library's 24 exchanges on one login, also
+#                 one scan a second (back to back printed too); target <= 1.3
 #                 the window's delay for a message posted
 #                 every 10 ms, 99th percentile, during scans
 #                 and during 5 s slow answers (127.0.0.53);  target <= 20 ms
@@ -226,7 +227,8 @@ grep -q '^Login_Passwd=DPAPI:' "$WORK/Zentrova.ini" && ini_state="protected (DPA
 
 mon_scan="$(value monitor_scan_median_ms monitor.out)"
 lib_scan="$(value library_scan24_median_ms library.out)"
-scan_ratio="$(ratio "$mon_scan" "$lib_scan")"
+lib_scan_spaced="$(value library_scan24_spaced_median_ms library.out)"
+scan_ratio="$(ratio "$mon_scan" "$lib_scan_spaced")"
 delay_scan="$(value monitor_delay_scanning_p99_ms monitor.out)"
 delay_slow="$(value monitor_delay_slow_p99_ms monitor.out)"
 cpu_ms="$(value monitor_cpu_ms monitor.out)"
@@ -282,7 +284,8 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
   echo "Port monitor, 24-port model (simulator on $ADDRESS:$PORT; window delay = a marker posted to the port table every 10 ms until the window has taken it, polled every 1 ms)"
   printf '  scan, the monitor'"'"'s own  %7.1f ms   (median of %d scans at 1 s, status bar "所要 N ms"; %.1f ms while probed)\n' \
     "$mon_scan" "$MONITOR_SCANS" "$(value monitor_scan_probed_median_ms monitor.out)"
-  printf '  library, 24 exchanges   %8.1f ms   (one login, ports 1 to 24, median of %d)\n' "$lib_scan" "$RUNS"
+  printf '  library, 24 exchanges   %8.1f ms   (one login, ports 1 to 24, one scan a second as the monitor, median of %d)\n' "$lib_scan_spaced" "$RUNS"
+  printf '    back to back          %8.1f ms   (the same scans without the second between them)\n' "$lib_scan"
   printf '  ratio                   %8s      target <= 1.3    %s\n' "$scan_ratio" "$(verdict "$scan_ratio" '<=' 1.3)"
   printf '  window delay, scanning  %8.1f ms p99 (median %.1f, max %.1f, %d samples)   target <= 20 ms  %s\n' \
     "$delay_scan" "$(value monitor_delay_scanning_median_ms monitor.out)" "$(value monitor_delay_scanning_max_ms monitor.out)" \
