@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "DeviceRecords.h"
 #include "HCNetSDK.h"
 #include "MonitorDriver.h"
 #include "ToolWindow.h"
@@ -379,22 +380,18 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     }
     Print("library_init_ms %.2f\n", clock.Now() - initStart);
 
-    static char answer[4096];
+    // The tool's own request texts and record filling (device/DeviceRecords).
+    static char answer[kAnswerCapacity + 1];
     SdkDeviceRecord device24{};
-    const char request[] = "GET /ISAPI/Transfers/Switches/workState/portState/1";
+    char request[kRequestSize];
+    FormatStatusRequest(request, sizeof request, 1);
     std::vector<double> times;
     int result = 0;
     for (int run = 0; run < runs && result == 0; ++run) {
         SdkDeviceRecord device{};
-        SdkXmlInput input{};
-        input.size = kSdkRecordSize;
-        input.request = request;
-        input.requestLength = static_cast<uint32_t>(std::strlen(request));
-        SdkXmlOutput output{};
-        output.size = kSdkRecordSize;
-        output.answer = answer;
-        output.answerCapacity = sizeof(answer);
-        std::memset(answer, 0, sizeof(answer));
+        SdkXmlInput input;
+        SdkXmlOutput output;
+        PrepareExchange(input, output, request, nullptr, answer, kAnswerCapacity);
 
         const double start = clock.Now();
         const int32_t loginId = loginV40(&login, &device);
@@ -429,16 +426,11 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
             Sleep(1000);
         const double start = clock.Now();
         for (int port = 1; port <= 24 && result == 0; ++port) {
-            char portRequest[80];
-            std::snprintf(portRequest, sizeof portRequest, "GET /ISAPI/Transfers/Switches/workState/portState/%d", port);
-            SdkXmlInput input{};
-            input.size = kSdkRecordSize;
-            input.request = portRequest;
-            input.requestLength = static_cast<uint32_t>(std::strlen(portRequest));
-            SdkXmlOutput output{};
-            output.size = kSdkRecordSize;
-            output.answer = answer;
-            output.answerCapacity = sizeof(answer);
+            char portRequest[kRequestSize];
+            FormatStatusRequest(portRequest, sizeof portRequest, port);
+            SdkXmlInput input;
+            SdkXmlOutput output;
+            PrepareExchange(input, output, portRequest, nullptr, answer, kAnswerCapacity);
             if (!exchange(scanLogin, &input, &output)) {
                 Fail("NET_DVR_STDXMLConfig of port %d failed (%lu)", port, static_cast<unsigned long>(lastError()));
                 result = 1;
