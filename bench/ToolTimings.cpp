@@ -15,7 +15,7 @@
 //       call the device library directly: Init once, then RUNS times
 //       Login_V40 + STDXMLConfig (status of port 1), then on one login RUNS
 //       times the 24 exchanges of a scan (ports 1 to 24) back to back, and
-//       RUNS times one second apart, as the monitor scans; the password is
+//       at least 20 times one second apart, as the monitor scans; the password is
 //       the Login_Passwd of DEFAULTS_INI's [PoE_HUB] section, never printed.
 //   zentrova_timings monitor TOOL_EXE SLOW_ADDRESS SCANS CPU_SECONDS MEMORY_MINUTES
 //       start the tool, open the port monitor on its 24-port model and
@@ -46,6 +46,10 @@
 #include "ToolWindow.h"
 
 namespace {
+
+// Scans one second apart that the library's figure takes, as many as the
+// monitor's own figure (run-bench.sh's MONITOR_SCANS).
+constexpr int kSpacedScans = 20;
 
 using driver::ChildProcess;
 using driver::ToolWindow;
@@ -419,8 +423,11 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     }
     // Back to back, then a second apart: under Wine a scan after a second's
     // rest measured about three times the back-to-back figure.
+    // As many spaced scans as the monitor's figure takes (20), so that both
+    // medians come from samples of one size: single scans spread widely.
     std::vector<double> spacedScans;
-    for (int run = 0; run < 2 * runs && result == 0; ++run) {
+    const int spacedRuns = std::max(runs, kSpacedScans);
+    for (int run = 0; run < runs + spacedRuns && result == 0; ++run) {
         const bool spaced = run >= runs;
         if (spaced)
             Sleep(1000);

@@ -284,7 +284,7 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
   echo "Port monitor, 24-port model (simulator on $ADDRESS:$PORT; window delay = a marker posted to the port table every 10 ms until the window has taken it, polled every 1 ms)"
   printf '  scan, the monitor'"'"'s own  %7.1f ms   (median of %d scans at 1 s, status bar "所要 N ms"; %.1f ms while probed)\n' \
     "$mon_scan" "$MONITOR_SCANS" "$(value monitor_scan_probed_median_ms monitor.out)"
-  printf '  library, 24 exchanges   %8.1f ms   (one login, ports 1 to 24, one scan a second as the monitor, median of %d)\n' "$lib_scan_spaced" "$RUNS"
+  printf '  library, 24 exchanges   %8.1f ms   (one login, ports 1 to 24, one scan a second as the monitor, median of %d)\n' "$lib_scan_spaced" "$(( RUNS > 20 ? RUNS : 20 ))"
   printf '    back to back          %8.1f ms   (the same scans without the second between them)\n' "$lib_scan"
   printf '  ratio                   %8s      target <= 1.3    %s\n' "$scan_ratio" "$(verdict "$scan_ratio" '<=' 1.3)"
   printf '  window delay, scanning  %8.1f ms p99 (median %.1f, max %.1f, %d samples)   target <= 20 ms  %s\n' \
