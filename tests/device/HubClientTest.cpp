@@ -152,10 +152,7 @@ TEST_F(HubClientTest, DecodesTheAnswerOnAWorkerThread)
 TEST(HubLibraryTest, MissingLibraryIsAValueNamingFileAndWindowsError)
 {
     MessageBoxRecorder boxes;
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring empty = std::wstring(temp) + L"zentrova-no-sdk\\";
-    CreateDirectoryW(empty.c_str(), nullptr);
+    const std::wstring empty = FakeSdk::FolderWithoutLibrary();
     CSdkLibrary::SetFolderForTesting(empty.c_str());
     CHubLibrary library;
     HubError error;

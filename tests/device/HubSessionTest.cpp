@@ -330,10 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HubSessionTest, MissingLibraryIsReportedOnceAndLaterCallsFailClearly)
 {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring empty = std::wstring(temp) + L"zentrova-no-sdk\\";
-    CreateDirectoryW(empty.c_str(), nullptr);
+    const std::wstring empty = FakeSdk::FolderWithoutLibrary();
     CSdkLibrary::SetFolderForTesting(empty.c_str());
     {
         CHubSession session;

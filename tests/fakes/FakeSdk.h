@@ -42,6 +42,16 @@ public:
         return nullptr;
     }
     const std::wstring& Folder() const { return m_folder; }
+
+    // A folder without HCNetSDK.dll, for pointing the loader at a missing library.
+    static std::wstring FolderWithoutLibrary()
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        std::wstring empty = std::wstring(temp) + L"zentrova-no-sdk\\";
+        CreateDirectoryW(empty.c_str(), nullptr);
+        return empty;
+    }
     long Holding() const { return m_holding ? m_holding() : 0; }
     // The status answer of port 1-8 (the others keep the common answer).
     void SetPortAnswer(int port, const std::string& answer)
