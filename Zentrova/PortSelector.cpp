@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr int kPortPitch = 70;         // between two columns of port buttons
-constexpr int kPortGroupHeight = 90;   // group box around two rows
-constexpr int kGroupEntry = 25;        // m_portCtrl entry of the group box
+constexpr int kPortPitch = 70;        // between two columns of port buttons
+constexpr int kPortGroupHeight = 90;  // group box around two rows
+constexpr int kGroupEntry = 25;       // m_portCtrl entry of the group box
 
 }  // namespace
 

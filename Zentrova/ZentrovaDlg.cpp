@@ -77,8 +77,8 @@ BOOL CZentrovaDlg::OnInitDialog()
     HMENU systemMenu = GetSystemMenu(Handle(), FALSE);
     if (systemMenu) {
         const wchar_t* text = nullptr;
-        int length = LoadStringW(dlg::CApplication::ResourceInstance(), IDS_ABOUTBOX,
-                                 reinterpret_cast<LPWSTR>(&text), 0);
+        int length =
+            LoadStringW(dlg::CApplication::ResourceInstance(), IDS_ABOUTBOX, reinterpret_cast<LPWSTR>(&text), 0);
         if (length > 0 && text) {
             std::wstring item(text, static_cast<size_t>(length));
             AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);

@@ -89,19 +89,21 @@ void Fail(const char* format, ...)
 // but the scripts read these lines from a file).
 std::string Utf8(const std::wstring& text)
 {
-    if (text.empty()) return std::string();
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                                          nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return std::string("?");
+    if (text.empty())
+        return std::string();
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0)
+        return std::string("?");
     std::string result(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &result[0], bytes,
-                        nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &result[0], bytes, nullptr, nullptr);
     return result;
 }
 
 double Median(std::vector<double> values)
 {
-    if (values.empty()) return 0.0;
+    if (values.empty())
+        return 0.0;
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
@@ -123,7 +125,8 @@ bool ParseCount(const wchar_t* text, int low, int high, int* value)
 {
     wchar_t* end = nullptr;
     const long parsed = std::wcstol(text, &end, 10);
-    if (end == text || *end != L'\0' || parsed < low || parsed > high) return false;
+    if (end == text || *end != L'\0' || parsed < low || parsed > high)
+        return false;
     *value = static_cast<int>(parsed);
     return true;
 }
@@ -255,7 +258,8 @@ bool TimeStart(const std::wstring& exe, const wchar_t* caption, DWORD pollMs, co
 {
     ChildProcess child;
     double startedAt = 0, seenAt = 0;
-    if (!StartAndWait(child, exe, caption, pollMs, clock, &startedAt, &seenAt)) return false;
+    if (!StartAndWait(child, exe, caption, pollMs, clock, &startedAt, &seenAt))
+        return false;
     *ms = seenAt - startedAt;
     child.Terminate();
     return true;
@@ -268,14 +272,18 @@ int Startup(const std::wstring& tool, const std::wstring& baseline, int runs, DW
     std::vector<double> baselineTimes;
     double ms = 0;
     // One warm-up pair: the first starts fill the caches of Wine and the system.
-    if (!TimeStart(tool, nullptr, pollMs, clock, &ms)) return 1;
+    if (!TimeStart(tool, nullptr, pollMs, clock, &ms))
+        return 1;
     Print("startup_warmup_tool_ms %.2f\n", ms);
-    if (!TimeStart(baseline, kBaselineCaption, pollMs, clock, &ms)) return 1;
+    if (!TimeStart(baseline, kBaselineCaption, pollMs, clock, &ms))
+        return 1;
     Print("startup_warmup_baseline_ms %.2f\n", ms);
     for (int run = 0; run < runs; ++run) {
-        if (!TimeStart(tool, nullptr, pollMs, clock, &ms)) return 1;
+        if (!TimeStart(tool, nullptr, pollMs, clock, &ms))
+            return 1;
         toolTimes.push_back(ms);
-        if (!TimeStart(baseline, kBaselineCaption, pollMs, clock, &ms)) return 1;
+        if (!TimeStart(baseline, kBaselineCaption, pollMs, clock, &ms))
+            return 1;
         baselineTimes.push_back(ms);
     }
     PrintSeries("startup_tool", toolTimes);
@@ -304,20 +312,25 @@ int Query(const std::wstring& exe, int runs, DWORD holdMs)
     ChildProcess child;
     double startedAt = 0, seenAt = 0;
     HWND main = StartAndWait(child, exe, nullptr, 1, clock, &startedAt, &seenAt);
-    if (!main) return 1;
+    if (!main)
+        return 1;
     ToolWindow tool(main);
-    if (!PrintMemory(child.Handle(), "memory_at_start")) return 1;
+    if (!PrintMemory(child.Handle(), "memory_at_start"))
+        return 1;
 
     std::vector<double> handled;
     std::vector<double> shown;
     for (int run = 1; run <= runs; ++run) {
         QueryTiming timing{};
-        if (!RunQuery(tool, clock, &timing)) return 1;
+        if (!RunQuery(tool, clock, &timing))
+            return 1;
         // The first and the last answer are checked for content, the others by their row count.
-        if ((run == 1 || run == runs) && !CheckPortOneShown(tool)) return 1;
+        if ((run == 1 || run == runs) && !CheckPortOneShown(tool))
+            return 1;
         handled.push_back(timing.handlerMs);
         shown.push_back(timing.shownMs);
-        if (run == kMemoryAfterQueries && !PrintMemory(child.Handle(), "memory_after_10")) return 1;
+        if (run == kMemoryAfterQueries && !PrintMemory(child.Handle(), "memory_after_10"))
+            return 1;
     }
     PrintSeries("query_handler", handled);
     PrintSeries("query_shown", shown);
@@ -329,11 +342,11 @@ int Query(const std::wstring& exe, int runs, DWORD holdMs)
     return 0;
 }
 
-template <typename T>
-bool Export(HMODULE library, const char* name, T* function)
+template <typename T> bool Export(HMODULE library, const char* name, T* function)
 {
     *function = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-    if (!*function) Fail("the library lacks %s", name);
+    if (!*function)
+        Fail("the library lacks %s", name);
     return *function != nullptr;
 }
 
@@ -343,15 +356,14 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     SdkLoginRecord login{};
     wchar_t password[128] = {};
     GetPrivateProfileStringW(L"PoE_HUB", L"Login_Passwd", L"", password, 128, defaultsIni.c_str());
-    const int passwordBytes = WideCharToMultiByte(932, 0, password, -1, login.password, sizeof(login.password),
-                                                  nullptr, nullptr);
+    const int passwordBytes =
+        WideCharToMultiByte(932, 0, password, -1, login.password, sizeof(login.password), nullptr, nullptr);
     SecureZeroMemory(password, sizeof(password));
     if (passwordBytes <= 1) {
         Fail("no usable Login_Passwd in the defaults file");
         return 1;
     }
-    if (WideCharToMultiByte(932, 0, address.c_str(), -1, login.address, sizeof(login.address), nullptr,
-                            nullptr) <= 1) {
+    if (WideCharToMultiByte(932, 0, address.c_str(), -1, login.address, sizeof(login.address), nullptr, nullptr) <= 1) {
         Fail("the address does not fit the login record");
         return 1;
     }
@@ -448,7 +460,8 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     SecureZeroMemory(login.password, sizeof(login.password));
     cleanup();
     FreeLibrary(library);
-    if (result != 0) return result;
+    if (result != 0)
+        return result;
     PrintSeries("library_query", times);
     PrintSeries("library_scan24", scans);
     PrintSeries("library_scan24_spaced", spacedScans);
@@ -460,7 +473,8 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
 
 double Percentile(std::vector<double> values, double fraction)
 {
-    if (values.empty()) return 0.0;
+    if (values.empty())
+        return 0.0;
     std::sort(values.begin(), values.end());
     size_t index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
     return values[std::min(index, values.size() - 1)];
@@ -490,12 +504,14 @@ public:
     bool Probe()
     {
         const double now = m_clock.Now();
-        if (now < m_next) Sleep(static_cast<DWORD>(m_next - now));
+        if (now < m_next)
+            Sleep(static_cast<DWORD>(m_next - now));
         const double posted = m_clock.Now();
         m_next = posted + 10.0;
         const DWORD token = m_monitor.PostMarker(IDC_MONITOR_PORTS);
         while (!m_monitor.MarkerHandled(IDC_MONITOR_PORTS, token, 10000)) {
-            if (m_clock.Now() - posted > 10000.0) return false;
+            if (m_clock.Now() - posted > 10000.0)
+                return false;
             Sleep(1);
         }
         m_delays.push_back(m_clock.Now() - posted);
@@ -513,7 +529,8 @@ private:
 bool ProcessCpuMs(HANDLE process, double* ms)
 {
     FILETIME created, ended, kernel, user;
-    if (!GetProcessTimes(process, &created, &ended, &kernel, &user)) return false;
+    if (!GetProcessTimes(process, &created, &ended, &kernel, &user))
+        return false;
     auto quad = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
     *ms = static_cast<double>(quad(kernel) + quad(user)) / 10000.0;
     return true;
@@ -554,10 +571,12 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
     ChildProcess child;
     double startedAt = 0, seenAt = 0;
     HWND main = StartAndWait(child, exe, nullptr, 1, clock, &startedAt, &seenAt);
-    if (!main) return 1;
+    if (!main)
+        return 1;
     ToolWindow tool(main);
     HWND hwnd = OpenMonitorOn(tool, nullptr);
-    if (!hwnd) return 1;
+    if (!hwnd)
+        return 1;
     auto monitor = std::make_unique<driver::MonitorWindow>(hwnd);
     if (!monitor->ChooseInterval(1) || !monitor->WaitForNextScan(kWindowTimeoutMs)) {
         Fail("no scan at 1 s");
@@ -578,8 +597,10 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
             Fail("the monitor did not take a posted message within 10 s");
             return 1;
         }
-        if (!probing) Sleep(10);
-        if (clock.Now() < nextLook) continue;
+        if (!probing)
+            Sleep(10);
+        if (clock.Now() < nextLook)
+            continue;
         nextLook = clock.Now() + 100.0;
         std::wstring now, duration;
         if (!monitor->ReadStatus(driver::kScanPart, now) || now == scan) {
@@ -650,7 +671,8 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
     }
     monitor.reset();
     hwnd = OpenMonitorOn(tool, slowAddress.c_str());
-    if (!hwnd) return 1;
+    if (!hwnd)
+        return 1;
     monitor = std::make_unique<driver::MonitorWindow>(hwnd);
     CDelayProbe slowProbe(*monitor, clock);
     const double slowEnd = clock.Now() + 12000.0;
@@ -683,7 +705,8 @@ int Usage()
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 3) return Usage();
+    if (argc < 3)
+        return Usage();
     const std::wstring command = argv[1];
     int runs = 0;
     int extra = 0;

@@ -30,7 +30,8 @@ constexpr size_t kTextSize = CIniSettings::kValueSize;
 // One line, whatever the text: the loader's text spans several.
 void ReportError(std::wstring text)
 {
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r'))
+        text.pop_back();
     for (size_t at = text.find_first_of(L"\r\n"); at != std::wstring::npos; at = text.find_first_of(L"\r\n", at)) {
         size_t end = text.find_first_not_of(L"\r\n", at);
         text.replace(at, (end == std::wstring::npos ? text.size() : end) - at, L" ");
@@ -41,12 +42,17 @@ void ReportError(std::wstring text)
 int ExitCodeOf(const HubError& error, bool atLogin)
 {
     switch (error.kind) {
-    case HubError::kNone: return kExitOk;
-    case HubError::kInput: return kExitUsage;
-    case HubError::kNotLoaded: return kExitNoLibrary;
-    case HubError::kLibrary: break;
+    case HubError::kNone:
+        return kExitOk;
+    case HubError::kInput:
+        return kExitUsage;
+    case HubError::kNotLoaded:
+        return kExitNoLibrary;
+    case HubError::kLibrary:
+        break;
     }
-    if (atLogin || error.code == kCannotConnect || error.code == kTimedOut) return kExitUnreachable;
+    if (atLogin || error.code == kCannotConnect || error.code == kTimedOut)
+        return kExitUnreachable;
     return kExitCommandFailed;
 }
 
@@ -63,10 +69,7 @@ int Fail(const HubError& error, bool atLogin)
 // stays as it is; only the window program's saves protect it).
 class Connection {
 public:
-    ~Connection()
-    {
-        SecureZeroMemory(m_password, sizeof(m_password));
-    }
+    ~Connection() { SecureZeroMemory(m_password, sizeof(m_password)); }
 
     // False (after reporting) when the password could not be read.
     bool Resolve(const Options& options)
@@ -96,7 +99,8 @@ public:
             return true;
         }
         DWORD units = GetEnvironmentVariableW(kPasswordVariable, m_password, kTextSize);
-        if (units > 0 && units < kTextSize) return true;
+        if (units > 0 && units < kTextSize)
+            return true;
         SecureZeroMemory(m_password, sizeof(m_password));
 
         // The window program's own order: the saved password, else the default.
@@ -129,10 +133,12 @@ private:
 bool Confirm(const std::wstring& address, int port, bool& asked)
 {
     asked = InputIsConsole();
-    if (!asked) return false;
+    if (!asked)
+        return false;
     Err().Write(ToUtf8(address.c_str()) + " の " + std::to_string(port) + " 番ポートをリブートしますか？ [y/N] ");
     wchar_t answer[16] = {};
-    if (!ReadInputLine(answer, 16, false)) return false;
+    if (!ReadInputLine(answer, 16, false))
+        return false;
     return (answer[0] == L'y' || answer[0] == L'Y') && (answer[1] == L'\0' || wcscmp(answer + 1, L"es") == 0);
 }
 
@@ -140,14 +146,16 @@ Sample Take(int port, bool timed)
 {
     Sample sample;
     sample.port = port;
-    if (timed) sample.time = NowIso8601();
+    if (timed)
+        sample.time = NowIso8601();
     return sample;
 }
 
 int Status(CHubClient& client, const Options& options)
 {
     Sample sample = Take(options.port, false);
-    if (!client.GetPortState(options.port, sample.status)) return Fail(client.LastError(), false);
+    if (!client.GetPortState(options.port, sample.status))
+        return Fail(client.LastError(), false);
     Out().Write(FormatStatus(sample, options.format));
     return kExitOk;
 }
@@ -156,9 +164,11 @@ int Scan(CHubClient& client, const Options& options)
 {
     std::vector<Sample> samples;
     for (int port = 1; port <= options.portCount; ++port) {
-        if (Interrupted()) return kExitInterrupted;
+        if (Interrupted())
+            return kExitInterrupted;
         samples.push_back(Take(port, false));
-        if (!client.GetPortState(port, samples.back().status)) return Fail(client.LastError(), false);
+        if (!client.GetPortState(port, samples.back().status))
+            return Fail(client.LastError(), false);
     }
     Out().Write(FormatScan(samples, options.format));
     return kExitOk;
@@ -174,10 +184,13 @@ int Watch(CHubClient& client, const Options& options)
         // Samples keep to the interval from the start, whatever each takes.
         ULONGLONG due = start + intervalMs * static_cast<ULONGLONG>(taken);
         ULONGLONG now = GetTickCount64();
-        if (due > now && !SleepUnlessInterrupted(static_cast<DWORD>(due - now))) return kExitInterrupted;
-        if (Interrupted()) return kExitInterrupted;
+        if (due > now && !SleepUnlessInterrupted(static_cast<DWORD>(due - now)))
+            return kExitInterrupted;
+        if (Interrupted())
+            return kExitInterrupted;
         Sample sample = Take(options.port, true);
-        if (!client.GetPortState(options.port, sample.status)) return Fail(client.LastError(), false);
+        if (!client.GetPortState(options.port, sample.status))
+            return Fail(client.LastError(), false);
         Out().Write(formatter.Line(sample));
     }
     return kExitOk;
@@ -194,7 +207,8 @@ bool IsPassing(const HubError& error)
 int Restart(CHubClient& client, const Connection& connection, const Options& options)
 {
     const std::string address = ToUtf8(connection.Address().c_str());
-    if (!client.RestartPort(options.port)) return Fail(client.LastError(), false);
+    if (!client.RestartPort(options.port))
+        return Fail(client.LastError(), false);
     if (!options.wait) {
         Out().Write(FormatRestart(address, options.port, -1, false, options.format));
         return kExitOk;
@@ -204,11 +218,13 @@ int Restart(CHubClient& client, const Connection& connection, const Options& opt
     const ULONGLONG limit = start + static_cast<ULONGLONG>(options.waitSeconds * 1000);
     bool seenDown = false;
     for (;;) {
-        if (!SleepUnlessInterrupted(kWaitPollMs)) return kExitInterrupted;
+        if (!SleepUnlessInterrupted(kWaitPollMs))
+            return kExitInterrupted;
         PORT_STATUS status{};
         if (client.GetPortState(options.port, status)) {
             bool up = wcscmp(status.linkState, L"up") == 0;
-            if (!up) seenDown = true;
+            if (!up)
+                seenDown = true;
             if (up && seenDown) {
                 double seconds = static_cast<double>(GetTickCount64() - start) / 1000;
                 Out().Write(FormatRestart(address, options.port, seconds, true, options.format));
@@ -219,7 +235,8 @@ int Restart(CHubClient& client, const Connection& connection, const Options& opt
         } else {
             seenDown = true;
         }
-        if (GetTickCount64() >= limit) break;
+        if (GetTickCount64() >= limit)
+            break;
     }
     Out().Write(FormatRestart(address, options.port, -1, true, options.format));
     ReportError(L"リンクが時間内に up に戻りませんでした。/ the link did not come up again in time (" +
@@ -232,7 +249,8 @@ int Restart(CHubClient& client, const Connection& connection, const Options& opt
 int RunCommand(const Options& options)
 {
     Connection connection;
-    if (!connection.Resolve(options)) return kExitUsage;
+    if (!connection.Resolve(options))
+        return kExitUsage;
 
     if (options.command == Command::kRestart && !options.yes) {
         bool asked = false;
@@ -257,15 +275,26 @@ int RunCommand(const Options& options)
     bool loggedIn = client.Login(connection.Address().c_str(), hub::kSwitchTcpPort, connection.User().c_str(),
                                  connection.Password());
     connection.ForgetPassword();
-    if (!loggedIn) return Fail(client.LastError(), true);
+    if (!loggedIn)
+        return Fail(client.LastError(), true);
 
     int code = kExitOk;
     switch (options.command) {
-    case Command::kStatus: code = Status(client, options); break;
-    case Command::kScan: code = Scan(client, options); break;
-    case Command::kRestart: code = Restart(client, connection, options); break;
-    case Command::kWatch: code = Watch(client, options); break;
-    case Command::kNone: code = kExitUsage; break;
+    case Command::kStatus:
+        code = Status(client, options);
+        break;
+    case Command::kScan:
+        code = Scan(client, options);
+        break;
+    case Command::kRestart:
+        code = Restart(client, connection, options);
+        break;
+    case Command::kWatch:
+        code = Watch(client, options);
+        break;
+    case Command::kNone:
+        code = kExitUsage;
+        break;
     }
     return Interrupted() ? kExitInterrupted : code;
 }

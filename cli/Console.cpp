@@ -10,7 +10,8 @@ HANDLE g_stop = nullptr;
 
 BOOL WINAPI OnControl(DWORD type)
 {
-    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT)
+        return FALSE;
     SetEvent(g_stop);
     return TRUE;
 }
@@ -23,14 +24,12 @@ bool IsConsoleHandle(HANDLE handle)
 
 }  // namespace
 
-OutputStream::OutputStream(DWORD which)
-    : m_handle(GetStdHandle(which)), m_console(IsConsoleHandle(m_handle))
-{
-}
+OutputStream::OutputStream(DWORD which) : m_handle(GetStdHandle(which)), m_console(IsConsoleHandle(m_handle)) {}
 
 void OutputStream::Write(const std::string& utf8) const
 {
-    if (utf8.empty() || m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE) return;
+    if (utf8.empty() || m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE)
+        return;
     if (m_console) {
         std::wstring wide = FromUtf8(utf8);
         DWORD written = 0;
@@ -41,7 +40,8 @@ void OutputStream::Write(const std::string& utf8) const
     DWORD left = static_cast<DWORD>(utf8.size());
     while (left > 0) {
         DWORD written = 0;
-        if (!WriteFile(m_handle, at, left, &written, nullptr) || written == 0) return;
+        if (!WriteFile(m_handle, at, left, &written, nullptr) || written == 0)
+            return;
         at += written;
         left -= written;
     }
@@ -71,18 +71,22 @@ bool ReadInputLine(wchar_t* line, size_t size, bool secret)
     if (IsConsoleHandle(input)) {
         DWORD mode = 0;
         GetConsoleMode(input, &mode);
-        if (secret) SetConsoleMode(input, mode & ~ENABLE_ECHO_INPUT);
+        if (secret)
+            SetConsoleMode(input, mode & ~ENABLE_ECHO_INPUT);
         DWORD read = 0;
         BOOL ok = ReadConsoleW(input, line, static_cast<DWORD>(size - 1), &read, nullptr);
         if (secret) {
             SetConsoleMode(input, mode);
             Err().Write("\n");  // the Enter that was not echoed
         }
-        if (!ok || read == 0) return false;
+        if (!ok || read == 0)
+            return false;
         line[read] = L'\0';
         wchar_t* end = wcspbrk(line, L"\r\n");
-        if (end == nullptr && read == size - 1) return false;
-        if (end) *end = L'\0';
+        if (end == nullptr && read == size - 1)
+            return false;
+        if (end)
+            *end = L'\0';
         return true;
     }
 
@@ -94,11 +98,14 @@ bool ReadInputLine(wchar_t* line, size_t size, bool secret)
     DWORD read = 0;
     while (ReadFile(input, &c, 1, &read, nullptr) && read == 1) {
         ended = true;
-        if (c == '\n') break;
-        if (bytes.size() >= size * 3) break;
+        if (c == '\n')
+            break;
+        if (bytes.size() >= size * 3)
+            break;
         bytes.push_back(c);
     }
-    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+    if (!bytes.empty() && bytes.back() == '\r')
+        bytes.pop_back();
     bool fits = ended;
     if (fits && !bytes.empty()) {
         int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
@@ -139,7 +146,8 @@ bool SleepUnlessInterrupted(DWORD ms)
 std::string ToUtf8(const wchar_t* text)
 {
     int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) return std::string();
+    if (bytes <= 1)
+        return std::string();
     std::string out(static_cast<size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], bytes, nullptr, nullptr);
     out.resize(static_cast<size_t>(bytes - 1));
@@ -148,7 +156,8 @@ std::string ToUtf8(const wchar_t* text)
 
 std::wstring FromUtf8(const std::string& text)
 {
-    if (text.empty()) return std::wstring();
+    if (text.empty())
+        return std::wstring();
     int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<size_t>(units > 0 ? units : 0), L'\0');
     if (units > 0)

@@ -25,9 +25,7 @@ constexpr char kFooter[] =
 
 void AddPort(CLI::App& command, Options& options)
 {
-    command.add_option("PORT", options.port, "ポート番号 / port number (1-24)")
-        ->required()
-        ->check(CLI::Range(1, 24));
+    command.add_option("PORT", options.port, "ポート番号 / port number (1-24)")->required()->check(CLI::Range(1, 24));
 }
 
 // Shows the restart's wait option as it is written, "--wait[=SECONDS]",
@@ -36,7 +34,8 @@ class Formatter : public CLI::Formatter {
 public:
     std::string make_option_name(const CLI::Option* option, bool positional) const override
     {
-        if (option->check_lname("wait")) return "--wait";
+        if (option->check_lname("wait"))
+            return "--wait";
         return CLI::Formatter::make_option_name(option, positional);
     }
 };
@@ -57,8 +56,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args)
 
     const std::map<std::string, Format> formats{
         {"text", Format::kText}, {"json", Format::kJson}, {"csv", Format::kCsv}};
-    app.add_option("--format", options.format,
-                   "出力形式 / output: text (既定 / default), json, csv")
+    app.add_option("--format", options.format, "出力形式 / output: text (既定 / default), json, csv")
         ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
         ->option_text("text|json|csv");
     app.add_option("--address", options.address,
@@ -77,9 +75,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args)
     CLI::App* restart = app.add_subcommand("restart", "ポートをリブート / restart a port");
     AddPort(*restart, options);
     restart->add_flag("--yes", options.yes, "確認しない / do not ask");
-    restart->add_flag("--wait{120}", options.waitSeconds,
-                      "リンクが up に戻るまで待つ (秒, 既定 120) / wait until the link is up again "
-                      "(seconds, default 120)")
+    restart
+        ->add_flag("--wait{120}", options.waitSeconds,
+                   "リンクが up に戻るまで待つ (秒, 既定 120) / wait until the link is up again "
+                   "(seconds, default 120)")
         ->option_text("[=SECONDS]")
         ->check(CLI::Range(1.0, 86400.0));
 
@@ -104,10 +103,14 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args)
         return outcome;
     }
 
-    if (status->parsed()) options.command = Command::kStatus;
-    if (scan->parsed()) options.command = Command::kScan;
-    if (restart->parsed()) options.command = Command::kRestart;
-    if (watch->parsed()) options.command = Command::kWatch;
+    if (status->parsed())
+        options.command = Command::kStatus;
+    if (scan->parsed())
+        options.command = Command::kScan;
+    if (restart->parsed())
+        options.command = Command::kRestart;
+    if (watch->parsed())
+        options.command = Command::kWatch;
     options.wait = restart->count("--wait") > 0;
     outcome.run = true;
     return outcome;

@@ -30,18 +30,18 @@ struct Options {
     bool passwordStdin = false;
 
     int port = 0;
-    int portCount = 24;      // scan
-    bool yes = false;        // restart
-    bool wait = false;       // restart
+    int portCount = 24;  // scan
+    bool yes = false;    // restart
+    bool wait = false;   // restart
     double waitSeconds = 120;
-    double interval = 2;     // watch
-    int count = 0;           // watch; 0: until Ctrl+C
+    double interval = 2;  // watch
+    int count = 0;        // watch; 0: until Ctrl+C
 };
 
 struct ParseOutcome {
-    bool run = false;     // false: print `text` and end with `exitCode`
+    bool run = false;  // false: print `text` and end with `exitCode`
     int exitCode = kExitOk;
-    std::string text;     // help (standard output) or a usage error (standard error)
+    std::string text;  // help (standard output) or a usage error (standard error)
     Options options;
 };
 

@@ -19,7 +19,8 @@ constexpr char kTimeColumn[] = "time";
 std::vector<std::string> Columns(bool timed)
 {
     std::vector<std::string> columns;
-    if (timed) columns.push_back(kTimeColumn);
+    if (timed)
+        columns.push_back(kTimeColumn);
     columns.push_back(kPortColumn);
     for (const PortStatusField& field : kPortStatusFields)
         columns.push_back(field.element);
@@ -29,7 +30,8 @@ std::vector<std::string> Columns(bool timed)
 std::vector<std::string> Values(const Sample& sample, bool timed)
 {
     std::vector<std::string> values;
-    if (timed) values.push_back(sample.time);
+    if (timed)
+        values.push_back(sample.time);
     values.push_back(std::to_string(sample.port));
     for (size_t i = 0; i < kPortStatusFieldCount; ++i)
         values.push_back(ToUtf8(FieldOf(sample.status, i)));
@@ -39,7 +41,8 @@ std::vector<std::string> Values(const Sample& sample, bool timed)
 Json ToJson(const Sample& sample, bool timed)
 {
     Json object;
-    if (timed) object[kTimeColumn] = sample.time;
+    if (timed)
+        object[kTimeColumn] = sample.time;
     object[kPortColumn] = sample.port;
     for (size_t i = 0; i < kPortStatusFieldCount; ++i)
         object[kPortStatusFields[i].element] = ToUtf8(FieldOf(sample.status, i));
@@ -55,10 +58,12 @@ std::string Dump(const Json& json, int indent)
 
 std::string CsvField(const std::string& value)
 {
-    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+    if (value.find_first_of(",\"\r\n") == std::string::npos)
+        return value;
     std::string quoted = "\"";
     for (char c : value) {
-        if (c == '"') quoted += '"';
+        if (c == '"')
+            quoted += '"';
         quoted += c;
     }
     return quoted + "\"";
@@ -68,7 +73,8 @@ std::string CsvLine(const std::vector<std::string>& fields)
 {
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {
-        if (i) line += ',';
+        if (i)
+            line += ',';
         line += CsvField(fields[i]);
     }
     return line + "\r\n";
@@ -81,7 +87,8 @@ size_t Width(const std::string& utf8)
     size_t width = 0;
     for (size_t i = 0; i < utf8.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if ((c & 0xC0) == 0x80) continue;  // continuation byte
+        if ((c & 0xC0) == 0x80)
+            continue;  // continuation byte
         width += c < 0x80 ? 1 : 2;
     }
     return width;
@@ -141,7 +148,8 @@ std::string NowIso8601()
     long long minutes = (ticks(localTime) - ticks(utcTime)) / 10000 / 1000;
     minutes = (minutes + (minutes >= 0 ? 30 : -30)) / 60;
     char sign = minutes < 0 ? '-' : '+';
-    if (minutes < 0) minutes = -minutes;
+    if (minutes < 0)
+        minutes = -minutes;
     char text[64];
     std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03u%c%02lld:%02lld", local.wYear, local.wMonth,
                   local.wDay, local.wHour, local.wMinute, local.wSecond, local.wMilliseconds, sign, minutes / 60,
@@ -152,9 +160,12 @@ std::string NowIso8601()
 std::string FormatStatus(const Sample& sample, Format format)
 {
     switch (format) {
-    case Format::kJson: return Dump(ToJson(sample, false), 2);
-    case Format::kCsv: return CsvLine(Columns(false)) + CsvLine(Values(sample, false));
-    case Format::kText: break;
+    case Format::kJson:
+        return Dump(ToJson(sample, false), 2);
+    case Format::kCsv:
+        return CsvLine(Columns(false)) + CsvLine(Values(sample, false));
+    case Format::kText:
+        break;
     }
     // A person reads one port best as name and value per line.
     std::vector<std::string> columns = Columns(false);
@@ -176,7 +187,8 @@ std::string FormatScan(const std::vector<Sample>& samples, Format format)
     std::vector<std::vector<std::string>> rows{Columns(false)};
     for (const Sample& sample : samples)
         rows.push_back(Values(sample, false));
-    if (format == Format::kText) return Table(rows);
+    if (format == Format::kText)
+        return Table(rows);
     std::string text;
     for (const auto& row : rows)
         text += CsvLine(row);
@@ -187,9 +199,12 @@ std::string WatchFormatter::Header()
 {
     std::vector<std::string> columns = Columns(true);
     switch (m_format) {
-    case Format::kJson: return std::string();
-    case Format::kCsv: return CsvLine(columns);
-    case Format::kText: break;
+    case Format::kJson:
+        return std::string();
+    case Format::kCsv:
+        return CsvLine(columns);
+    case Format::kText:
+        break;
     }
     // Each column as wide as its name or a full time stamp; values that are
     // wider push the rest of their line along.
@@ -203,9 +218,12 @@ std::string WatchFormatter::Header()
 std::string WatchFormatter::Line(const Sample& sample)
 {
     switch (m_format) {
-    case Format::kJson: return Dump(ToJson(sample, true), -1);
-    case Format::kCsv: return CsvLine(Values(sample, true));
-    case Format::kText: break;
+    case Format::kJson:
+        return Dump(ToJson(sample, true), -1);
+    case Format::kCsv:
+        return CsvLine(Values(sample, true));
+    case Format::kText:
+        break;
     }
     return TextRow(Values(sample, true), m_widths);
 }
@@ -213,7 +231,8 @@ std::string WatchFormatter::Line(const Sample& sample)
 std::string FormatRestart(const std::string& address, int port, double waitSeconds, bool waited, Format format)
 {
     char seconds[32] = "";
-    if (waited && waitSeconds >= 0) std::snprintf(seconds, sizeof seconds, "%.1f", waitSeconds);
+    if (waited && waitSeconds >= 0)
+        std::snprintf(seconds, sizeof seconds, "%.1f", waitSeconds);
     switch (format) {
     case Format::kJson: {
         Json object;
@@ -227,7 +246,8 @@ std::string FormatRestart(const std::string& address, int port, double waitSecon
     case Format::kCsv:
         return CsvLine({"address", "port", "restarted", "waitSeconds"}) +
                CsvLine({address, std::to_string(port), "true", seconds});
-    case Format::kText: break;
+    case Format::kText:
+        break;
     }
     std::string text = address + " の " + std::to_string(port) + " 番ポートをリブートしました。\r\n";
     if (waited && waitSeconds >= 0)

@@ -20,8 +20,8 @@ void FormatRestartRequest(char* request, size_t size, char* body, size_t bodySiz
              static_cast<int>(port));
 }
 
-void PrepareExchange(SdkXmlInput& input, SdkXmlOutput& output, const char* request, const char* body,
-                     char* answer, uint32_t capacity)
+void PrepareExchange(SdkXmlInput& input, SdkXmlOutput& output, const char* request, const char* body, char* answer,
+                     uint32_t capacity)
 {
     memset(&output, 0, sizeof(output));
     memset(answer, 0, capacity + 1);

@@ -23,8 +23,8 @@ void FormatRestartRequest(char* request, size_t size, char* body, size_t bodySiz
 // Zeroes both exchange records and the answer buffer (capacity + 1 bytes),
 // then points the records at the request, the body (none when null) and the
 // answer buffer.
-void PrepareExchange(SdkXmlInput& input, SdkXmlOutput& output, const char* request, const char* body,
-                     char* answer, uint32_t capacity);
+void PrepareExchange(SdkXmlInput& input, SdkXmlOutput& output, const char* request, const char* body, char* answer,
+                     uint32_t capacity);
 
 // Why a login value cannot go into its field of the login record.
 enum class LoginFieldProblem { kNone, kTooLong, kUnrepresentable };

@@ -15,9 +15,9 @@
 struct HubError {
     enum Kind {
         kNone,
-        kLibrary,     // the library failed a call: its code and message
-        kInput,       // a login value was refused before any call
-        kNotLoaded,   // the library could not be loaded: `code` is the Windows error
+        kLibrary,    // the library failed a call: its code and message
+        kInput,      // a login value was refused before any call
+        kNotLoaded,  // the library could not be loaded: `code` is the Windows error
     };
     Kind kind = kNone;
     int32_t code = 0;

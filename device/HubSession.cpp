@@ -43,8 +43,7 @@ bool CHubSession::CopyLoginField(char* field, size_t fieldSize, const wchar_t* t
     return false;
 }
 
-int32_t CHubSession::Login(const wchar_t* address, int32_t port, const wchar_t* user,
-                           const wchar_t* password)
+int32_t CHubSession::Login(const wchar_t* address, int32_t port, const wchar_t* user, const wchar_t* password)
 {
     memset(&m_loginRecord, 0, sizeof(m_loginRecord));
     memset(&m_deviceRecord, 0, sizeof(m_deviceRecord));

@@ -20,8 +20,8 @@ std::wstring CIpAddressCtrl::GetAddressText() const
     DWORD address = 0;
     Send(IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
     wchar_t text[16];
-    swprintf(text, 16, L"%u.%u.%u.%u", FIRST_IPADDRESS(address), SECOND_IPADDRESS(address),
-             THIRD_IPADDRESS(address), FOURTH_IPADDRESS(address));
+    swprintf(text, 16, L"%u.%u.%u.%u", FIRST_IPADDRESS(address), SECOND_IPADDRESS(address), THIRD_IPADDRESS(address),
+             FOURTH_IPADDRESS(address));
     return text;
 }
 

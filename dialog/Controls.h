@@ -12,7 +12,6 @@ namespace dlg {
 
 class CControl {
 public:
-
     void Attach(HWND hwnd) { m_hWnd = hwnd; }
     HWND Handle() const { return m_hWnd; }
     std::wstring GetText() const;
@@ -64,7 +63,10 @@ public:
     // Off while many rows change, so the control lays out and paints once.
     void SetRedraw(bool redraw) const;
     // The first selected row, or -1.
-    int GetSelectedItem() const { return static_cast<int>(Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); }
+    int GetSelectedItem() const
+    {
+        return static_cast<int>(Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    }
     // Selects and focuses one row (the others lose the selection).
     void SelectItem(int item) const;
     // The row's rectangle in the control's client coordinates.

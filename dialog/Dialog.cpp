@@ -21,8 +21,7 @@ thread_local bool t_filtering = false;
 LRESULT CALLBACK ModelessFilter(int code, WPARAM wParam, LPARAM lParam)
 {
     MSG* msg = reinterpret_cast<MSG*>(lParam);
-    if (code >= 0 && !t_filtering && msg && msg->hwnd && msg->message >= WM_KEYFIRST &&
-        msg->message <= WM_KEYLAST) {
+    if (code >= 0 && !t_filtering && msg && msg->hwnd && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) {
         // A copy: handling the message may destroy a dialog.
         const std::vector<HWND> dialogs = t_modeless;
         for (HWND dialog : dialogs) {

@@ -29,7 +29,9 @@ struct MessageTable {
 namespace detail {
 
 template <typename F> struct ClassOf;
-template <typename T, typename R, typename... A> struct ClassOf<R (T::*)(A...)> { using type = T; };
+template <typename T, typename R, typename... A> struct ClassOf<R (T::*)(A...)> {
+    using type = T;
+};
 
 // The handler signatures the tables use.
 template <typename T> LRESULT Adapt(T* self, void (T::*f)(), UINT, WPARAM, LPARAM)

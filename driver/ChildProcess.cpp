@@ -25,13 +25,15 @@ bool ChildProcess::HasEnded() const
 
 bool ChildProcess::WaitForEnd(DWORD timeoutMs, DWORD& code) const
 {
-    if (!m_process || WaitForSingleObject(m_process, timeoutMs) != WAIT_OBJECT_0) return false;
+    if (!m_process || WaitForSingleObject(m_process, timeoutMs) != WAIT_OBJECT_0)
+        return false;
     return GetExitCodeProcess(m_process, &code) != FALSE;
 }
 
 void ChildProcess::Terminate(UINT exitCode)
 {
-    if (!m_process) return;
+    if (!m_process)
+        return;
     if (!HasEnded()) {
         TerminateProcess(m_process, exitCode);
         WaitForSingleObject(m_process, 10000);

@@ -37,9 +37,10 @@ constexpr DWORD kRequestMs = 20000;
 // UTF-8 shows as the terminal's own text.
 void Print(const std::wstring& text)
 {
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
-    if (bytes <= 0) return;
+    int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0)
+        return;
     std::string utf8(static_cast<size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], bytes, nullptr, nullptr);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
@@ -57,7 +58,8 @@ bool ParseNumber(const wchar_t* text, int low, int high, int& value)
 {
     wchar_t* end = nullptr;
     long number = std::wcstol(text, &end, 10);
-    if (end == text || *end != L'\0' || number < low || number > high) return false;
+    if (end == text || *end != L'\0' || number < low || number > high)
+        return false;
     value = static_cast<int>(number);
     return true;
 }
@@ -146,7 +148,8 @@ bool Monitor(driver::ToolWindow& tool, int ports, const std::wstring& picture)
     for (int part = driver::kScanPart; part <= driver::kRestartPart; ++part) {
         std::wstring text;
         monitor.ReadStatus(static_cast<driver::MonitorPart>(part), text);
-        if (!text.empty()) parts += L" [" + text + L"]";
+        if (!text.empty())
+            parts += L" [" + text + L"]";
     }
     Print(L"    status bar:" + parts + L"\n");
     bool ok = true;
@@ -185,10 +188,12 @@ int wmain(int argc, wchar_t** argv)
         next += 2;
     }
     if (next + 1 < argc && std::wcscmp(argv[next], L"wait") == 0) {
-        if (!ParseNumber(argv[next + 1], 1, 600, waitSeconds)) return Usage();
+        if (!ParseNumber(argv[next + 1], 1, 600, waitSeconds))
+            return Usage();
         next += 2;
     }
-    if (next >= argc && exe.empty()) return Usage();
+    if (next >= argc && exe.empty())
+        return Usage();
 
     driver::ChildProcess child;
     if (!exe.empty()) {
@@ -214,8 +219,10 @@ int wmain(int argc, wchar_t** argv)
         const std::wstring command = argv[i];
         if (command == L"status" && i + 1 < argc) {
             int port = 0;
-            if (!ParseNumber(argv[++i], 1, driver::kPorts, port)) return Usage();
-            if (!Status(tool, port)) result = 1;
+            if (!ParseNumber(argv[++i], 1, driver::kPorts, port))
+                return Usage();
+            if (!Status(tool, port))
+                result = 1;
         } else if (command == L"screenshot" && i + 1 < argc) {
             const std::wstring path = argv[++i];
             Sleep(300);  // let the window repaint after the last box
@@ -225,8 +232,10 @@ int wmain(int argc, wchar_t** argv)
             }
         } else if (command == L"monitor" && i + 2 < argc) {
             int ports = 0;
-            if (!ParseNumber(argv[++i], 4, driver::kPorts, ports) || (ports != 4 && ports % 8 != 0)) return Usage();
-            if (!Monitor(tool, ports, argv[++i])) result = 1;
+            if (!ParseNumber(argv[++i], 4, driver::kPorts, ports) || (ports != 4 && ports % 8 != 0))
+                return Usage();
+            if (!Monitor(tool, ports, argv[++i]))
+                result = 1;
         } else if (command == L"exit") {
             std::wstring problem;
             Print(L"    pressing 終 了 and answering the exit question with OK\n");
@@ -247,7 +256,8 @@ int wmain(int argc, wchar_t** argv)
             return 1;
         }
         Print(L"    the tool ended with exit code " + std::to_wstring(code) + L"\n");
-        if (code != 0) result = 1;
+        if (code != 0)
+            result = 1;
     }
     return result;
 }

@@ -34,7 +34,8 @@ HWND OpenMonitor(ToolWindow& tool, DWORD timeoutMs)
         if (box && IsWindowVisible(box) && ReadWindowText(box, title) &&
             title.compare(0, std::wcslen(kMonitorCaption), kMonitorCaption) != 0)
             return nullptr;
-        if (GetTickCount64() >= deadline) return nullptr;
+        if (GetTickCount64() >= deadline)
+            return nullptr;
         Sleep(kPollMs);
     }
 }
@@ -50,8 +51,10 @@ bool MonitorWindow::WaitForScan(const std::wstring& previous, DWORD timeoutMs, s
     const std::wstring before = previous;  // `scan` may be the same string
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
-        if (ReadStatus(kScanPart, scan) && scan != before) return true;
-        if (GetTickCount64() >= deadline || !IsWindow(Handle())) return false;
+        if (ReadStatus(kScanPart, scan) && scan != before)
+            return true;
+        if (GetTickCount64() >= deadline || !IsWindow(Handle()))
+            return false;
         Sleep(kPollMs);
     }
 }
@@ -65,13 +68,15 @@ bool MonitorWindow::WaitForNextScan(DWORD timeoutMs)
 bool MonitorWindow::ChooseInterval(int seconds)
 {
     for (int item = 0; item < static_cast<int>(sizeof kIntervalSeconds / sizeof kIntervalSeconds[0]); ++item)
-        if (kIntervalSeconds[item] == seconds) return ChooseComboItem(IDC_MONITOR_INTERVAL, item);
+        if (kIntervalSeconds[item] == seconds)
+            return ChooseComboItem(IDC_MONITOR_INTERVAL, item);
     return false;
 }
 
 Outcome MonitorWindow::AskRestart(int port, DWORD timeoutMs)
 {
-    if (!SelectListRow(IDC_MONITOR_PORTS, port - 1)) return Outcome{};
+    if (!SelectListRow(IDC_MONITOR_PORTS, port - 1))
+        return Outcome{};
     // The context menu's item arrives as this command.
     PostMessageW(Handle(), WM_COMMAND, MAKEWPARAM(IDM_MONITOR_REBOOT, 0), 0);
     return Settle(IDC_MONITOR_PORTS, timeoutMs);

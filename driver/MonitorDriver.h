@@ -14,8 +14,18 @@ namespace driver {
 extern const wchar_t kMonitorCaption[];
 constexpr int kMonitorColumns = 10;
 // Columns of the port table.
-enum MonitorColumn { kPortColumn, kLinkColumn, kSpeedColumn, kPowerColumn, kSendColumn, kRecvColumn,
-                     kSendRatioColumn, kRecvRatioColumn, kFailureColumn, kUpdatedColumn };
+enum MonitorColumn {
+    kPortColumn,
+    kLinkColumn,
+    kSpeedColumn,
+    kPowerColumn,
+    kSendColumn,
+    kRecvColumn,
+    kSendRatioColumn,
+    kRecvRatioColumn,
+    kFailureColumn,
+    kUpdatedColumn
+};
 // Parts of the status bar: last scan, its duration, total PoE power, the
 // failure of the last scan, the restart under watch.
 enum MonitorPart { kScanPart, kDurationPart, kPowerPart, kFailurePart, kRestartPart };

@@ -25,7 +25,8 @@ HWND WaitForToolWindow(DWORD pid, DWORD timeoutMs, DWORD pollMs, HANDLE process)
 
 bool ToolWindow::ChoosePort(int port)
 {
-    if (port < 1 || port > kPorts) return false;
+    if (port < 1 || port > kPorts)
+        return false;
     // A port button's click opens nothing, so it can be sent.
     return ClickNow(IDC_PORT1 + port - 1) && CheckedPort() == port;
 }
@@ -39,7 +40,8 @@ bool ToolWindow::ChooseModelAndPort(int port)
 int ToolWindow::CheckedPort()
 {
     for (int port = 1; port <= kPorts; ++port)
-        if (IsChecked(IDC_PORT1 + port - 1)) return port;
+        if (IsChecked(IDC_PORT1 + port - 1))
+            return port;
     return 0;
 }
 
@@ -53,9 +55,11 @@ bool ToolWindow::ReadRows(std::vector<Row>& rows)
 {
     rows.clear();
     std::vector<std::vector<std::wstring>> cells;
-    if (!ReadListRows(IDC_STATUS_LIST, cells)) return false;
+    if (!ReadListRows(IDC_STATUS_LIST, cells))
+        return false;
     for (const auto& row : cells) {
-        if (row.size() != 3) return false;
+        if (row.size() != 3)
+            return false;
         rows.push_back(Row{row[0], row[1], row[2]});
     }
     return true;

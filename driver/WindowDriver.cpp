@@ -39,11 +39,16 @@ std::wstring Caption(HWND hwnd)
 bool Matches(HWND hwnd, const WindowMatch& match)
 {
     // The cheap tests first: this runs on every poll of a timed start.
-    if (hwnd == match.except) return false;
-    if (match.pid && ProcessOf(hwnd) != match.pid) return false;
-    if (match.shownOnly && !IsWindowVisible(hwnd)) return false;
-    if (match.owner && GetWindow(hwnd, GW_OWNER) != match.owner) return false;
-    if (match.className && !IsClass(hwnd, match.className)) return false;
+    if (hwnd == match.except)
+        return false;
+    if (match.pid && ProcessOf(hwnd) != match.pid)
+        return false;
+    if (match.shownOnly && !IsWindowVisible(hwnd))
+        return false;
+    if (match.owner && GetWindow(hwnd, GW_OWNER) != match.owner)
+        return false;
+    if (match.className && !IsClass(hwnd, match.className))
+        return false;
     if (match.title) {
         const std::wstring caption = Caption(hwnd);
         const size_t length = std::wcslen(match.title);
@@ -61,7 +66,8 @@ struct Search {
 BOOL CALLBACK FindMatch(HWND hwnd, LPARAM param)
 {
     auto* search = reinterpret_cast<Search*>(param);
-    if (!Matches(hwnd, *search->match)) return TRUE;
+    if (!Matches(hwnd, *search->match))
+        return TRUE;
     search->found = hwnd;
     return FALSE;
 }
@@ -78,7 +84,8 @@ bool WaitUntil(DWORD timeoutMs, bool (*done)(HWND), HWND hwnd)
 {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     while (!done(hwnd)) {
-        if (GetTickCount64() >= deadline) return false;
+        if (GetTickCount64() >= deadline)
+            return false;
         Sleep(20);
     }
     return true;
@@ -94,7 +101,8 @@ public:
     }
     ~RemoteMemory()
     {
-        if (m_address) VirtualFreeEx(m_process, m_address, 0, MEM_RELEASE);
+        if (m_address)
+            VirtualFreeEx(m_process, m_address, 0, MEM_RELEASE);
     }
     RemoteMemory(const RemoteMemory&) = delete;
     RemoteMemory& operator=(const RemoteMemory&) = delete;
@@ -104,13 +112,15 @@ public:
 
     bool Write(size_t offset, const void* data, size_t count)
     {
-        if (!m_address || offset > m_size || count > m_size - offset) return false;
+        if (!m_address || offset > m_size || count > m_size - offset)
+            return false;
         SIZE_T written = 0;
         return WriteProcessMemory(m_process, At(offset), data, count, &written) && written == count;
     }
     bool Read(size_t offset, void* data, size_t count)
     {
-        if (!m_address || offset > m_size || count > m_size - offset) return false;
+        if (!m_address || offset > m_size || count > m_size - offset)
+            return false;
         SIZE_T read = 0;
         return ReadProcessMemory(m_process, At(offset), data, count, &read) && read == count;
     }
@@ -131,13 +141,15 @@ bool ReadCell(RemoteMemory& memory, HWND list, int row, int column, std::wstring
     item.pszText = static_cast<wchar_t*>(memory.At(sizeof item));
     item.cchTextMax = kCellUnits;
     const wchar_t nothing = L'\0';
-    if (!memory.Write(0, &item, sizeof item) || !memory.Write(sizeof item, &nothing, sizeof nothing)) return false;
+    if (!memory.Write(0, &item, sizeof item) || !memory.Write(sizeof item, &nothing, sizeof nothing))
+        return false;
     DWORD_PTR units = 0;
-    if (!SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                             reinterpret_cast<LPARAM>(memory.At(0)), SMTO_NORMAL, kSendMs, &units))
+    if (!SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(memory.At(0)),
+                             SMTO_NORMAL, kSendMs, &units))
         return false;
     wchar_t buffer[kCellUnits];
-    if (!memory.Read(sizeof item, buffer, sizeof buffer)) return false;
+    if (!memory.Read(sizeof item, buffer, sizeof buffer))
+        return false;
     buffer[kCellUnits - 1] = L'\0';
     text = buffer;
     return true;
@@ -158,11 +170,15 @@ HWND WaitForTopWindow(const WindowMatch& match, DWORD timeoutMs, DWORD pollMs, H
 {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (unsigned polls = 0;; ++polls) {
-        if (HWND found = FindTopWindow(match)) return found;
+        if (HWND found = FindTopWindow(match))
+            return found;
         // The end check is one more server call: not on every turn of a tight loop.
-        if (process && polls % 64 == 0 && WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return nullptr;
-        if (GetTickCount64() >= deadline) return nullptr;
-        if (pollMs) Sleep(pollMs);
+        if (process && polls % 64 == 0 && WaitForSingleObject(process, 0) == WAIT_OBJECT_0)
+            return nullptr;
+        if (GetTickCount64() >= deadline)
+            return nullptr;
+        if (pollMs)
+            Sleep(pollMs);
     }
 }
 
@@ -179,9 +195,12 @@ BOOL CALLBACK FindBoxExcept(HWND hwnd, LPARAM param)
 {
     auto* search = reinterpret_cast<BoxSearch*>(param);
     for (HWND other : *search->except)
-        if (hwnd == other) return TRUE;
-    if (ProcessOf(hwnd) != search->pid || !IsClass(hwnd, kDialogClass)) return TRUE;
-    if (search->owner && GetWindow(hwnd, GW_OWNER) != search->owner) return TRUE;
+        if (hwnd == other)
+            return TRUE;
+    if (ProcessOf(hwnd) != search->pid || !IsClass(hwnd, kDialogClass))
+        return TRUE;
+    if (search->owner && GetWindow(hwnd, GW_OWNER) != search->owner)
+        return TRUE;
     search->found = hwnd;
     return FALSE;
 }
@@ -197,7 +216,8 @@ HWND FindBox(DWORD pid, const std::vector<HWND>& except, HWND owner)
 
 HWND Window::FindOwnBox() const
 {
-    if (m_notBoxes.empty()) return FindBox(m_pid, m_hwnd, m_boxOwner);
+    if (m_notBoxes.empty())
+        return FindBox(m_pid, m_hwnd, m_boxOwner);
     std::vector<HWND> except = m_notBoxes;
     except.push_back(m_hwnd);
     return FindBox(m_pid, except, m_boxOwner);
@@ -217,14 +237,17 @@ HWND FindBox(DWORD pid, HWND except, HWND owner)
 bool ReadWindowText(HWND hwnd, std::wstring& text, DWORD timeoutMs)
 {
     text.clear();
-    if (!hwnd) return false;
+    if (!hwnd)
+        return false;
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, timeoutMs, &length)) return false;
-    if (length >= kMaxTextUnits) length = kMaxTextUnits - 1;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, timeoutMs, &length))
+        return false;
+    if (length >= kMaxTextUnits)
+        length = kMaxTextUnits - 1;
     std::vector<wchar_t> buffer(length + 1, L'\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                             SMTO_NORMAL, timeoutMs, &copied))
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_NORMAL,
+                             timeoutMs, &copied))
         return false;
     buffer.back() = L'\0';
     text.assign(buffer.data(), wcsnlen(buffer.data(), buffer.size()));
@@ -237,8 +260,10 @@ bool ReadBox(HWND hwnd, Box& box)
     box.hwnd = hwnd;
     // The box gets its text while it is set up and is shown when its modal
     // loop first idles; Wine positions it before it sets the text.
-    WaitUntil(3000, [](HWND h) { return !IsWindow(h) || IsWindowVisible(h) != FALSE; }, hwnd);
-    if (!IsWindow(hwnd)) return false;
+    WaitUntil(
+        3000, [](HWND h) { return !IsWindow(h) || IsWindowVisible(h) != FALSE; }, hwnd);
+    if (!IsWindow(hwnd))
+        return false;
     box.title = Caption(hwnd);
     HWND textControl = GetDlgItem(hwnd, kMessageBoxTextId);
     const ULONGLONG deadline = GetTickCount64() + 1000;
@@ -251,7 +276,8 @@ bool ReadBox(HWND hwnd, Box& box)
 bool PressBoxButton(const Box& box, int buttonId, DWORD timeoutMs)
 {
     HWND button = GetDlgItem(box.hwnd, buttonId);
-    if (!button) return false;
+    if (!button)
+        return false;
     // Posted: the box's own modal loop takes it.
     PostMessageW(button, BM_CLICK, 0, 0);
     return WaitForWindowGone(box.hwnd, timeoutMs);
@@ -259,7 +285,8 @@ bool PressBoxButton(const Box& box, int buttonId, DWORD timeoutMs)
 
 bool WaitForWindowGone(HWND hwnd, DWORD timeoutMs)
 {
-    return WaitUntil(timeoutMs, [](HWND h) { return !IsWindow(h); }, hwnd);
+    return WaitUntil(
+        timeoutMs, [](HWND h) { return !IsWindow(h); }, hwnd);
 }
 
 Window::Window(HWND hwnd) : m_hwnd(hwnd), m_pid(ProcessOf(hwnd))
@@ -270,16 +297,18 @@ Window::Window(HWND hwnd) : m_hwnd(hwnd), m_pid(ProcessOf(hwnd))
 
 Window::~Window()
 {
-    if (m_process) CloseHandle(m_process);
+    if (m_process)
+        CloseHandle(m_process);
 }
 
 bool Window::Send(int id, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* result, DWORD timeoutMs)
 {
     HWND control = Control(id);
-    if (!control) return false;
+    if (!control)
+        return false;
     DWORD_PTR ignored = 0;
-    return SendMessageTimeoutW(control, message, wParam, lParam, SMTO_NORMAL, timeoutMs,
-                               result ? result : &ignored) != 0;
+    return SendMessageTimeoutW(control, message, wParam, lParam, SMTO_NORMAL, timeoutMs, result ? result : &ignored) !=
+           0;
 }
 
 bool Window::SetText(int id, const std::wstring& text)
@@ -300,7 +329,8 @@ bool Window::SetIpAddress(int id, const wchar_t* dotted)
     if (std::swscanf(dotted, L"%u.%u.%u.%u%lc", &parts[0], &parts[1], &parts[2], &parts[3], &rest) != 4)
         return false;
     for (unsigned part : parts)
-        if (part > 255) return false;
+        if (part > 255)
+            return false;
     return Send(id, IPM_SETADDRESS, 0, MAKEIPADDRESS(parts[0], parts[1], parts[2], parts[3]));
 }
 
@@ -309,9 +339,12 @@ bool Window::ReadIpAddress(int id, std::wstring& dotted)
     dotted.clear();
     RemoteMemory memory(m_process, sizeof(DWORD));
     DWORD address = 0;
-    if (!memory.Write(0, &address, sizeof address)) return false;
-    if (!Send(id, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(memory.At(0)))) return false;
-    if (!memory.Read(0, &address, sizeof address)) return false;
+    if (!memory.Write(0, &address, sizeof address))
+        return false;
+    if (!Send(id, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(memory.At(0))))
+        return false;
+    if (!memory.Read(0, &address, sizeof address))
+        return false;
     wchar_t text[16];
     std::swprintf(text, 16, L"%u.%u.%u.%u", FIRST_IPADDRESS(address), SECOND_IPADDRESS(address),
                   THIRD_IPADDRESS(address), FOURTH_IPADDRESS(address));
@@ -325,8 +358,8 @@ bool Window::ChooseComboItem(int id, int item)
     if (!Send(id, CB_SETCURSEL, static_cast<WPARAM>(item), 0, &selected) || static_cast<int>(selected) != item)
         return false;
     DWORD_PTR ignored = 0;
-    return SendMessageTimeoutW(m_hwnd, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
-                               reinterpret_cast<LPARAM>(Control(id)), SMTO_NORMAL, kSendMs, &ignored) != 0;
+    return SendMessageTimeoutW(m_hwnd, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Control(id)),
+                               SMTO_NORMAL, kSendMs, &ignored) != 0;
 }
 
 bool Window::IsChecked(int id)
@@ -400,7 +433,8 @@ int Window::ListRowCount(int id)
 int Window::ListColumnCount(int id)
 {
     DWORD_PTR header = 0;
-    if (!Send(id, LVM_GETHEADER, 0, 0, &header) || !header) return -1;
+    if (!Send(id, LVM_GETHEADER, 0, 0, &header) || !header)
+        return -1;
     DWORD_PTR count = 0;
     if (!SendMessageTimeoutW(reinterpret_cast<HWND>(header), HDM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, kSendMs, &count))
         return -1;
@@ -418,13 +452,16 @@ bool Window::ReadListRows(int id, std::vector<std::vector<std::wstring>>& rows)
     rows.clear();
     const int count = ListRowCount(id);
     const int columns = ListColumnCount(id);
-    if (count < 0 || columns < 0) return false;
+    if (count < 0 || columns < 0)
+        return false;
     RemoteMemory memory(m_process, kCellMemory);
-    if (!memory.Valid()) return false;
+    if (!memory.Valid())
+        return false;
     for (int row = 0; row < count; ++row) {
         std::vector<std::wstring> cells(static_cast<size_t>(columns));
         for (int column = 0; column < columns; ++column)
-            if (!ReadCell(memory, Control(id), row, column, cells[static_cast<size_t>(column)])) return false;
+            if (!ReadCell(memory, Control(id), row, column, cells[static_cast<size_t>(column)]))
+                return false;
         rows.push_back(std::move(cells));
     }
     return true;

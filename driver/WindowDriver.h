@@ -18,13 +18,13 @@ constexpr DWORD kSendMs = 2000;  // longest wait for one sent message
 
 // What a top-level window must be; unset fields match any window.
 struct WindowMatch {
-    DWORD pid = 0;                        // 0: any process
-    const wchar_t* title = nullptr;       // the title starts with this
-    bool wholeTitle = false;              // ... and is exactly this
+    DWORD pid = 0;                   // 0: any process
+    const wchar_t* title = nullptr;  // the title starts with this
+    bool wholeTitle = false;         // ... and is exactly this
     const wchar_t* className = nullptr;
-    HWND owner = nullptr;                 // owned by this window
-    HWND except = nullptr;                // never this window
-    bool shownOnly = true;                // false: hidden ones count too
+    HWND owner = nullptr;   // owned by this window
+    HWND except = nullptr;  // never this window
+    bool shownOnly = true;  // false: hidden ones count too
 };
 
 HWND FindTopWindow(const WindowMatch& match);

@@ -5,13 +5,16 @@
 bool SaveWindowBitmap(HWND window, const std::wstring& path)
 {
     RECT rect;
-    if (!GetWindowRect(window, &rect)) return false;
+    if (!GetWindowRect(window, &rect))
+        return false;
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return false;
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
+        return false;
     // Taken from the screen, so that it works for another process's window too.
     HDC screen = GetDC(nullptr);
-    if (!screen) return false;
+    if (!screen)
+        return false;
     HDC memoryDc = CreateCompatibleDC(screen);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -40,13 +43,14 @@ bool SaveWindowBitmap(HWND window, const std::wstring& path)
         ok = out != nullptr;
         if (out) {
             ok = fwrite(&file, sizeof file, 1, out) == 1 &&
-                 fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, out) == 1 &&
-                 fwrite(bits, imageSize, 1, out) == 1;
+                 fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, out) == 1 && fwrite(bits, imageSize, 1, out) == 1;
             ok = fclose(out) == 0 && ok;
         }
     }
-    if (bitmap) DeleteObject(bitmap);
-    if (memoryDc) DeleteDC(memoryDc);
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (memoryDc)
+        DeleteDC(memoryDc);
     ReleaseDC(nullptr, screen);
     return ok;
 }

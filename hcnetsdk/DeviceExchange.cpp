@@ -20,7 +20,8 @@ uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, Di
         std::string authorization;
         if (state.hasChallenge) {
             const std::string cnonce = NewClientNonce();
-            if (cnonce.empty()) return kErrInternal;
+            if (cnonce.empty())
+                return kErrInternal;
             DigestInput in;
             in.user = target.user;
             in.password = target.password.View();
@@ -29,7 +30,8 @@ uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, Di
             in.cnonce = cnonce;
             in.nc = state.nc;
             authorization = DigestAuthorization(state.challenge, in);
-            if (authorization.empty()) return kErrInternal;
+            if (authorization.empty())
+                return kErrInternal;
         }
 
         HttpRequest hr;
@@ -40,11 +42,14 @@ uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, Di
         hr.body = rq.body;
         hr.authorization = authorization;
         const uint32_t sent = http.Send(hr, rq.answerLimit, deadline, response);
-        if (sent != kErrNone) return sent;
-        if (response.status != 401) return kErrNone;
+        if (sent != kErrNone)
+            return sent;
+        if (response.status != 401)
+            return kErrNone;
 
         std::vector<DigestChallenge> challenges;
-        for (const std::string& header : response.challenges) ParseDigestChallenges(header, challenges);
+        for (const std::string& header : response.challenges)
+            ParseDigestChallenges(header, challenges);
         const DigestChallenge* chosen = ChooseDigestChallenge(challenges);
         if (!chosen) {
             // Nothing this library can answer: the 401 stands.
@@ -66,15 +71,18 @@ uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, Di
         state.nc = 1;
         state.changed = true;
         usingStored = false;
-        if (!retry) return kErrNone;
+        if (!retry)
+            return kErrNone;
     }
     return kErrNone;  // the last answer (a 401) stands
 }
 
 uint32_t StatusCode(uint32_t httpStatus)
 {
-    if (httpStatus >= 200 && httpStatus < 300) return kErrNone;
-    if (httpStatus == 401) return kErrWrongLogin;
+    if (httpStatus >= 200 && httpStatus < 300)
+        return kErrNone;
+    if (httpStatus == 401)
+        return kErrWrongLogin;
     return kErrDeviceRefused;
 }
 

@@ -22,8 +22,7 @@ struct ExchangeRequest {
 // digest state on entry; on return it holds the challenge to reuse next.
 // Every request it sends ends by `deadline`.
 uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, DigestState& state,
-                               const ExchangeRequest& request, Clock::time_point deadline,
-                               HttpResponse& response);
+                               const ExchangeRequest& request, Clock::time_point deadline, HttpResponse& response);
 
 // The code for an answer's HTTP status: kErrNone for 2xx, kErrWrongLogin for
 // 401, kErrDeviceRefused otherwise.

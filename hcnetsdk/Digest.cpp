@@ -12,10 +12,24 @@ namespace {
 
 bool IsTchar(char c)
 {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
     switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
-    case '-': case '.': case '^': case '_': case '`': case '|': case '~':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '*':
+    case '+':
+    case '-':
+    case '.':
+    case '^':
+    case '_':
+    case '`':
+    case '|':
+    case '~':
         return true;
     default:
         return false;
@@ -24,17 +38,22 @@ bool IsTchar(char c)
 
 bool IsToken68Char(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~' || c == '+' || c == '/';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~' || c == '+' || c == '/';
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
     }
     return true;
 }
@@ -43,7 +62,8 @@ bool IsPrintableAscii(std::string_view s)
 {
     for (char c : s) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u > 0x7E) return false;
+        if (u < 0x20 || u > 0x7E)
+            return false;
     }
     return true;
 }
@@ -63,19 +83,22 @@ public:
     bool SkipSpace()
     {
         size_t start = i_;
-        while (!AtEnd() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
+        while (!AtEnd() && (s_[i_] == ' ' || s_[i_] == '\t'))
+            ++i_;
         return i_ != start;
     }
 
     void SkipSpaceAndCommas()
     {
-        while (!AtEnd() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == ',')) ++i_;
+        while (!AtEnd() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == ','))
+            ++i_;
     }
 
     std::string_view Token()
     {
         size_t start = i_;
-        while (!AtEnd() && IsTchar(s_[i_])) ++i_;
+        while (!AtEnd() && IsTchar(s_[i_]))
+            ++i_;
         return s_.substr(start, i_ - start);
     }
 
@@ -88,12 +111,15 @@ public:
         ++i_;  // opening quote
         while (!AtEnd()) {
             char c = s_[i_++];
-            if (c == '"') return true;
+            if (c == '"')
+                return true;
             if (c == '\\') {
-                if (AtEnd()) return false;
+                if (AtEnd())
+                    return false;
                 c = s_[i_++];
             }
-            if (out.size() <= kMaxParamValue) out.push_back(c);
+            if (out.size() <= kMaxParamValue)
+                out.push_back(c);
         }
         return false;
     }
@@ -103,11 +129,15 @@ public:
     bool Token68()
     {
         size_t start = i_;
-        while (!AtEnd() && IsToken68Char(s_[i_])) ++i_;
-        if (i_ == start) return false;
-        while (!AtEnd() && s_[i_] == '=') ++i_;
+        while (!AtEnd() && IsToken68Char(s_[i_]))
+            ++i_;
+        if (i_ == start)
+            return false;
+        while (!AtEnd() && s_[i_] == '=')
+            ++i_;
         SkipSpace();
-        if (AtEnd() || Peek() == ',') return true;
+        if (AtEnd() || Peek() == ',')
+            return true;
         i_ = start;
         return false;
     }
@@ -128,14 +158,19 @@ struct ChallengeBuilder {
 
     void Add(std::string_view name, const std::string& value)
     {
-        if (!isDigest) return;
+        if (!isDigest)
+            return;
         std::string lower;
-        for (char ch : name) lower.push_back(Lower(ch));
+        for (char ch : name)
+            lower.push_back(Lower(ch));
         for (const std::string& s : seen) {
-            if (s == lower) unusable = true;  // each parameter at most once
+            if (s == lower)
+                unusable = true;  // each parameter at most once
         }
-        if (++count > kMaxParams) unusable = true;
-        if (unusable) return;
+        if (++count > kMaxParams)
+            unusable = true;
+        if (unusable)
+            return;
         seen.push_back(lower);
         if (value.size() > kMaxParamValue) {
             unusable = true;
@@ -144,30 +179,42 @@ struct ChallengeBuilder {
         if (lower == "realm") {
             hasRealm = true;
             c.realm = value;
-            if (!IsPrintableAscii(value)) unusable = true;
+            if (!IsPrintableAscii(value))
+                unusable = true;
         } else if (lower == "nonce") {
             hasNonce = !value.empty();
             c.nonce = value;
-            if (!IsPrintableAscii(value)) unusable = true;
+            if (!IsPrintableAscii(value))
+                unusable = true;
         } else if (lower == "opaque") {
             c.hasOpaque = true;
             c.opaque = value;
-            if (!IsPrintableAscii(value)) unusable = true;
+            if (!IsPrintableAscii(value))
+                unusable = true;
         } else if (lower == "algorithm") {
-            if (EqualsNoCase(value, "MD5")) c.algorithm = DigestAlgorithm::Md5;
-            else if (EqualsNoCase(value, "MD5-sess")) c.algorithm = DigestAlgorithm::Md5Sess;
-            else if (EqualsNoCase(value, "SHA-256")) c.algorithm = DigestAlgorithm::Sha256;
-            else if (EqualsNoCase(value, "SHA-256-sess")) c.algorithm = DigestAlgorithm::Sha256Sess;
-            else unusable = true;
+            if (EqualsNoCase(value, "MD5"))
+                c.algorithm = DigestAlgorithm::Md5;
+            else if (EqualsNoCase(value, "MD5-sess"))
+                c.algorithm = DigestAlgorithm::Md5Sess;
+            else if (EqualsNoCase(value, "SHA-256"))
+                c.algorithm = DigestAlgorithm::Sha256;
+            else if (EqualsNoCase(value, "SHA-256-sess"))
+                c.algorithm = DigestAlgorithm::Sha256Sess;
+            else
+                unusable = true;
         } else if (lower == "qop") {
             std::string_view list(value);
             while (!list.empty()) {
                 size_t comma = list.find(',');
                 std::string_view item = list.substr(0, comma);
-                while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
-                while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
-                if (EqualsNoCase(item, "auth")) hasQopAuth = true;
-                if (comma == std::string_view::npos) break;
+                while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
+                    item.remove_prefix(1);
+                while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
+                    item.remove_suffix(1);
+                if (EqualsNoCase(item, "auth"))
+                    hasQopAuth = true;
+                if (comma == std::string_view::npos)
+                    break;
                 list.remove_prefix(comma + 1);
             }
         } else if (lower == "stale") {
@@ -179,7 +226,8 @@ struct ChallengeBuilder {
 
     void Finish(std::vector<DigestChallenge>& out)
     {
-        if (isDigest && !unusable && hasRealm && hasNonce && hasQopAuth) out.push_back(c);
+        if (isDigest && !unusable && hasRealm && hasNonce && hasQopAuth)
+            out.push_back(c);
     }
 };
 
@@ -198,10 +246,14 @@ bool IsSess(DigestAlgorithm a)
 const char* AlgorithmName(DigestAlgorithm a)
 {
     switch (a) {
-    case DigestAlgorithm::Md5: return "MD5";
-    case DigestAlgorithm::Md5Sess: return "MD5-sess";
-    case DigestAlgorithm::Sha256: return "SHA-256";
-    case DigestAlgorithm::Sha256Sess: return "SHA-256-sess";
+    case DigestAlgorithm::Md5:
+        return "MD5";
+    case DigestAlgorithm::Md5Sess:
+        return "MD5-sess";
+    case DigestAlgorithm::Sha256:
+        return "SHA-256";
+    case DigestAlgorithm::Sha256Sess:
+        return "SHA-256-sess";
     }
     return "MD5";
 }
@@ -224,15 +276,15 @@ std::string Hash(DigestAlgorithm a, std::string_view data)
     const wchar_t* id = IsSha256(a) ? BCRYPT_SHA256_ALGORITHM : BCRYPT_MD5_ALGORITHM;
     const ULONG size = IsSha256(a) ? 32 : 16;
     BCRYPT_ALG_HANDLE alg = nullptr;
-    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&alg, id, nullptr, 0))) return {};
+    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&alg, id, nullptr, 0)))
+        return {};
     std::string hex;
     BCRYPT_HASH_HANDLE hash = nullptr;
     unsigned char digest[32] = {};
     if (BCRYPT_SUCCESS(BCryptCreateHash(alg, &hash, nullptr, 0, nullptr, 0, 0))) {
         // BCryptHashData takes a non-const pointer but does not write through it.
         PUCHAR p = reinterpret_cast<PUCHAR>(const_cast<char*>(data.data()));
-        if (data.size() <= 0xFFFFFFFFu &&
-            BCRYPT_SUCCESS(BCryptHashData(hash, p, static_cast<ULONG>(data.size()), 0)) &&
+        if (data.size() <= 0xFFFFFFFFu && BCRYPT_SUCCESS(BCryptHashData(hash, p, static_cast<ULONG>(data.size()), 0)) &&
             BCRYPT_SUCCESS(BCryptFinishHash(hash, digest, size, 0))) {
             hex = ToHex(digest, size);
         }
@@ -248,7 +300,8 @@ void AppendQuoted(std::string& out, std::string_view s)
 {
     out.push_back('"');
     for (char c : s) {
-        if (c == '"' || c == '\\') out.push_back('\\');
+        if (c == '"' || c == '\\')
+            out.push_back('\\');
         out.push_back(c);
     }
     out.push_back('"');
@@ -262,8 +315,8 @@ void AppendExtendedUser(std::string& out, std::string_view user)
     out += "username*=UTF-8''";
     for (char ch : user) {
         unsigned char c = static_cast<unsigned char>(ch);
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                     c == '-' || c == '.' || c == '_' || c == '~';
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~';
         if (plain) {
             out.push_back(static_cast<char>(c));
         } else {
@@ -285,25 +338,30 @@ std::string NcText(uint32_t nc)
 
 void WipeString(std::string& s)
 {
-    if (!s.empty()) SecureZeroMemory(&s[0], s.size());
+    if (!s.empty())
+        SecureZeroMemory(&s[0], s.size());
     s.clear();
 }
 
 void ParseDigestChallenges(std::string_view header, std::vector<DigestChallenge>& out)
 {
-    if (header.size() > kMaxChallengeHeader) return;
+    if (header.size() > kMaxChallengeHeader)
+        return;
     Cursor cur(header);
     std::string value;
     for (;;) {
         cur.SkipSpaceAndCommas();
-        if (cur.AtEnd()) return;
+        if (cur.AtEnd())
+            return;
         std::string_view scheme = cur.Token();
-        if (scheme.empty()) return;
+        if (scheme.empty())
+            return;
         ChallengeBuilder b;
         b.isDigest = EqualsNoCase(scheme, "Digest");
         bool spaced = cur.SkipSpace();
         if (!cur.AtEnd() && cur.Peek() != ',') {
-            if (!spaced) return;
+            if (!spaced)
+                return;
             if (cur.Token68()) {
                 b.unusable = true;  // no parameters to answer
                 b.Finish(out);
@@ -311,31 +369,39 @@ void ParseDigestChallenges(std::string_view header, std::vector<DigestChallenge>
             }
             for (;;) {
                 std::string_view name = cur.Token();
-                if (name.empty()) return;
+                if (name.empty())
+                    return;
                 cur.SkipSpace();
-                if (cur.Peek() != '=') return;
+                if (cur.Peek() != '=')
+                    return;
                 cur.Next();
                 cur.SkipSpace();
                 if (cur.Peek() == '"') {
-                    if (!cur.Quoted(value)) return;
+                    if (!cur.Quoted(value))
+                        return;
                 } else {
                     std::string_view token = cur.Token();
-                    if (token.empty()) return;
+                    if (token.empty())
+                        return;
                     value.assign(token.substr(0, kMaxParamValue + 1));
                 }
                 b.Add(name, value);
                 cur.SkipSpace();
-                if (cur.AtEnd()) break;
-                if (cur.Peek() != ',') return;
+                if (cur.AtEnd())
+                    break;
+                if (cur.Peek() != ',')
+                    return;
                 cur.SkipSpaceAndCommas();
-                if (cur.AtEnd()) break;
+                if (cur.AtEnd())
+                    break;
                 // Another parameter of this challenge, or the next challenge?
                 size_t save = cur.Pos();
                 bool isParam = !cur.Token().empty();
                 cur.SkipSpace();
                 isParam = isParam && cur.Peek() == '=';
                 cur.Seek(save);
-                if (!isParam) break;
+                if (!isParam)
+                    break;
             }
         }
         b.Finish(out);
@@ -345,7 +411,8 @@ void ParseDigestChallenges(std::string_view header, std::vector<DigestChallenge>
 const DigestChallenge* ChooseDigestChallenge(const std::vector<DigestChallenge>& challenges)
 {
     for (const DigestChallenge& c : challenges) {
-        if (IsSha256(c.algorithm)) return &c;
+        if (IsSha256(c.algorithm))
+            return &c;
     }
     return challenges.empty() ? nullptr : &challenges.front();
 }
@@ -358,13 +425,15 @@ std::string DigestResponse(const DigestChallenge& c, const DigestInput& in)
     a1.append(in.user).append(":").append(c.realm).append(":").append(in.password);
     std::string ha1 = Hash(a, a1);
     WipeString(a1);
-    if (ha1.empty()) return {};
+    if (ha1.empty())
+        return {};
     if (IsSess(a)) {
         std::string sess = ha1 + ":" + c.nonce + ":" + std::string(in.cnonce);
         WipeString(ha1);
         ha1 = Hash(a, sess);
         WipeString(sess);
-        if (ha1.empty()) return {};
+        if (ha1.empty())
+            return {};
     }
     std::string a2 = std::string(in.method) + ":" + std::string(in.uri);
     std::string ha2 = Hash(a, a2);
@@ -372,8 +441,7 @@ std::string DigestResponse(const DigestChallenge& c, const DigestInput& in)
         WipeString(ha1);
         return {};
     }
-    std::string kd = ha1 + ":" + c.nonce + ":" + NcText(in.nc) + ":" + std::string(in.cnonce) +
-                     ":auth:" + ha2;
+    std::string kd = ha1 + ":" + c.nonce + ":" + NcText(in.nc) + ":" + std::string(in.cnonce) + ":auth:" + ha2;
     WipeString(ha1);
     std::string response = Hash(a, kd);
     WipeString(kd);
@@ -383,11 +451,13 @@ std::string DigestResponse(const DigestChallenge& c, const DigestInput& in)
 std::string DigestAuthorization(const DigestChallenge& c, const DigestInput& in)
 {
     std::string response = DigestResponse(c, in);
-    if (response.empty()) return {};
+    if (response.empty())
+        return {};
     std::string h = "Digest ";
     if (c.userhash) {
         std::string userHash = Hash(c.algorithm, std::string(in.user) + ":" + c.realm);
-        if (userHash.empty()) return {};
+        if (userHash.empty())
+            return {};
         h += "username=";
         AppendQuoted(h, userHash);
     } else if (IsPrintableAscii(in.user)) {
@@ -413,7 +483,8 @@ std::string DigestAuthorization(const DigestChallenge& c, const DigestInput& in)
         h += ", opaque=";
         AppendQuoted(h, c.opaque);
     }
-    if (c.userhash) h += ", userhash=true";
+    if (c.userhash)
+        h += ", userhash=true";
     return h;
 }
 

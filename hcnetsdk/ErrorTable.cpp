@@ -32,7 +32,8 @@ constexpr const char* kUnknownMeaning = "unknown error";
 const ErrorEntry* Find(uint32_t code)
 {
     for (const ErrorEntry& e : kErrors) {
-        if (e.code == code) return &e;
+        if (e.code == code)
+            return &e;
     }
     return nullptr;
 }
@@ -53,8 +54,14 @@ const char* ErrorMeaning(uint32_t code)
     return e ? e->meaning : kUnknownMeaning;
 }
 
-uint32_t LastFailure() { return t_lastError; }
+uint32_t LastFailure()
+{
+    return t_lastError;
+}
 
-void SetLastFailure(uint32_t code) { t_lastError = code; }
+void SetLastFailure(uint32_t code)
+{
+    t_lastError = code;
+}
 
 }  // namespace hcnetsdk

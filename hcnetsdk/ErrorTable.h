@@ -32,8 +32,7 @@ uint32_t LastFailure();
 void SetLastFailure(uint32_t code);
 
 // Helper for the exports: records the code and returns the given result.
-template <typename T>
-T Fail(uint32_t code, T result)
+template <typename T> T Fail(uint32_t code, T result)
 {
     SetLastFailure(code);
     return result;

@@ -43,7 +43,8 @@ Library& Lib()
 bool FieldText(const char* field, size_t size, std::string_view& out)
 {
     const void* zero = std::memchr(field, 0, size);
-    if (!zero) return false;
+    if (!zero)
+        return false;
     out = std::string_view(field, static_cast<size_t>(static_cast<const char*>(zero) - field));
     return true;
 }
@@ -51,11 +52,13 @@ bool FieldText(const char* field, size_t size, std::string_view& out)
 // Host names and addresses: letters, digits, '.', '-', '_', ':' and brackets.
 bool ValidHost(std::string_view host)
 {
-    if (host.empty()) return false;
+    if (host.empty())
+        return false;
     for (char c : host) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
                         c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     return true;
 }
@@ -65,10 +68,11 @@ bool ValidHost(std::string_view host)
 bool Cp932ToUtf8(std::string_view text, SecretText& out)
 {
     out.Wipe();
-    if (text.empty()) return true;
+    if (text.empty())
+        return true;
     wchar_t wide[128];
-    const int n = MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                      wide, static_cast<int>(sizeof wide / sizeof wide[0]));
+    const int n = MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide,
+                                      static_cast<int>(sizeof wide / sizeof wide[0]));
     bool ok = false;
     if (n > 0) {
         char utf8[SecretText::kCapacity];
@@ -85,33 +89,39 @@ bool Cp932ToUtf8(std::string_view text, SecretText& out)
 bool ReadLoginRecord(const SdkLoginRecord& rec, DeviceTarget& target)
 {
     std::string_view address, user, password;
-    if (!FieldText(rec.address, sizeof rec.address, address) ||
-        !FieldText(rec.userName, sizeof rec.userName, user) ||
+    if (!FieldText(rec.address, sizeof rec.address, address) || !FieldText(rec.userName, sizeof rec.userName, user) ||
         !FieldText(rec.password, sizeof rec.password, password)) {
         return false;
     }
-    if (!ValidHost(address) || rec.port == 0) return false;
+    if (!ValidHost(address) || rec.port == 0)
+        return false;
     target.host.assign(address.begin(), address.end());
     target.port = rec.port;
     SecretText utf8User;  // the user is no secret, but the conversion is shared
-    if (!Cp932ToUtf8(user, utf8User) || !Cp932ToUtf8(password, target.password)) return false;
+    if (!Cp932ToUtf8(user, utf8User) || !Cp932ToUtf8(password, target.password))
+        return false;
     target.user.assign(utf8User.View());
     return true;
 }
 
 // The parts of an exchange's input and output records; false (bad
 // parameter) when they are not acceptable.
-bool ReadExchangeRecords(const SdkXmlInput& in, const SdkXmlOutput& out, RequestLine& line,
-                         std::string_view& body)
+bool ReadExchangeRecords(const SdkXmlInput& in, const SdkXmlOutput& out, RequestLine& line, std::string_view& body)
 {
-    if (in.size != kSdkRecordSize || out.size != kSdkRecordSize) return false;
-    if (!in.request || in.requestLength == 0 || in.requestLength > kMaxRequestText) return false;
-    if (!out.answer || out.answerCapacity == 0) return false;
-    if ((in.body == nullptr) != (in.bodyLength == 0) || in.bodyLength > kMaxRequestBody) return false;
+    if (in.size != kSdkRecordSize || out.size != kSdkRecordSize)
+        return false;
+    if (!in.request || in.requestLength == 0 || in.requestLength > kMaxRequestText)
+        return false;
+    if (!out.answer || out.answerCapacity == 0)
+        return false;
+    if ((in.body == nullptr) != (in.bodyLength == 0) || in.bodyLength > kMaxRequestBody)
+        return false;
     const std::string_view request(in.request, in.requestLength);
-    if (!ParseRequestLine(request, line)) return false;
+    if (!ParseRequestLine(request, line))
+        return false;
     body = in.body ? std::string_view(in.body, in.bodyLength) : std::string_view();
-    if (body.find('\0') != std::string_view::npos) return false;
+    if (body.find('\0') != std::string_view::npos)
+        return false;
     return true;
 }
 
@@ -120,7 +130,8 @@ int Init()
     Library& lib = Lib();
     std::unique_lock<std::shared_mutex> lock(lib.lifecycle);
     if (!lib.started) {
-        if (!lib.http.Open()) return Fail(kErrInternal, 0);
+        if (!lib.http.Open())
+            return Fail(kErrInternal, 0);
         lib.started = true;
     }
     SetLastFailure(kErrNone);
@@ -131,7 +142,8 @@ int Cleanup()
 {
     Library& lib = Lib();
     std::unique_lock<std::shared_mutex> lock(lib.lifecycle);
-    if (!lib.started) return Fail(kErrNotStarted, 0);
+    if (!lib.started)
+        return Fail(kErrNotStarted, 0);
     lib.logins.Clear();
     lib.http.Close();
     lib.started = false;
@@ -144,8 +156,10 @@ int32_t Login(void* loginRecord, void* deviceRecord)
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kCallDeadlineMs);
     Library& lib = Lib();
     std::shared_lock<std::shared_mutex> lock(lib.lifecycle);
-    if (!lib.started) return Fail(kErrNotStarted, -1);
-    if (!loginRecord || !deviceRecord) return Fail(kErrBadParameter, -1);
+    if (!lib.started)
+        return Fail(kErrNotStarted, -1);
+    if (!loginRecord || !deviceRecord)
+        return Fail(kErrBadParameter, -1);
     DeviceTarget target;
     if (!ReadLoginRecord(*static_cast<const SdkLoginRecord*>(loginRecord), target)) {
         return Fail(kErrBadParameter, -1);
@@ -158,8 +172,10 @@ int32_t Login(void* loginRecord, void* deviceRecord)
     rq.answerLimit = kUserCheckAnswerLimit;
     HttpResponse response;
     uint32_t code = AuthenticatedExchange(lib.http, target, state, rq, deadline, response);
-    if (code == kErrNone) code = StatusCode(response.status);
-    if (code != kErrNone) return Fail(code, -1);
+    if (code == kErrNone)
+        code = StatusCode(response.status);
+    if (code != kErrNone)
+        return Fail(code, -1);
 
     const int32_t id = lib.logins.Add(target, state);
     std::memset(deviceRecord, 0, sizeof(SdkDeviceRecord));
@@ -172,17 +188,21 @@ int Exchange(int32_t loginId, void* input, void* output)
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kCallDeadlineMs);
     Library& lib = Lib();
     std::shared_lock<std::shared_mutex> lock(lib.lifecycle);
-    if (!lib.started) return Fail(kErrNotStarted, 0);
-    if (!input || !output) return Fail(kErrBadParameter, 0);
+    if (!lib.started)
+        return Fail(kErrNotStarted, 0);
+    if (!input || !output)
+        return Fail(kErrBadParameter, 0);
     const SdkXmlInput& in = *static_cast<const SdkXmlInput*>(input);
     const SdkXmlOutput& out = *static_cast<const SdkXmlOutput*>(output);
     RequestLine line;
     std::string_view body;
-    if (!ReadExchangeRecords(in, out, line, body)) return Fail(kErrBadParameter, 0);
+    if (!ReadExchangeRecords(in, out, line, body))
+        return Fail(kErrBadParameter, 0);
 
     DeviceTarget target;
     DigestState state;
-    if (!lib.logins.Acquire(loginId, target, state)) return Fail(kErrNotLoggedIn, 0);
+    if (!lib.logins.Acquire(loginId, target, state))
+        return Fail(kErrNotLoggedIn, 0);
 
     ExchangeRequest rq;
     rq.method = line.method;
@@ -192,16 +212,21 @@ int Exchange(int32_t loginId, void* input, void* output)
     HttpResponse response;
     uint32_t code = AuthenticatedExchange(lib.http, target, state, rq, deadline, response);
     lib.logins.Store(loginId, state);
-    if (code != kErrNone) return Fail(code, 0);
+    if (code != kErrNone)
+        return Fail(code, 0);
 
     // The body goes to the caller whatever the status; a terminating zero
     // follows it when there is room.
     const size_t n = response.body.size();
-    if (n > 0) std::memcpy(out.answer, response.body.data(), n);
-    if (n < out.answerCapacity) out.answer[n] = '\0';
+    if (n > 0)
+        std::memcpy(out.answer, response.body.data(), n);
+    if (n < out.answerCapacity)
+        out.answer[n] = '\0';
     code = StatusCode(response.status);
-    if (code == kErrNone && response.bodyTooLarge) code = kErrAnswerTooLarge;
-    if (code != kErrNone) return Fail(code, 0);
+    if (code == kErrNone && response.bodyTooLarge)
+        code = kErrAnswerTooLarge;
+    if (code != kErrNone)
+        return Fail(code, 0);
     SetLastFailure(kErrNone);
     return 1;
 }

@@ -17,11 +17,11 @@ constexpr size_t kSendSlice = 4096;
 // What one attempt saw of the answer, shared by the stream and the callbacks.
 struct Watch {
     Clock::time_point deadline;
-    bool inBody = false;         // the header block has been read
-    size_t handedOut = 0;        // answer bytes given to the parser
-    bool timedOut = false;       // deadline or idle time-out reached
+    bool inBody = false;    // the header block has been read
+    size_t handedOut = 0;   // answer bytes given to the parser
+    bool timedOut = false;  // deadline or idle time-out reached
     bool headerTooLarge = false;
-    char tail[3] = {};           // the last bytes given to the parser
+    char tail[3] = {};  // the last bytes given to the parser
 };
 
 // Milliseconds to wait for the socket: the idle time-out, cut at the deadline.
@@ -55,7 +55,8 @@ public:
     {
         if (pos_ == len_) {
             const ssize_t got = Fill();
-            if (got <= 0) return got;
+            if (got <= 0)
+                return got;
         }
         size_t n = std::min(size, len_ - pos_);
         if (!watch_.inBody) {
@@ -108,7 +109,8 @@ private:
             return -1;
         }
         const int got = recv(sock_, buf_, sizeof buf_, 0);
-        if (got <= 0) return got < 0 ? -1 : 0;
+        if (got <= 0)
+            return got < 0 ? -1 : 0;
         pos_ = 0;
         len_ = static_cast<size_t>(got);
         return got;
@@ -126,7 +128,7 @@ public:
     GuardedClient(const std::string& host, int port) : ClientImpl(host, port)
     {
         set_keep_alive(true);
-        set_url_encode(false);     // the Digest answer covers the target as sent
+        set_url_encode(false);       // the Digest answer covers the target as sent
         set_follow_location(false);  // a switch's answer is taken as it is
     }
     Watch* watch = nullptr;
@@ -137,7 +139,8 @@ private:
         GuardedStream stream(socket.sock, *watch);
         const bool ok = callback(stream);
         // Extra bytes would be taken for the next answer: drop the connection.
-        if (stream.Unread()) shutdown(socket.sock, SD_BOTH);
+        if (stream.Unread())
+            shutdown(socket.sock, SD_BOTH);
         return ok;
     }
 };
@@ -153,7 +156,8 @@ bool FramingUsable(const httplib::Response& res)
 {
     const auto lengths = res.headers.equal_range("Content-Length");
     for (auto it = lengths.first; it != lengths.second; ++it) {
-        if (!AllDigits(it->second) || it->second != lengths.first->second) return false;
+        if (!AllDigits(it->second) || it->second != lengths.first->second)
+            return false;
     }
     const size_t codings = res.headers.count("Transfer-Encoding");
     return codings == 0 || (codings == 1 && httplib::detail::is_chunked_transfer_encoding(res.headers));
@@ -188,7 +192,8 @@ void HttpSession::Close()
 std::unique_ptr<HttpSession::Connection> HttpSession::Take(std::string_view host, uint16_t port)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_) return nullptr;
+    if (!open_)
+        return nullptr;
     for (auto it = idle_.begin(); it != idle_.end(); ++it) {
         if ((*it)->host == host && (*it)->port == port) {
             std::unique_ptr<Connection> c = std::move(*it);
@@ -201,24 +206,28 @@ std::unique_ptr<HttpSession::Connection> HttpSession::Take(std::string_view host
 
 void HttpSession::Give(std::unique_ptr<Connection> connection)
 {
-    if (!connection->client.is_socket_open()) return;
+    if (!connection->client.is_socket_open())
+        return;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_) return;
-    if (idle_.size() >= kMaxIdleConnections) idle_.erase(idle_.begin());
+    if (!open_)
+        return;
+    if (idle_.size() >= kMaxIdleConnections)
+        idle_.erase(idle_.begin());
     idle_.push_back(std::move(connection));
 }
 
-uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, Clock::time_point deadline,
-                           HttpResponse& response)
+uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, Clock::time_point deadline, HttpResponse& response)
 {
     std::unique_ptr<Connection> connection = Take(rq.host, rq.port);
-    if (!connection) return kErrNotStarted;
+    if (!connection)
+        return kErrNotStarted;
     GuardedClient& client = connection->client;
 
     for (int attempt = 0;; ++attempt) {
         response = HttpResponse{};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return kErrTimeout;
+        if (left <= 0)
+            return kErrTimeout;
         const long long connectMs = std::min<long long>(left, kConnectTimeoutMs);
         client.set_connection_timeout(static_cast<time_t>(connectMs / 1000),
                                       static_cast<time_t>(connectMs % 1000) * 1000);
@@ -231,7 +240,8 @@ uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, Clock::time_
         req.method.assign(rq.method);
         req.path.assign(rq.target);
         req.headers.emplace("User-Agent", "Zentrova-HCNetSDK/1.0");
-        if (!rq.authorization.empty()) req.headers.emplace("Authorization", std::string(rq.authorization));
+        if (!rq.authorization.empty())
+            req.headers.emplace("Authorization", std::string(rq.authorization));
         if (!rq.body.empty()) {
             req.body.assign(rq.body);
             req.headers.emplace("Content-Type", rq.body.front() == '{' ? "application/json" : "application/xml");
@@ -254,10 +264,12 @@ uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, Clock::time_
             received += n;
             const size_t room = bodyLimit - response.body.size();
             response.body.append(data, std::min(n, room));
-            if (n <= room) return true;
+            if (n <= room)
+                return true;
             response.bodyTooLarge = true;
             // A known length is enough; otherwise see whether the answer ends.
-            if (lengthKnown) return false;
+            if (lengthKnown)
+                return false;
             if (received - bodyLimit > kMaxOverrun) {
                 unusable = true;
                 return false;
@@ -271,16 +283,21 @@ uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, Clock::time_
         client.watch = nullptr;
         response.status = static_cast<uint32_t>(std::max(0, res.status));
 
-        if (watch.timedOut) return kErrTimeout;
-        if (watch.headerTooLarge || unusable) return kErrAnswerMalformed;
+        if (watch.timedOut)
+            return kErrTimeout;
+        if (watch.headerTooLarge || unusable)
+            return kErrAnswerMalformed;
         if (ok) {
-            if (res.status < 100) return kErrAnswerMalformed;
+            if (res.status < 100)
+                return kErrAnswerMalformed;
             // cpp-httplib takes a chunk followed by anything but CRLF as the
             // end of the body; a whole chunked body ends "0\r\n\r\n".
-            if (chunked && std::memcmp(watch.tail, "\n\r\n", 3) != 0) return kErrAnswerMalformed;
+            if (chunked && std::memcmp(watch.tail, "\n\r\n", 3) != 0)
+                return kErrAnswerMalformed;
             if (res.status == 401) {
                 const auto range = res.headers.equal_range("WWW-Authenticate");
-                for (auto it = range.first; it != range.second; ++it) response.challenges.push_back(it->second);
+                for (auto it = range.first; it != range.second; ++it)
+                    response.challenges.push_back(it->second);
             }
             Give(std::move(connection));
             return kErrNone;
@@ -296,7 +313,8 @@ uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, Clock::time_
         case httplib::Error::Read:
         case httplib::Error::Write:
             // A kept-alive connection the switch had closed: once more, fresh.
-            if (reused && attempt == 0 && watch.handedOut == 0) continue;
+            if (reused && attempt == 0 && watch.handedOut == 0)
+                continue;
             return error == httplib::Error::Write ? kErrConnect : kErrAnswerMalformed;
         default:
             return kErrAnswerMalformed;

@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 // An unreachable, silent or hostile switch never holds the caller for long.
 constexpr int kConnectTimeoutMs = 3000;
-constexpr int kIdleTimeoutMs = 5000;   // sending or receiving without progress
+constexpr int kIdleTimeoutMs = 5000;    // sending or receiving without progress
 constexpr int kCallDeadlineMs = 10000;  // one library call, all its requests
 // The answer's status line and headers: a switch needs a few hundred bytes.
 constexpr size_t kMaxHeaderBlock = 64 * 1024;
@@ -28,7 +28,7 @@ constexpr size_t kMaxHeaderBlock = 64 * 1024;
 constexpr size_t kMaxOverrun = 1024 * 1024;
 
 struct HttpRequest {
-    std::string_view host;           // ASCII
+    std::string_view host;  // ASCII
     uint16_t port = 0;
     std::string_view method;         // ASCII
     std::string_view target;         // "/path?query", printable ASCII
@@ -58,8 +58,7 @@ public:
     // kErrNone when a whole answer arrived (whatever the status), otherwise
     // why not. A request on a kept-alive connection that failed before any
     // byte of the answer is sent once more on a fresh connection.
-    uint32_t Send(const HttpRequest& request, size_t bodyLimit, Clock::time_point deadline,
-                  HttpResponse& response);
+    uint32_t Send(const HttpRequest& request, size_t bodyLimit, Clock::time_point deadline, HttpResponse& response);
 
 private:
     struct Connection;

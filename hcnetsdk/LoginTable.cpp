@@ -7,9 +7,11 @@ namespace hcnetsdk {
 
 LoginTable::Entry* LoginTable::Find(int32_t id)
 {
-    if (id < 0) return nullptr;
+    if (id < 0)
+        return nullptr;
     for (auto& e : entries_) {
-        if (e->id == id) return e.get();
+        if (e->id == id)
+            return e.get();
     }
     return nullptr;
 }
@@ -39,7 +41,8 @@ bool LoginTable::Acquire(int32_t id, DeviceTarget& target, DigestState& state)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     Entry* e = Find(id);
-    if (!e) return false;
+    if (!e)
+        return false;
     e->lastUse = ++useClock_;
     if (e->digest.hasChallenge) {
         if (e->digest.nc == 0xFFFFFFFFu) {
@@ -56,10 +59,12 @@ bool LoginTable::Acquire(int32_t id, DeviceTarget& target, DigestState& state)
 
 void LoginTable::Store(int32_t id, const DigestState& state)
 {
-    if (!state.changed) return;
+    if (!state.changed)
+        return;
     std::lock_guard<std::mutex> lock(mutex_);
     Entry* e = Find(id);
-    if (!e) return;
+    if (!e)
+        return;
     e->digest = state;
     e->digest.changed = false;
 }

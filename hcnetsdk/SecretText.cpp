@@ -13,15 +13,18 @@ void WipeBytes(void* data, size_t size)
 
 SecretText& SecretText::operator=(const SecretText& other)
 {
-    if (this != &other) Assign(other.View());
+    if (this != &other)
+        Assign(other.View());
     return *this;
 }
 
 bool SecretText::Assign(std::string_view s)
 {
     Wipe();
-    if (s.size() > kCapacity) return false;
-    if (!s.empty()) std::memcpy(buf_, s.data(), s.size());
+    if (s.size() > kCapacity)
+        return false;
+    if (!s.empty())
+        std::memcpy(buf_, s.data(), s.size());
     size_ = s.size();
     return true;
 }

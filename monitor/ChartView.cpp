@@ -82,8 +82,8 @@ LRESULT CALLBACK CChartView::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
         RECT client;
         GetClientRect(hwnd, &client);
         HDC memory = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right > 0 ? client.right : 1,
-                                                client.bottom > 0 ? client.bottom : 1);
+        HBITMAP bitmap =
+            CreateCompatibleBitmap(dc, client.right > 0 ? client.right : 1, client.bottom > 0 ? client.bottom : 1);
         HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
         FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         if (self)
@@ -157,8 +157,9 @@ void CChartView::Paint(HDC dc, const RECT& client) const
 
     // Time axis: clock labels on whole two-minute marks.
     if (any) {
-        for (int64_t t = start + (kLabelStepSeconds - ((start % kLabelStepSeconds) + kLabelStepSeconds) %
-                                                         kLabelStepSeconds) % kLabelStepSeconds;
+        for (int64_t t =
+                 start + (kLabelStepSeconds - ((start % kLabelStepSeconds) + kLabelStepSeconds) % kLabelStepSeconds) %
+                             kLabelStepSeconds;
              t <= end; t += kLabelStepSeconds) {
             int x = plot.left + static_cast<int>((t - start) * width / kHistorySeconds);
             MoveToEx(dc, x, plot.top, nullptr);

@@ -81,8 +81,8 @@ std::string IsoTimeText(const SampleTime& time)
         offset = -offset;
     char text[40];
     snprintf(text, sizeof(text), "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", static_cast<int>(year),
-             static_cast<int>(month), static_cast<int>(day), static_cast<int>(s / 3600),
-             static_cast<int>(s / 60 % 60), static_cast<int>(s % 60), sign, offset / 60, offset % 60);
+             static_cast<int>(month), static_cast<int>(day), static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
+             static_cast<int>(s % 60), sign, offset / 60, offset % 60);
     return text;
 }
 

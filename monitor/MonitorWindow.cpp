@@ -65,10 +65,7 @@ const dlg::MessageEntry CMonitorWindow::kMessageEntries[] = {
 const dlg::MessageTable CMonitorWindow::kMessageTable = dlg::MakeTable(CMonitorWindow::kMessageEntries);
 
 CMonitorWindow::CMonitorWindow(const SdkApi& api, const MonitorConnection& connection)
-    : dlg::CDialog(IDD, nullptr),
-      m_api(api),
-      m_connection(connection),
-      m_history(connection.ports),
+    : dlg::CDialog(IDD, nullptr), m_api(api), m_connection(connection), m_history(connection.ports),
       m_rowColours(static_cast<size_t>(connection.ports)),
       m_power(static_cast<size_t>(connection.ports), std::numeric_limits<double>::quiet_NaN())
 {
@@ -173,8 +170,7 @@ void CMonitorWindow::RestorePlacement()
     // A place on no screen any more (a screen removed) falls back to the owner's.
     if (!MonitorFromRect(&r, MONITOR_DEFAULTTONULL))
         OffsetRect(&r, owner.left + 40 - r.left, owner.top + 40 - r.top);
-    SetWindowPos(Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMonitorWindow::SavePlacement()

@@ -69,11 +69,9 @@ bool LoginLost(const HubError& error)
     return error.code == 5 || error.code == 2 || error.code == 3;
 }
 
-
 }  // namespace
 
-CMonitorWorker::CMonitorWorker(const SdkApi& api, HWND target, const MonitorConnection& connection,
-                               int intervalSeconds)
+CMonitorWorker::CMonitorWorker(const SdkApi& api, HWND target, const MonitorConnection& connection, int intervalSeconds)
     : m_shared(std::make_shared<Shared>(api, target, connection, intervalSeconds))
 {
 }

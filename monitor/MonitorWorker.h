@@ -43,9 +43,9 @@ struct PortReport {
 struct ScanReport {
     SampleTime time;
     DWORD durationMs = 0;
-    bool fullScan = true;            // false: the one port watched after a restart
-    std::vector<PortReport> ports;   // the good answers, in port order
-    std::wstring error;              // "message(code)" of the first failure; empty when none
+    bool fullScan = true;           // false: the one port watched after a restart
+    std::vector<PortReport> ports;  // the good answers, in port order
+    std::wstring error;             // "message(code)" of the first failure; empty when none
 };
 
 struct RestartReport {

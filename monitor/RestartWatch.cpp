@@ -58,8 +58,7 @@ std::wstring CRestartWatch::Text() const
         break;
     case State::kNotBack:
         if (m_sawDown)
-            swprintf(text, 160, L"%d 番ポート: %ls にリンク切断、2 分以内に復帰しませんでした。", m_port,
-                     down.c_str());
+            swprintf(text, 160, L"%d 番ポート: %ls にリンク切断、2 分以内に復帰しませんでした。", m_port, down.c_str());
         else
             swprintf(text, 160, L"%d 番ポート: リンク切断を確認できないまま 2 分が過ぎました。", m_port);
         break;

@@ -16,7 +16,7 @@ constexpr uint32_t RgbColour(unsigned r, unsigned g, unsigned b)
 }
 
 struct RowColours {
-    uint32_t text = kKeepColour;        // kKeepColour: the list's own colour
+    uint32_t text = kKeepColour;  // kKeepColour: the list's own colour
     uint32_t background = kKeepColour;
 };
 

@@ -9,9 +9,8 @@
 #define ZENTROVA_VERSION_BUILD 1
 
 // 1,0,0,1 for FILEVERSION and PRODUCTVERSION.
-#define ZENTROVA_VERSION_NUMBERS \
-    ZENTROVA_VERSION_MAJOR, ZENTROVA_VERSION_MINOR, \
-    ZENTROVA_VERSION_PATCH, ZENTROVA_VERSION_BUILD
+#define ZENTROVA_VERSION_NUMBERS                                                                                       \
+    ZENTROVA_VERSION_MAJOR, ZENTROVA_VERSION_MINOR, ZENTROVA_VERSION_PATCH, ZENTROVA_VERSION_BUILD
 
 // "1.0.0.1": the dotted parts pasted into one preprocessing number, then
 // turned into a string literal (a resource compiler does not join adjacent
@@ -20,9 +19,8 @@
 #define ZENTROVA_VERSION_STR_(x) #x
 #define ZENTROVA_VERSION_STR(x) ZENTROVA_VERSION_STR_(x)
 #define ZENTROVA_VERSION_JOIN(a, b, c, d) ZENTROVA_VERSION_JOIN_(a, b, c, d)
-#define ZENTROVA_VERSION_TEXT                                      \
-    ZENTROVA_VERSION_STR(ZENTROVA_VERSION_JOIN(                    \
-        ZENTROVA_VERSION_MAJOR, ZENTROVA_VERSION_MINOR,            \
-        ZENTROVA_VERSION_PATCH, ZENTROVA_VERSION_BUILD))
+#define ZENTROVA_VERSION_TEXT                                                                                          \
+    ZENTROVA_VERSION_STR(ZENTROVA_VERSION_JOIN(ZENTROVA_VERSION_MAJOR, ZENTROVA_VERSION_MINOR, ZENTROVA_VERSION_PATCH, \
+                                               ZENTROVA_VERSION_BUILD))
 
-#endif // ZENTROVA_VERSION_H
+#endif  // ZENTROVA_VERSION_H

@@ -12,12 +12,27 @@ const wchar_t* g_testFolder = nullptr;
 DWORD g_loadError = 0;
 char g_standInMessage[256];
 
-int HCNETSDK_CALL StandInInit() { return 0; }
+int HCNETSDK_CALL StandInInit()
+{
+    return 0;
+}
 // Nothing was started, so there is nothing to stop.
-int HCNETSDK_CALL StandInCleanup() { return 1; }
-int32_t HCNETSDK_CALL StandInLogin(void*, void*) { return -1; }
-int HCNETSDK_CALL StandInStdXmlConfig(int32_t, void*, void*) { return 0; }
-uint32_t HCNETSDK_CALL StandInGetLastError() { return g_loadError; }
+int HCNETSDK_CALL StandInCleanup()
+{
+    return 1;
+}
+int32_t HCNETSDK_CALL StandInLogin(void*, void*)
+{
+    return -1;
+}
+int HCNETSDK_CALL StandInStdXmlConfig(int32_t, void*, void*)
+{
+    return 0;
+}
+uint32_t HCNETSDK_CALL StandInGetLastError()
+{
+    return g_loadError;
+}
 
 char* HCNETSDK_CALL StandInGetErrorMsg(int32_t*)
 {
@@ -40,8 +55,7 @@ bool ExeFolder(wchar_t* folder, DWORD size)
     return true;
 }
 
-template <typename Fn>
-bool Resolve(HMODULE module, const char* name, Fn& entry)
+template <typename Fn> bool Resolve(HMODULE module, const char* name, Fn& entry)
 {
     entry = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
     return entry != nullptr;
@@ -67,8 +81,8 @@ void CSdkLibrary::UseStandIns(DWORD windowsError)
         m_module = nullptr;
     }
     g_loadError = windowsError;
-    m_api = SdkApi{StandInInit, StandInCleanup, StandInLogin, StandInStdXmlConfig,
-                   StandInGetLastError, StandInGetErrorMsg};
+    m_api =
+        SdkApi{StandInInit, StandInCleanup, StandInLogin, StandInStdXmlConfig, StandInGetLastError, StandInGetErrorMsg};
 }
 
 bool CSdkLibrary::Load()
@@ -103,12 +117,18 @@ bool CSdkLibrary::Load()
     }
 
     const wchar_t* missing = nullptr;
-    if (!Resolve(m_module, "NET_DVR_Init", m_api.Init)) missing = L"NET_DVR_Init";
-    else if (!Resolve(m_module, "NET_DVR_Cleanup", m_api.Cleanup)) missing = L"NET_DVR_Cleanup";
-    else if (!Resolve(m_module, "NET_DVR_Login_V40", m_api.Login)) missing = L"NET_DVR_Login_V40";
-    else if (!Resolve(m_module, "NET_DVR_STDXMLConfig", m_api.StdXmlConfig)) missing = L"NET_DVR_STDXMLConfig";
-    else if (!Resolve(m_module, "NET_DVR_GetLastError", m_api.GetLastError)) missing = L"NET_DVR_GetLastError";
-    else if (!Resolve(m_module, "NET_DVR_GetErrorMsg", m_api.GetErrorMsg)) missing = L"NET_DVR_GetErrorMsg";
+    if (!Resolve(m_module, "NET_DVR_Init", m_api.Init))
+        missing = L"NET_DVR_Init";
+    else if (!Resolve(m_module, "NET_DVR_Cleanup", m_api.Cleanup))
+        missing = L"NET_DVR_Cleanup";
+    else if (!Resolve(m_module, "NET_DVR_Login_V40", m_api.Login))
+        missing = L"NET_DVR_Login_V40";
+    else if (!Resolve(m_module, "NET_DVR_STDXMLConfig", m_api.StdXmlConfig))
+        missing = L"NET_DVR_STDXMLConfig";
+    else if (!Resolve(m_module, "NET_DVR_GetLastError", m_api.GetLastError))
+        missing = L"NET_DVR_GetLastError";
+    else if (!Resolve(m_module, "NET_DVR_GetErrorMsg", m_api.GetErrorMsg))
+        missing = L"NET_DVR_GetErrorMsg";
     m_failureText[0] = L'\0';
     if (!missing)
         return true;

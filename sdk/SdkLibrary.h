@@ -8,12 +8,12 @@
 #include "HCNetSDK.h"
 
 struct SdkApi {
-    PFN_NET_DVR_Init         Init;
-    PFN_NET_DVR_Cleanup      Cleanup;
-    PFN_NET_DVR_Login_V40    Login;
+    PFN_NET_DVR_Init Init;
+    PFN_NET_DVR_Cleanup Cleanup;
+    PFN_NET_DVR_Login_V40 Login;
     PFN_NET_DVR_STDXMLConfig StdXmlConfig;
     PFN_NET_DVR_GetLastError GetLastError;
-    PFN_NET_DVR_GetErrorMsg  GetErrorMsg;
+    PFN_NET_DVR_GetErrorMsg GetErrorMsg;
 };
 
 class CSdkLibrary {

@@ -30,8 +30,10 @@ bool IsPasswordKey(const wchar_t* key)
     const int length = static_cast<int>(wcsnlen(key, kMaxKeyLength));
     int first = 0;
     int last = length;
-    while (first < last && IsProfileBlank(key[first])) ++first;
-    while (last > first && IsProfileBlank(key[last - 1])) --last;
+    while (first < last && IsProfileBlank(key[first]))
+        ++first;
+    while (last > first && IsProfileBlank(key[last - 1]))
+        --last;
     return CompareStringOrdinal(key + first, last - first, kPasswordKey, -1, TRUE) == CSTR_EQUAL;
 }
 
@@ -55,17 +57,16 @@ void CopyCut(wchar_t* target, size_t size, const wchar_t* source)
 }  // namespace
 
 CIniSettings::CIniSettings()
-    : m_modulePath{}, m_drive{}, m_directory{}, m_baseName{}, m_extension{}, m_value{}, m_iniPath{},
-      m_defaultPassword{}
+    : m_modulePath{}, m_drive{}, m_directory{}, m_baseName{}, m_extension{}, m_value{}, m_iniPath{}, m_defaultPassword{}
 {
     BuildIniPath();
 }
 
 CIniSettings::CIniSettings(const wchar_t* modulePath)
-    : m_modulePath{}, m_drive{}, m_directory{}, m_baseName{}, m_extension{}, m_value{}, m_iniPath{},
-      m_defaultPassword{}
+    : m_modulePath{}, m_drive{}, m_directory{}, m_baseName{}, m_extension{}, m_value{}, m_iniPath{}, m_defaultPassword{}
 {
-    if (modulePath == nullptr || wcsnlen(modulePath, kPathSize) >= static_cast<size_t>(kPathSize)) return;
+    if (modulePath == nullptr || wcsnlen(modulePath, kPathSize) >= static_cast<size_t>(kPathSize))
+        return;
     CopyCut(m_modulePath, kPathSize, modulePath);
     ComposeIniPath();
 }
@@ -90,14 +91,16 @@ void CIniSettings::BuildIniPath()
 void CIniSettings::ComposeIniPath()
 {
     m_iniPath[0] = L'\0';
-    if (_wsplitpath_s(m_modulePath, m_drive, kPathSize, m_directory, kPathSize, m_baseName, kPathSize,
-                      m_extension, kPathSize) != 0) {
+    if (_wsplitpath_s(m_modulePath, m_drive, kPathSize, m_directory, kPathSize, m_baseName, kPathSize, m_extension,
+                      kPathSize) != 0) {
         return;
     }
     // Only a full path names a place of its own: the profile service would look
     // for a bare file name in the Windows folder.
-    if ((m_directory[0] != L'\\' && m_directory[0] != L'/') || m_baseName[0] == L'\0') return;
-    if (wcscat_s(m_drive, kPathSize, m_directory) != 0) return;
+    if ((m_directory[0] != L'\\' && m_directory[0] != L'/') || m_baseName[0] == L'\0')
+        return;
+    if (wcscat_s(m_drive, kPathSize, m_directory) != 0)
+        return;
     // At most 259 + 259 + 4 units: far below the 1024 of m_iniPath and of wsprintfW.
     wsprintfW(m_iniPath, L"%s%s.ini", m_drive, m_baseName);
 }
@@ -132,11 +135,14 @@ int CIniSettings::ReadString(const wchar_t* section, const wchar_t* key, const w
 
 BOOL CIniSettings::WriteString(const wchar_t* section, const wchar_t* key, const wchar_t* value)
 {
-    if (m_iniPath[0] == L'\0' || section == nullptr || key == nullptr || value == nullptr) return FALSE;
-    if (HasLineBreak(section) || HasLineBreak(key)) return FALSE;
+    if (m_iniPath[0] == L'\0' || section == nullptr || key == nullptr || value == nullptr)
+        return FALSE;
+    if (HasLineBreak(section) || HasLineBreak(key))
+        return FALSE;
 
     if (!IsPasswordKey(key)) {
-        if (HasLineBreak(value)) return FALSE;
+        if (HasLineBreak(value))
+            return FALSE;
         return WritePrivateProfileStringW(section, key, value, m_iniPath);
     }
 
@@ -157,9 +163,11 @@ const wchar_t* CIniSettings::DefaultPassword()
 
     // <exe base name>.defaults.ini: the settings file's path with another ending.
     const size_t length = wcsnlen(m_iniPath, kIniPathSize);
-    if (length <= kIniExtensionLength) return m_defaultPassword;
+    if (length <= kIniExtensionLength)
+        return m_defaultPassword;
     const size_t stem = length - kIniExtensionLength;
-    if (stem + kDefaultsExtensionLength >= static_cast<size_t>(kIniPathSize)) return m_defaultPassword;
+    if (stem + kDefaultsExtensionLength >= static_cast<size_t>(kIniPathSize))
+        return m_defaultPassword;
 
     wchar_t path[kIniPathSize];
     std::wmemcpy(path, m_iniPath, stem);

@@ -26,13 +26,17 @@ bool HasProtectedMarker(const wchar_t* text)
 
 DWORD EncodeProtectedText(const BYTE* bytes, DWORD count, wchar_t* out, DWORD outSize)
 {
-    if (out == nullptr || outSize == 0) return 0;
+    if (out == nullptr || outSize == 0)
+        return 0;
     out[0] = L'\0';
-    if (bytes == nullptr || count == 0 || outSize <= kMarkerLength) return 0;
+    if (bytes == nullptr || count == 0 || outSize <= kMarkerLength)
+        return 0;
 
     DWORD needed = 0;  // units including the terminating zero
-    if (!CryptBinaryToStringW(bytes, count, kBase64Flags, nullptr, &needed) || needed == 0) return 0;
-    if (needed > outSize - kMarkerLength) return 0;
+    if (!CryptBinaryToStringW(bytes, count, kBase64Flags, nullptr, &needed) || needed == 0)
+        return 0;
+    if (needed > outSize - kMarkerLength)
+        return 0;
 
     std::wmemcpy(out, kProtectedMarker, kMarkerLength);
     DWORD written = outSize - kMarkerLength;
@@ -46,24 +50,28 @@ DWORD EncodeProtectedText(const BYTE* bytes, DWORD count, wchar_t* out, DWORD ou
 
 bool DecodeProtectedText(const wchar_t* text, BYTE* out, DWORD outSize, DWORD* count)
 {
-    if (count == nullptr) return false;
+    if (count == nullptr)
+        return false;
     *count = 0;
-    if (out == nullptr || !HasProtectedMarker(text)) return false;
+    if (out == nullptr || !HasProtectedMarker(text))
+        return false;
 
     const wchar_t* base64 = text + kMarkerLength;
     const size_t length = std::wcslen(base64);
-    if (length == 0 || length >= kProtectedTextSize) return false;
+    if (length == 0 || length >= kProtectedTextSize)
+        return false;
 
     DWORD needed = 0;
-    if (!CryptStringToBinaryW(base64, static_cast<DWORD>(length), CRYPT_STRING_BASE64, nullptr, &needed,
-                              nullptr, nullptr)) {
+    if (!CryptStringToBinaryW(base64, static_cast<DWORD>(length), CRYPT_STRING_BASE64, nullptr, &needed, nullptr,
+                              nullptr)) {
         return false;
     }
-    if (needed == 0 || needed > outSize) return false;
+    if (needed == 0 || needed > outSize)
+        return false;
 
     DWORD decoded = outSize;
-    if (!CryptStringToBinaryW(base64, static_cast<DWORD>(length), CRYPT_STRING_BASE64, out, &decoded,
-                              nullptr, nullptr)) {
+    if (!CryptStringToBinaryW(base64, static_cast<DWORD>(length), CRYPT_STRING_BASE64, out, &decoded, nullptr,
+                              nullptr)) {
         return false;
     }
     *count = decoded;
@@ -72,9 +80,11 @@ bool DecodeProtectedText(const wchar_t* text, BYTE* out, DWORD outSize, DWORD* c
 
 bool ProtectPassword(const wchar_t* password, DWORD maxUnits, wchar_t* out, DWORD outSize)
 {
-    if (out == nullptr || outSize == 0) return false;
+    if (out == nullptr || outSize == 0)
+        return false;
     out[0] = L'\0';
-    if (password == nullptr) return false;
+    if (password == nullptr)
+        return false;
 
     // The caller's buffer is handed to the service as it is: no clear copy is made.
     const size_t units = wcsnlen(password, maxUnits);
@@ -83,8 +93,7 @@ bool ProtectPassword(const wchar_t* password, DWORD maxUnits, wchar_t* out, DWOR
     clear.pbData = reinterpret_cast<BYTE*>(const_cast<wchar_t*>(password));
 
     DATA_BLOB sealed = {0, nullptr};
-    if (!CryptProtectData(&clear, kBlobDescription, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                          &sealed)) {
+    if (!CryptProtectData(&clear, kBlobDescription, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &sealed)) {
         return false;
     }
     const bool encoded = EncodeProtectedText(sealed.pbData, sealed.cbData, out, outSize) != 0;
@@ -94,12 +103,14 @@ bool ProtectPassword(const wchar_t* password, DWORD maxUnits, wchar_t* out, DWOR
 
 bool UnprotectPassword(const wchar_t* text, wchar_t* out, DWORD outSize)
 {
-    if (out == nullptr || outSize == 0) return false;
+    if (out == nullptr || outSize == 0)
+        return false;
     out[0] = L'\0';
 
     BYTE blob[kMaxBlobSize];
     DWORD blobSize = 0;
-    if (!DecodeProtectedText(text, blob, sizeof(blob), &blobSize)) return false;
+    if (!DecodeProtectedText(text, blob, sizeof(blob), &blobSize))
+        return false;
 
     DATA_BLOB sealed;
     sealed.cbData = blobSize;
@@ -113,7 +124,8 @@ bool UnprotectPassword(const wchar_t* text, wchar_t* out, DWORD outSize)
     bool ok = clear.pbData != nullptr && clear.cbData % sizeof(wchar_t) == 0;
     if (ok) {
         DWORD units = clear.cbData / sizeof(wchar_t);
-        if (units > outSize - 1) units = outSize - 1;
+        if (units > outSize - 1)
+            units = outSize - 1;
         std::memcpy(out, clear.pbData, units * sizeof(wchar_t));
         out[units] = L'\0';
     }

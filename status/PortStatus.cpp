@@ -6,7 +6,10 @@
 #include "CodePage932.h"
 #include "TagValue.h"
 
-#define PORT_FIELD(name) {#name, offsetof(PORT_STATUS, name), sizeof(PORT_STATUS::name) / sizeof(wchar_t)}
+#define PORT_FIELD(name)                                                                                               \
+    {                                                                                                                  \
+#name, offsetof(PORT_STATUS, name), sizeof(PORT_STATUS::name) / sizeof(wchar_t)                                \
+    }
 
 const PortStatusField kPortStatusFields[kPortStatusFieldCount] = {
     PORT_FIELD(id),
@@ -41,8 +44,7 @@ wchar_t* FieldOf(PORT_STATUS& status, size_t index)
 
 const wchar_t* FieldOf(const PORT_STATUS& status, size_t index)
 {
-    return reinterpret_cast<const wchar_t*>(reinterpret_cast<const char*>(&status) +
-                                            kPortStatusFields[index].offset);
+    return reinterpret_cast<const wchar_t*>(reinterpret_cast<const char*>(&status) + kPortStatusFields[index].offset);
 }
 
 namespace {
@@ -71,8 +73,7 @@ void DecodePortStatus(PORT_STATUS& status, const char* answer)
     // Every value passes through the thread's value buffer: convert it before
     // the next element is extracted.
     for (size_t i = 0; i < kPortStatusFieldCount; ++i)
-        DecodeField(GetTagValue(answer, kPortStatusFields[i].element), FieldOf(status, i),
-                    kPortStatusFields[i].width);
+        DecodeField(GetTagValue(answer, kPortStatusFields[i].element), FieldOf(status, i), kPortStatusFields[i].width);
 }
 
 wchar_t* ConvertToField(const char* value, wchar_t* field, size_t width)

@@ -41,7 +41,8 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // A user name outside plain ASCII comes as username*=UTF-8''<percent-encoded>.
 std::optional<std::string> DecodeExtendedUser(const std::string& value) {
   const std::string prefix = "utf-8''";
-  if (value.size() < prefix.size() || Lower(value.substr(0, prefix.size())) != prefix) {
+  if (value.size() < prefix.size() ||
+      Lower(value.substr(0, prefix.size())) != prefix) {
     return std::nullopt;
   }
   std::string out;
@@ -51,7 +52,8 @@ std::optional<std::string> DecodeExtendedUser(const std::string& value) {
       out += c;
       continue;
     }
-    if (i + 2 >= value.size() || !std::isxdigit(static_cast<unsigned char>(value[i + 1])) ||
+    if (i + 2 >= value.size() ||
+        !std::isxdigit(static_cast<unsigned char>(value[i + 1])) ||
         !std::isxdigit(static_cast<unsigned char>(value[i + 2]))) {
       return std::nullopt;
     }
@@ -66,7 +68,8 @@ std::optional<std::string> DecodeExtendedUser(const std::string& value) {
 std::string DigestHex(DigestAlgorithm alg, const std::string& text) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  const EVP_MD* type = alg == DigestAlgorithm::kSha256 ? EVP_sha256() : EVP_md5();
+  const EVP_MD* type =
+      alg == DigestAlgorithm::kSha256 ? EVP_sha256() : EVP_md5();
   if (EVP_Digest(text.data(), text.size(), md, &size, type, nullptr) != 1) {
     return std::string();  // never equal to a client's 32 or 64 hex digits
   }
@@ -74,7 +77,8 @@ std::string DigestHex(DigestAlgorithm alg, const std::string& text) {
 }
 
 std::string DigestResponse(const DigestInput& in) {
-  std::string ha1 = DigestHex(in.algorithm, in.user + ":" + in.realm + ":" + in.password);
+  std::string ha1 =
+      DigestHex(in.algorithm, in.user + ":" + in.realm + ":" + in.password);
   std::string ha2 = DigestHex(in.algorithm, in.method + ":" + in.uri);
   return DigestHex(in.algorithm, ha1 + ":" + in.nonce + ":" + in.nc + ":" +
                                      in.cnonce + ":" + in.qop + ":" + ha2);
@@ -260,8 +264,9 @@ std::vector<std::string> DigestAuth::Challenges(bool stale, int64_t nowMs) {
   }
   std::vector<std::string> out;
   for (const char* alg : {"SHA-256", "MD5"}) {
-    std::string c = "Digest realm=\"" + config_.realm + "\", qop=\"auth\", algorithm=" +
-                    alg + ", nonce=\"" + nonce + "\", opaque=\"" + opaque_ + "\"";
+    std::string c = "Digest realm=\"" + config_.realm +
+                    "\", qop=\"auth\", algorithm=" + alg + ", nonce=\"" +
+                    nonce + "\", opaque=\"" + opaque_ + "\"";
     if (stale) c += ", stale=true";
     out.push_back(c);
   }

@@ -55,8 +55,8 @@ class DigestAuth {
   };
 
   // tokens gives the opaque value once, then one nonce per challenge.
-  explicit DigestAuth(Config config,
-                      TokenSource tokens = [] { return RandomToken(24); });
+  explicit DigestAuth(
+      Config config, TokenSource tokens = [] { return RandomToken(24); });
 
   // Checks the Authorization header value of a request.
   Outcome Verify(const std::string& method, const std::string& target,

@@ -10,8 +10,10 @@ namespace zentrova::sim {
 
 namespace {
 
-constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-constexpr const char* kNamespace = "http://www.zentrova.example/ver20/XMLSchema";
+constexpr const char* kDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+constexpr const char* kNamespace =
+    "http://www.zentrova.example/ver20/XMLSchema";
 // How much traffic history the "huge" fault adds: enough to carry the
 // answer well past 4096 bytes.
 constexpr size_t kHugeExtraBytes = 6000;
@@ -20,11 +22,20 @@ std::string Escape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -68,9 +79,9 @@ std::string AttributesOf(const std::string& name) {
 // A believable value for the element that differs from the current one.
 std::string OtherValue(const std::string& name, const std::string& value) {
   static const std::map<std::string, std::string> kSwap = {
-      {"true", "false"}, {"false", "true"},    {"up", "down"},
-      {"down", "up"},    {"access", "trunk"},  {"trunk", "access"},
-      {"1000M", "100M"}, {"100M", "1000M"},    {"10M", "100M"},
+      {"true", "false"},   {"false", "true"},    {"up", "down"},
+      {"down", "up"},      {"access", "trunk"},  {"trunk", "access"},
+      {"1000M", "100M"},   {"100M", "1000M"},    {"10M", "100M"},
       {"unknown", "100M"}, {"extend", "normal"},
   };
   if (name == "portRunType" && value == "normal") return "extend";
@@ -82,8 +93,10 @@ std::string OtherValue(const std::string& name, const std::string& value) {
     std::snprintf(buf, sizeof buf, "%.1f", std::atof(value.c_str()) + 1.0);
     return buf;
   }
-  if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
-    return std::to_string(std::strtoull(value.c_str(), nullptr, 10) % 100000000000000ULL + 1);
+  if (!value.empty() &&
+      value.find_first_not_of("0123456789") == std::string::npos) {
+    return std::to_string(
+        std::strtoull(value.c_str(), nullptr, 10) % 100000000000000ULL + 1);
   }
   return value + "0";
 }
@@ -93,10 +106,12 @@ std::string OtherValue(const std::string& name, const std::string& value) {
 std::string StatusXml(const PortStatus& status, const StatusFaults& faults) {
   const auto core = CoreElements(status);
   std::string xml = kDeclaration;
-  xml += "<PortState version=\"2.0\" xmlns=\"" + std::string(kNamespace) + "\">\n";
+  xml +=
+      "<PortState version=\"2.0\" xmlns=\"" + std::string(kNamespace) + "\">\n";
   if (faults.duplicates) {
     xml += "  <previousState>\n";
-    for (const auto& e : core) AddElement(xml, "    ", e.name, OtherValue(e.name, e.value));
+    for (const auto& e : core)
+      AddElement(xml, "    ", e.name, OtherValue(e.name, e.value));
     xml += "  </previousState>\n";
   }
   for (const auto& e : core) {
@@ -106,17 +121,22 @@ std::string StatusXml(const PortStatus& status, const StatusFaults& faults) {
       xml += "  <portFailure>" + e.value + "\x81</portFailure>\n";
       continue;
     }
-    AddElement(xml, "  ", e.name, e.value, faults.attrs ? AttributesOf(e.name) : "");
+    AddElement(xml, "  ", e.name, e.value,
+               faults.attrs ? AttributesOf(e.name) : "");
   }
-  for (const auto& e : ExtraElements(status)) AddElement(xml, "  ", e.name, e.value);
+  for (const auto& e : ExtraElements(status))
+    AddElement(xml, "  ", e.name, e.value);
   if (faults.huge) {
     const size_t start = xml.size();
     xml += "  <trafficHistory>\n";
     // One sample per minute going back, at the port's current rates.
     for (uint64_t minute = 1; xml.size() - start < kHugeExtraBytes; ++minute) {
-      xml += "    <sample><minute>" + std::to_string(minute) + "</minute><inOctets>" +
-             std::to_string(status.recvBytesSpeed * 60) + "</inOctets><outOctets>" +
-             std::to_string(status.sendBytesSpeed * 60) + "</outOctets></sample>\n";
+      xml += "    <sample><minute>" + std::to_string(minute) +
+             "</minute><inOctets>" +
+             std::to_string(status.recvBytesSpeed * 60) +
+             "</inOctets><outOctets>" +
+             std::to_string(status.sendBytesSpeed * 60) +
+             "</outOctets></sample>\n";
     }
     xml += "  </trafficHistory>\n";
   }
@@ -126,13 +146,15 @@ std::string StatusXml(const PortStatus& status, const StatusFaults& faults) {
 
 std::string UserCheckXml() {
   return std::string(kDeclaration) +
-         "<userCheck><statusValue>200</statusValue><statusString>OK</statusString>"
+         "<userCheck><statusValue>200</statusValue><statusString>OK</"
+         "statusString>"
          "</userCheck>\n";
 }
 
 std::string ErrorXml(const std::string& requestUrl, const ErrorStatus& status) {
   std::string xml = kDeclaration;
-  xml += "<ResponseStatus version=\"2.0\" xmlns=\"" + std::string(kNamespace) + "\">\n";
+  xml += "<ResponseStatus version=\"2.0\" xmlns=\"" + std::string(kNamespace) +
+         "\">\n";
   AddElement(xml, "  ", "requestURL", requestUrl);
   AddElement(xml, "  ", "statusCode", std::to_string(status.statusCode));
   AddElement(xml, "  ", "statusString", status.statusString);
@@ -142,7 +164,8 @@ std::string ErrorXml(const std::string& requestUrl, const ErrorStatus& status) {
 }
 
 std::string JsonOk() {
-  return nlohmann::json{{"statusCode", 1}, {"statusString", "OK"}, {"subStatusCode", "ok"}}
+  return nlohmann::json{
+      {"statusCode", 1}, {"statusString", "OK"}, {"subStatusCode", "ok"}}
       .dump();
 }
 
@@ -190,7 +213,8 @@ RestartRequest ParseRestartBody(const std::string& body, int portCount) {
       return badContent("SwitchPortControl.id must be an integer");
     }
     if (restart == control->end() || !restart->is_boolean()) {
-      return badContent("SwitchPortControl.portRestartEnabled must be true or false");
+      return badContent(
+          "SwitchPortControl.portRestartEnabled must be true or false");
     }
     if (cancel == control->end() || !cancel->is_boolean()) {
       return badContent("SwitchPortControl.cancelAlarm must be true or false");
@@ -203,10 +227,12 @@ RestartRequest ParseRestartBody(const std::string& body, int portCount) {
       port = static_cast<int64_t>(id->get<uint64_t>());
     }
     if (port < 1 || port > portCount) {
-      return fail("badParameters", kErrorBadParameters,
-                  "SwitchPortControl.id is outside 1.." + std::to_string(portCount));
+      return fail(
+          "badParameters", kErrorBadParameters,
+          "SwitchPortControl.id is outside 1.." + std::to_string(portCount));
     }
-    if (restart->get<bool>()) r.portsToRestart.push_back(static_cast<int>(port));
+    if (restart->get<bool>())
+      r.portsToRestart.push_back(static_cast<int>(port));
   }
   r.valid = true;
   return r;

@@ -11,9 +11,9 @@ namespace zentrova::sim {
 
 // Status answer variants that the faults ask for.
 struct StatusFaults {
-  bool huge = false;        // over 4096 bytes: traffic history after the elements
-  bool badCp932 = false;    // portFailure ends in a lone lead byte 0x81
-  bool attrs = false;       // the 21 elements carry attributes
+  bool huge = false;      // over 4096 bytes: traffic history after the elements
+  bool badCp932 = false;  // portFailure ends in a lone lead byte 0x81
+  bool attrs = false;     // the 21 elements carry attributes
   bool duplicates = false;  // the 21 elements first occur in <previousState>
 };
 
@@ -27,11 +27,15 @@ struct ErrorStatus {
   const char* subStatusCode;
 };
 
-inline constexpr ErrorStatus kBadParameters{4, "Invalid Content", "badParameters"};
+inline constexpr ErrorStatus kBadParameters{4, "Invalid Content",
+                                            "badParameters"};
 inline constexpr ErrorStatus kBadRequest{4, "Invalid Content", "badRequest"};
-inline constexpr ErrorStatus kNotSupported{4, "Invalid Operation", "notSupport"};
-inline constexpr ErrorStatus kMethodNotAllowed{4, "Invalid Operation", "methodNotAllowed"};
-inline constexpr ErrorStatus kUnauthorized{4, "Invalid Operation", "unauthorized"};
+inline constexpr ErrorStatus kNotSupported{4, "Invalid Operation",
+                                           "notSupport"};
+inline constexpr ErrorStatus kMethodNotAllowed{4, "Invalid Operation",
+                                               "methodNotAllowed"};
+inline constexpr ErrorStatus kUnauthorized{4, "Invalid Operation",
+                                           "unauthorized"};
 inline constexpr ErrorStatus kDeviceError{3, "Device Error", "deviceError"};
 
 // <ResponseStatus> with the request's path and the status.

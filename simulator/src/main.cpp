@@ -1,9 +1,9 @@
 // zentrova-switch-sim: a simulated PoE switch on a loopback address, for
 // developing and testing the desktop tool without a device.
+#include <pthread.h>
 #include <csignal>
 #include <cstdio>
 #include <exception>
-#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,9 +14,11 @@
 using namespace zentrova::sim;
 
 int main(int argc, char** argv) {
-  std::string program = argc > 0 && argv[0][0] ? argv[0] : "zentrova-switch-sim";
+  std::string program =
+      argc > 0 && argv[0][0] ? argv[0] : "zentrova-switch-sim";
   program = program.substr(program.rfind('/') + 1);
-  const ParseResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const ParseResult parsed =
+      ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (parsed.outcome == ParseOutcome::kHelp) {
     std::fputs(HelpText(program).c_str(), stdout);
     return 0;
@@ -46,11 +48,14 @@ int main(int argc, char** argv) {
     }
     std::string faults;
     for (const auto& f : AllFaults()) {
-      if (options.Has(f.fault)) faults += std::string(faults.empty() ? "" : ",") + f.name;
+      if (options.Has(f.fault))
+        faults += std::string(faults.empty() ? "" : ",") + f.name;
     }
-    std::printf("zentrova-switch-sim: %d ports, user \"%s\", realm \"%s\", faults: %s\n",
-                options.portCount, options.user.c_str(), kRealm,
-                faults.empty() ? "none" : faults.c_str());
+    std::printf(
+        "zentrova-switch-sim: %d ports, user \"%s\", realm \"%s\", faults: "
+        "%s\n",
+        options.portCount, options.user.c_str(), kRealm,
+        faults.empty() ? "none" : faults.c_str());
     std::printf("listening on %s:%d\n", options.address.c_str(), options.port);
     std::fflush(stdout);
 
@@ -61,7 +66,8 @@ int main(int argc, char** argv) {
     });
     const bool ok = server.Run();
     if (!ok) {
-      // Ended by failure rather than a signal: wake the waiter so it can be joined.
+      // Ended by failure rather than a signal: wake the waiter so it can be
+      // joined.
       pthread_kill(signalWaiter.native_handle(), SIGTERM);
     }
     signalWaiter.join();

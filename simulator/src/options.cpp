@@ -73,7 +73,8 @@ bool ParseListen(const std::string& text, Options& o, std::string& error) {
     errno = 0;
     long port = std::strtol(portText.c_str(), &end, 10);
     if (portText.empty() || *end != '\0' || errno != 0 || port < 1 ||
-        port > 65535 || !std::isdigit(static_cast<unsigned char>(portText[0]))) {
+        port > 65535 ||
+        !std::isdigit(static_cast<unsigned char>(portText[0]))) {
       error = "--listen: port '" + portText + "' is not a number in 1..65535";
       return false;
     }
@@ -133,8 +134,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return r;
     }
     static const char* const kWithValue[] = {
-        "--listen", "--ports",           "--user",          "--password",
-        "--password-file", "--fault",  "--slow-seconds",    "--restart-seconds",
+        "--listen",        "--ports", "--user",         "--password",
+        "--password-file", "--fault", "--slow-seconds", "--restart-seconds",
         "--nonce-seconds", "--seed"};
     bool known = std::any_of(std::begin(kWithValue), std::end(kWithValue),
                              [&](const char* n) { return name == n; });
@@ -229,7 +230,8 @@ std::string HelpText(const std::string& program) {
        "restart over HTTP/1.1 with Digest authentication (SHA-256, MD5).\n"
        "\n"
        "Options:\n"
-       "  --listen ADDR[:PORT]  loopback address to listen on (127.x.y.z only),\n"
+       "  --listen ADDR[:PORT]  loopback address to listen on (127.x.y.z "
+       "only),\n"
        "                        default 127.0.0.1:8000\n"
        "  --ports N             number of ports: 4, 8, 16 or 24 (default 24)\n"
        "  --user NAME           login ID (default admin)\n"
@@ -238,7 +240,8 @@ std::string HelpText(const std::string& program) {
        "                        instead (keeps it out of the process list)\n"
        "  --fault NAME          switch on a fault for tests; repeatable\n"
        "  --slow-seconds S      delay of the slow faults (default 8)\n"
-       "  --restart-seconds S   how long a restarted port stays down (default 3)\n"
+       "  --restart-seconds S   how long a restarted port stays down (default "
+       "3)\n"
        "  --nonce-seconds S     lifetime of a Digest nonce (default 60)\n"
        "  --seed N              seed of the simulated traffic (default 1)\n"
        "  --help                this text\n"

@@ -40,7 +40,8 @@ double Rate(double base, double omega, double phase, double t) {
 // Bytes moved between epoch e and time t: the integral of Rate.
 double Volume(double base, double omega, double phase, double e, double t) {
   return base * ((t - e) - kWave / omega *
-                               (std::cos(omega * t + phase) - std::cos(omega * e + phase)));
+                               (std::cos(omega * t + phase) -
+                                std::cos(omega * e + phase)));
 }
 
 // Highest rate between e and t: the wave's crest if one lies in between,
@@ -54,7 +55,8 @@ double Crest(double base, double omega, double phase, double e, double t) {
 
 uint64_t Counter(double v) {
   if (!(v > 0)) return 0;
-  return static_cast<uint64_t>(std::fmod(std::floor(v), static_cast<double>(kCounterWrap)));
+  return static_cast<uint64_t>(
+      std::fmod(std::floor(v), static_cast<double>(kCounterWrap)));
 }
 
 std::string Decimal(uint64_t v) { return std::to_string(v); }
@@ -142,12 +144,14 @@ PortModel::Profile PortModel::MakeProfile(int port, uint64_t seed) {
     p.cable = true;
     p.poeW = kClassWatts[(port / 3) % 4] * r.Uniform(0.92, 1.0);
   }
-  if (!uplink && port % 4 == 3) p.sendBase *= 4;  // a busy sender: swings are larger in bytes
+  if (!uplink && port % 4 == 3)
+    p.sendBase *= 4;  // a busy sender: swings are larger in bytes
   return p;
 }
 
 PortModel::PortModel(int portCount, uint64_t seed, int64_t restartMs)
-    : restartMs_(restartMs), restartedAtMs_(static_cast<size_t>(std::max(portCount, 0))) {
+    : restartMs_(restartMs),
+      restartedAtMs_(static_cast<size_t>(std::max(portCount, 0))) {
   for (int port = 1; port <= portCount; ++port) {
     profiles_.push_back(MakeProfile(port, seed));
   }
@@ -216,7 +220,8 @@ std::optional<PortStatus> PortModel::Status(int port, int64_t nowMs) const {
   s.sendCrest = Counter(Crest(p.sendBase, p.omega, p.sendPhase, e, t));
   s.recvCrest = Counter(Crest(p.recvBase, p.omega, p.recvPhase, e, t));
   // A powered device draws a little more or less from moment to moment.
-  s.poePowerW = p.poeDevice ? p.poeW * (1 + 0.03 * std::sin(t / 7.0 + p.sendPhase)) : 0;
+  s.poePowerW =
+      p.poeDevice ? p.poeW * (1 + 0.03 * std::sin(t / 7.0 + p.sendPhase)) : 0;
   return s;
 }
 

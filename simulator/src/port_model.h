@@ -27,7 +27,8 @@ struct PortStatus {
   uint64_t sendBytesSpeed = 0, sendPacketsSpeed = 0;  // per second
   uint64_t recvBytesSpeed = 0, recvPacketsSpeed = 0;
   double sendUseRatio = 0, recvUseRatio = 0;  // percent of the link speed
-  uint64_t sendCrest = 0, recvCrest = 0;      // highest bytes/s since the link came up
+  uint64_t sendCrest = 0,
+           recvCrest = 0;  // highest bytes/s since the link came up
   double poePowerW = 0;
   std::string poeStatus;    // "powered", "noDevice", "off", "disabled"
   std::string portFailure;  // "normal"

@@ -13,8 +13,10 @@ namespace {
 
 constexpr const char* kIsapiPrefix = "/ISAPI/";
 constexpr const char* kUserCheckPath = "/ISAPI/Security/userCheck";
-constexpr const char* kPortStatePrefix = "/ISAPI/Transfers/Switches/workState/portState/";
-constexpr const char* kPortControlPath = "/ISAPI/Transfers/Switches/portCfg/portControl";
+constexpr const char* kPortStatePrefix =
+    "/ISAPI/Transfers/Switches/workState/portState/";
+constexpr const char* kPortControlPath =
+    "/ISAPI/Transfers/Switches/portCfg/portControl";
 constexpr const char* kXml = "application/xml";
 constexpr const char* kJson = "application/json";
 constexpr size_t kMaxBody = 64 * 1024;
@@ -72,8 +74,9 @@ int ParsePortNumber(const std::string& text) {
 
 SwitchServer::SwitchServer(const Options& options)
     : options_(options),
-      auth_(DigestAuth::Config{kRealm, options.user, options.password,
-                               static_cast<int64_t>(options.nonceSeconds * 1000)}),
+      auth_(DigestAuth::Config{
+          kRealm, options.user, options.password,
+          static_cast<int64_t>(options.nonceSeconds * 1000)}),
       model_(options.portCount, options.seed,
              static_cast<int64_t>(options.restartSeconds * 1000)),
       start_(std::chrono::steady_clock::now()) {
@@ -92,21 +95,23 @@ SwitchServer::SwitchServer(const Options& options)
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    tRequestStart = std::chrono::steady_clock::now();
-    tRequestStarted = true;
-    tCutOff = false;
-    // The library would read the body of a POST, PUT, PATCH or DELETE
-    // without Content-Length until the client closes, although such a
-    // request has none. Answer it at once.
-    if ((req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
-         req.method == "DELETE") &&
-        !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
-      Dispatch(req, res);
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
+  server_.set_pre_routing_handler(
+      [this](const httplib::Request& req, httplib::Response& res) {
+        tRequestStart = std::chrono::steady_clock::now();
+        tRequestStarted = true;
+        tCutOff = false;
+        // The library would read the body of a POST, PUT, PATCH or DELETE
+        // without Content-Length until the client closes, although such a
+        // request has none. Answer it at once.
+        if ((req.method == "POST" || req.method == "PUT" ||
+             req.method == "PATCH" || req.method == "DELETE") &&
+            !req.has_header("Content-Length") &&
+            !req.has_header("Transfer-Encoding")) {
+          Dispatch(req, res);
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+      });
   // Every method that the library routes comes to one dispatcher, which
   // answers 404 and 405 itself.
   auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
@@ -120,32 +125,32 @@ SwitchServer::SwitchServer(const Options& options)
   server_.Options(".*", dispatch);
   // Answers the library makes by itself (malformed request 400, 413, 414,
   // methods it does not route) get an error document too.
-  server_.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    const ErrorStatus& error = res.status == 404 ? kNotSupported
-                               : res.status == 405 ? kMethodNotAllowed
-                               : res.status >= 500 ? kDeviceError
-                                                   : kBadRequest;
-    res.set_content(ErrorXml(Printable(req.path), error), kXml);
-  });
-  server_.set_exception_handler(
-      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-        Error(res, 500, req, kDeviceError);
+  server_.set_error_handler(
+      [](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        const ErrorStatus& error = res.status == 404   ? kNotSupported
+                                   : res.status == 405 ? kMethodNotAllowed
+                                   : res.status >= 500 ? kDeviceError
+                                                       : kBadRequest;
+        res.set_content(ErrorXml(Printable(req.path), error), kXml);
       });
-  server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-    Log(req, res);
-  });
+  server_.set_exception_handler(
+      [](const httplib::Request& req, httplib::Response& res,
+         std::exception_ptr) { Error(res, 500, req, kDeviceError); });
+  server_.set_logger([this](const httplib::Request& req,
+                            const httplib::Response& res) { Log(req, res); });
 }
 
 bool SwitchServer::Bind(std::string& error) {
   errno = 0;
   if (server_.bind_to_port(options_.address, options_.port)) return true;
   const int err = errno;
-  error = "cannot listen on " + options_.address + ":" + std::to_string(options_.port) +
-          ": " +
-          (err == EADDRINUSE ? std::string("the address and port are already in use")
-           : err != 0        ? std::string(std::strerror(err))
-                             : std::string("the address is not available"));
+  error = "cannot listen on " + options_.address + ":" +
+          std::to_string(options_.port) + ": " +
+          (err == EADDRINUSE
+               ? std::string("the address and port are already in use")
+           : err != 0 ? std::string(std::strerror(err))
+                      : std::string("the address is not available"));
   return false;
 }
 
@@ -169,11 +174,13 @@ int64_t SwitchServer::NowMs() const {
 void SwitchServer::Delay() {
   std::unique_lock<std::mutex> lock(stopMutex_);
   stopSignal_.wait_for(lock,
-                       std::chrono::milliseconds(static_cast<int64_t>(options_.slowSeconds * 1000)),
+                       std::chrono::milliseconds(
+                           static_cast<int64_t>(options_.slowSeconds * 1000)),
                        [this] { return stopping_; });
 }
 
-void SwitchServer::Dispatch(const httplib::Request& req, httplib::Response& res) {
+void SwitchServer::Dispatch(const httplib::Request& req,
+                            httplib::Response& res) {
   const std::string& path = req.path;
   if (!StartsWith(path, kIsapiPrefix)) {
     Error(res, 404, req, kNotSupported);
@@ -186,7 +193,8 @@ void SwitchServer::Dispatch(const httplib::Request& req, httplib::Response& res)
     UserCheck(req, res);
   } else if (StartsWith(path, kPortStatePrefix)) {
     const std::string rest = path.substr(std::strlen(kPortStatePrefix));
-    if (rest.find('/') != std::string::npos) return Error(res, 404, req, kNotSupported);
+    if (rest.find('/') != std::string::npos)
+      return Error(res, 404, req, kNotSupported);
     if (!IsGet(req)) return MethodNotAllowed(res, req, "GET, HEAD");
     PortState(req, res, rest);
   } else if (path == kPortControlPath) {
@@ -197,11 +205,13 @@ void SwitchServer::Dispatch(const httplib::Request& req, httplib::Response& res)
   }
 }
 
-bool SwitchServer::Authenticate(const httplib::Request& req, httplib::Response& res) {
+bool SwitchServer::Authenticate(const httplib::Request& req,
+                                httplib::Response& res) {
   const int64_t now = NowMs();
   auto outcome = DigestAuth::Outcome::kUnauthorized;
   if (!options_.Has(Fault::kRefuseLogin)) {
-    outcome = auth_.Verify(req.method, req.target, req.get_header_value("Authorization"), now);
+    outcome = auth_.Verify(req.method, req.target,
+                           req.get_header_value("Authorization"), now);
   }
   switch (outcome) {
     case DigestAuth::Outcome::kOk:
@@ -226,7 +236,8 @@ void SwitchServer::UserCheck(const httplib::Request&, httplib::Response& res) {
   res.set_content(UserCheckXml(), kXml);
 }
 
-void SwitchServer::PortState(const httplib::Request& req, httplib::Response& res,
+void SwitchServer::PortState(const httplib::Request& req,
+                             httplib::Response& res,
                              const std::string& portText) {
   const int port = ParsePortNumber(portText);
   const auto status = model_.Status(port, NowMs());
@@ -240,12 +251,14 @@ void SwitchServer::PortState(const httplib::Request& req, httplib::Response& res
   Answer(res, StatusXml(*status, faults), kXml, true);
 }
 
-void SwitchServer::PortControl(const httplib::Request& req, httplib::Response& res) {
+void SwitchServer::PortControl(const httplib::Request& req,
+                               httplib::Response& res) {
   const RestartRequest request = ParseRestartBody(req.body, model_.PortCount());
   if (!request.valid) {
     res.status = 400;
-    res.set_content(JsonError(request.subStatusCode, request.errorCode, request.message),
-                    kJson);
+    res.set_content(
+        JsonError(request.subStatusCode, request.errorCode, request.message),
+        kJson);
     return;
   }
   const int64_t now = NowMs();
@@ -272,7 +285,8 @@ void SwitchServer::Answer(httplib::Response& res, const std::string& body,
       });
 }
 
-void SwitchServer::Log(const httplib::Request& req, const httplib::Response& res) {
+void SwitchServer::Log(const httplib::Request& req,
+                       const httplib::Response& res) {
   long long ms = 0;
   if (tRequestStarted) {
     ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -282,11 +296,13 @@ void SwitchServer::Log(const httplib::Request& req, const httplib::Response& res
   tRequestStarted = false;
   // Never the Authorization header, the body or the query.
   const std::string client =
-      req.remote_addr.empty() ? "-" : req.remote_addr + ":" + std::to_string(req.remote_port);
-  std::string line = client + " " +
-                     Printable(req.method.empty() ? "-" : req.method) + " " +
-                     Printable(req.path.empty() ? "-" : req.path) + " " +
-                     std::to_string(res.status) + " " + std::to_string(ms) + " ms";
+      req.remote_addr.empty()
+          ? "-"
+          : req.remote_addr + ":" + std::to_string(req.remote_port);
+  std::string line =
+      client + " " + Printable(req.method.empty() ? "-" : req.method) + " " +
+      Printable(req.path.empty() ? "-" : req.path) + " " +
+      std::to_string(res.status) + " " + std::to_string(ms) + " ms";
   if (tCutOff) line += " (cut off)";
   tCutOff = false;
   line += "\n";

@@ -12,9 +12,12 @@ using Outcome = DigestAuth::Outcome;
 
 // RFC 7616 section 3.9.1.
 constexpr const char* kRfcRealm = "http-auth@example.org";
-constexpr const char* kRfcNonce = "7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v";
-constexpr const char* kRfcOpaque = "FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS";
-constexpr const char* kRfcCnonce = "f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ";
+constexpr const char* kRfcNonce =
+    "7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v";
+constexpr const char* kRfcOpaque =
+    "FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS";
+constexpr const char* kRfcCnonce =
+    "f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ";
 
 struct RfcCase {
   const char* name;
@@ -59,16 +62,20 @@ TEST_P(RfcExample, PublishedHeaderIsAcceptedOnceThenStale) {
   auth.Challenges(false, 0);
   const std::string header =
       std::string("Digest username=\"Mufasa\",\n       realm=\"") + kRfcRealm +
-      "\",\n       uri=\"/dir/index.html\",\n       algorithm=" + GetParam().algorithmName +
-      ",\n       nonce=\"" + kRfcNonce + "\",\n       nc=00000001,\n       cnonce=\"" +
-      kRfcCnonce + "\",\n       qop=auth,\n       response=\"" + GetParam().response +
+      "\",\n       uri=\"/dir/index.html\",\n       algorithm=" +
+      GetParam().algorithmName + ",\n       nonce=\"" + kRfcNonce +
+      "\",\n       nc=00000001,\n       cnonce=\"" + kRfcCnonce +
+      "\",\n       qop=auth,\n       response=\"" + GetParam().response +
       "\",\n       opaque=\"" + kRfcOpaque + "\"";
   EXPECT_EQ(auth.Verify("GET", "/dir/index.html", header, 1000), Outcome::kOk);
-  EXPECT_EQ(auth.Verify("GET", "/dir/index.html", header, 1000), Outcome::kStale);
+  EXPECT_EQ(auth.Verify("GET", "/dir/index.html", header, 1000),
+            Outcome::kStale);
 }
 
 INSTANTIATE_TEST_SUITE_P(Digest, RfcExample, testing::ValuesIn(kRfcCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
 
 // One attempt by a client; cases change what they need.
 struct Attempt {
@@ -106,30 +113,46 @@ const FlowCase kFlowCases[] = {
        a.algorithmName = "";
      },
      Outcome::kOk},
-    {"Md5HashUnderSha256Name", [](Attempt& a) { a.algorithm = DigestAlgorithm::kMd5; },
+    {"Md5HashUnderSha256Name",
+     [](Attempt& a) { a.algorithm = DigestAlgorithm::kMd5; },
      Outcome::kUnauthorized},
-    {"WrongPassword", [](Attempt& a) { a.password = "Secret"; }, Outcome::kUnauthorized},
-    {"WrongUser", [](Attempt& a) { a.user = "operator"; }, Outcome::kUnauthorized},
-    {"WrongRealm", [](Attempt& a) { a.realm = "other"; }, Outcome::kUnauthorized},
-    {"OtherMethodThanSigned", [](Attempt& a) { a.signedMethod = "PUT"; }, Outcome::kUnauthorized},
-    {"UnsupportedAlgorithm", [](Attempt& a) { a.algorithmName = "SHA-512-256"; },
+    {"WrongPassword", [](Attempt& a) { a.password = "Secret"; },
      Outcome::kUnauthorized},
-    {"QopAuthInt", [](Attempt& a) { a.qop = "auth-int"; }, Outcome::kUnauthorized},
-    {"OpaqueMissing", [](Attempt& a) { a.omit.insert("opaque"); }, Outcome::kUnauthorized},
-    {"OpaqueChanged", [](Attempt& a) { a.opaque += "x"; }, Outcome::kUnauthorized},
+    {"WrongUser", [](Attempt& a) { a.user = "operator"; },
+     Outcome::kUnauthorized},
+    {"WrongRealm", [](Attempt& a) { a.realm = "other"; },
+     Outcome::kUnauthorized},
+    {"OtherMethodThanSigned", [](Attempt& a) { a.signedMethod = "PUT"; },
+     Outcome::kUnauthorized},
+    {"UnsupportedAlgorithm",
+     [](Attempt& a) { a.algorithmName = "SHA-512-256"; },
+     Outcome::kUnauthorized},
+    {"QopAuthInt", [](Attempt& a) { a.qop = "auth-int"; },
+     Outcome::kUnauthorized},
+    {"OpaqueMissing", [](Attempt& a) { a.omit.insert("opaque"); },
+     Outcome::kUnauthorized},
+    {"OpaqueChanged", [](Attempt& a) { a.opaque += "x"; },
+     Outcome::kUnauthorized},
     {"BasicScheme", [](Attempt& a) { a.raw = "Basic YWRtaW46c2VjcmV0"; },
      Outcome::kUnauthorized},
     {"NoHeader", [](Attempt& a) { a.raw = " "; }, Outcome::kUnauthorized},
-    {"NonceNeverIssued", [](Attempt& a) { a.nonce = "0123456789abcdef"; }, Outcome::kStale},
-    {"NonceExpired", [](Attempt& a) { a.nowMs = 1000 + 60000; }, Outcome::kStale},
-    {"NonceYoungEnough", [](Attempt& a) { a.nowMs = 1000 + 59999; }, Outcome::kOk},
+    {"NonceNeverIssued", [](Attempt& a) { a.nonce = "0123456789abcdef"; },
+     Outcome::kStale},
+    {"NonceExpired", [](Attempt& a) { a.nowMs = 1000 + 60000; },
+     Outcome::kStale},
+    {"NonceYoungEnough", [](Attempt& a) { a.nowMs = 1000 + 59999; },
+     Outcome::kOk},
     {"NonceCountZero", [](Attempt& a) { a.nc = "00000000"; }, Outcome::kStale},
-    {"UriOfAnotherPath", [](Attempt& a) { a.uri = "/ISAPI/Security/userCheck"; },
+    {"UriOfAnotherPath",
+     [](Attempt& a) { a.uri = "/ISAPI/Security/userCheck"; },
      Outcome::kBadRequest},
-    {"ResponseMissing", [](Attempt& a) { a.omit.insert("response"); }, Outcome::kBadRequest},
-    {"NonceCountNotHex", [](Attempt& a) { a.nc = "0000000g"; }, Outcome::kBadRequest},
+    {"ResponseMissing", [](Attempt& a) { a.omit.insert("response"); },
+     Outcome::kBadRequest},
+    {"NonceCountNotHex", [](Attempt& a) { a.nc = "0000000g"; },
+     Outcome::kBadRequest},
     {"NonceCountShort", [](Attempt& a) { a.nc = "1"; }, Outcome::kBadRequest},
-    {"UnterminatedQuote", [](Attempt& a) { a.raw = "Digest username=\"admin, realm=x"; },
+    {"UnterminatedQuote",
+     [](Attempt& a) { a.raw = "Digest username=\"admin, realm=x"; },
      Outcome::kBadRequest},
 };
 
@@ -141,7 +164,8 @@ class DigestFlow : public testing::TestWithParam<FlowCase> {
   void TakeChallenge(Attempt& a, int64_t nowMs) {
     auto challenges = auth_.Challenges(false, nowMs);
     ASSERT_EQ(challenges.size(), 2u);
-    auto params = ParseAuthParams(challenges[0].substr(std::string("Digest").size()));
+    auto params =
+        ParseAuthParams(challenges[0].substr(std::string("Digest").size()));
     ASSERT_TRUE(params);
     a.nonce = (*params)["nonce"];
     a.opaque = (*params)["opaque"];
@@ -179,23 +203,30 @@ TEST_P(DigestFlow, VerifiesAttempt) {
   Attempt a;
   TakeChallenge(a, 1000);
   GetParam().change(a);
-  EXPECT_EQ(auth_.Verify(a.method, a.target, Header(a), a.nowMs), GetParam().expected)
+  EXPECT_EQ(auth_.Verify(a.method, a.target, Header(a), a.nowMs),
+            GetParam().expected)
       << Header(a);
 }
 
 INSTANTIATE_TEST_SUITE_P(Digest, DigestFlow, testing::ValuesIn(kFlowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(DigestFlow, NonceCountMustGoForward) {
   Attempt a;
   TakeChallenge(a, 0);
-  const char* const steps[][2] = {{"00000001", "ok"},    {"00000001", "stale"},
-                                  {"00000003", "ok"},    {"00000002", "stale"},
+  const char* const steps[][2] = {{"00000001", "ok"},
+                                  {"00000001", "stale"},
+                                  {"00000003", "ok"},
+                                  {"00000002", "stale"},
                                   {"0000000a", "ok"}};
   for (const auto& step : steps) {
     a.nc = step[0];
-    const Outcome expected = std::string(step[1]) == "ok" ? Outcome::kOk : Outcome::kStale;
-    EXPECT_EQ(auth_.Verify("GET", a.target, Header(a), 10), expected) << "nc " << step[0];
+    const Outcome expected =
+        std::string(step[1]) == "ok" ? Outcome::kOk : Outcome::kStale;
+    EXPECT_EQ(auth_.Verify("GET", a.target, Header(a), 10), expected)
+        << "nc " << step[0];
   }
 }
 
@@ -249,31 +280,41 @@ TEST_P(AuthParams, Parses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Digest, AuthParams, testing::ValuesIn(kParamsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A user name outside ASCII arrives as username*=UTF-8''<percent-encoded>.
 TEST(DigestExtendedUser, PercentEncodedUtf8UserIsAccepted) {
-  const std::string user = "\xE7\xAE\xA1\xE7\x90\x86\xE8\x80\x85";  // 管理者 in UTF-8
+  const std::string user =
+      "\xE7\xAE\xA1\xE7\x90\x86\xE8\x80\x85";  // 管理者 in UTF-8
   DigestAuth auth({"PoE-HUB", user, "secret", 60000});
   auto challenges = auth.Challenges(false, 0);
   ASSERT_FALSE(challenges.empty());
-  auto params = ParseAuthParams(challenges[0].substr(std::string("Digest").size()));
+  auto params =
+      ParseAuthParams(challenges[0].substr(std::string("Digest").size()));
   ASSERT_TRUE(params);
   const std::string uri = "/ISAPI/Security/userCheck";
-  DigestInput in{DigestAlgorithm::kSha256, user, "PoE-HUB", "secret", "GET", uri,
-                 (*params)["nonce"], "00000001", "c0ffee", "auth"};
-  const std::string rest = ", realm=\"PoE-HUB\", nonce=\"" + (*params)["nonce"] + "\", uri=\"" + uri +
-                           "\", algorithm=SHA-256, response=\"" + DigestResponse(in) +
-                           "\", qop=auth, nc=00000001, cnonce=\"c0ffee\", opaque=\"" +
-                           (*params)["opaque"] + "\"";
-  const std::string extended = "Digest username*=UTF-8''%E7%AE%A1%E7%90%86%E8%80%85";
-  EXPECT_EQ(auth.Verify("GET", uri, extended + rest, 1), DigestAuth::Outcome::kOk);
+  DigestInput in{
+      DigestAlgorithm::kSha256, user,       "PoE-HUB", "secret", "GET", uri,
+      (*params)["nonce"],       "00000001", "c0ffee",  "auth"};
+  const std::string rest =
+      ", realm=\"PoE-HUB\", nonce=\"" + (*params)["nonce"] + "\", uri=\"" +
+      uri + "\", algorithm=SHA-256, response=\"" + DigestResponse(in) +
+      "\", qop=auth, nc=00000001, cnonce=\"c0ffee\", opaque=\"" +
+      (*params)["opaque"] + "\"";
+  const std::string extended =
+      "Digest username*=UTF-8''%E7%AE%A1%E7%90%86%E8%80%85";
+  EXPECT_EQ(auth.Verify("GET", uri, extended + rest, 1),
+            DigestAuth::Outcome::kOk);
 
   in.nc = "00000002";
-  const std::string both = "Digest username=\"x\", username*=UTF-8''%E7%AE%A1" + rest;
+  const std::string both =
+      "Digest username=\"x\", username*=UTF-8''%E7%AE%A1" + rest;
   EXPECT_EQ(auth.Verify("GET", uri, both, 1), DigestAuth::Outcome::kBadRequest);
   const std::string badEscape = "Digest username*=UTF-8''%E7%A" + rest;
-  EXPECT_EQ(auth.Verify("GET", uri, badEscape, 1), DigestAuth::Outcome::kBadRequest);
+  EXPECT_EQ(auth.Verify("GET", uri, badEscape, 1),
+            DigestAuth::Outcome::kBadRequest);
 }
 
 }  // namespace

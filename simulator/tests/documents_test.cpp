@@ -10,7 +10,8 @@ namespace {
 
 // Reads a value the way the desktop tool does: first "<name>" and first
 // "</name>" of the whole document, whatever encloses them.
-std::optional<std::string> FirstValue(const std::string& xml, const std::string& name) {
+std::optional<std::string> FirstValue(const std::string& xml,
+                                      const std::string& name) {
   const std::string open = "<" + name + ">", close = "</" + name + ">";
   const size_t a = xml.find(open), b = xml.find(close);
   if (a == std::string::npos || b == std::string::npos || b < a + open.size()) {
@@ -21,7 +22,9 @@ std::optional<std::string> FirstValue(const std::string& xml, const std::string&
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  for (size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + 1))
+    ++n;
   return n;
 }
 
@@ -33,7 +36,8 @@ class StatusDocument : public testing::Test {
 
 TEST_F(StatusDocument, PlainAnswerHoldsEachElementOnceWithItsValue) {
   const std::string xml = StatusXml(status_, {});
-  EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PortState version=\"2.0\" "
+  EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PortState "
+                      "version=\"2.0\" "
                       "xmlns=\"",
                       0),
             0u);
@@ -44,7 +48,8 @@ TEST_F(StatusDocument, PlainAnswerHoldsEachElementOnceWithItsValue) {
     EXPECT_EQ(Count(xml, "<" + e.name + " "), 0u) << e.name;
     EXPECT_EQ(FirstValue(xml, e.name), e.value) << e.name;
   }
-  for (const auto& e : ExtraElements(status_)) EXPECT_EQ(FirstValue(xml, e.name), e.value);
+  for (const auto& e : ExtraElements(status_))
+    EXPECT_EQ(FirstValue(xml, e.name), e.value);
 }
 
 TEST_F(StatusDocument, HugeAnswerPassesItsLimitAfterTheElements) {
@@ -52,7 +57,8 @@ TEST_F(StatusDocument, HugeAnswerPassesItsLimitAfterTheElements) {
   EXPECT_GT(xml.size(), 4096u);
   EXPECT_GE(xml.size() - StatusXml(status_, {}).size(), 6000u);
   const std::string head = xml.substr(0, 4096);
-  for (const auto& e : CoreElements(status_)) EXPECT_EQ(FirstValue(head, e.name), e.value);
+  for (const auto& e : CoreElements(status_))
+    EXPECT_EQ(FirstValue(head, e.name), e.value);
 }
 
 TEST_F(StatusDocument, AttributesHideTheElementsFromAPlainTagSearch) {
@@ -100,14 +106,17 @@ TEST(ErrorDocuments, CarryTheirStatus) {
   EXPECT_EQ(FirstValue(xml, "statusCode"), "4");
   EXPECT_EQ(FirstValue(xml, "subStatusCode"), "badParameters");
 
-  const auto error = nlohmann::json::parse(JsonError("badJsonContent", 4001, "the body"));
+  const auto error =
+      nlohmann::json::parse(JsonError("badJsonContent", 4001, "the body"));
   EXPECT_EQ(error.at("statusCode"), 4);
   EXPECT_EQ(error.at("statusString"), "Invalid Content");
   EXPECT_EQ(error.at("subStatusCode"), "badJsonContent");
   EXPECT_EQ(error.at("errorCode"), 4001);
   EXPECT_EQ(error.at("errorMsg"), "the body");
-  EXPECT_EQ(nlohmann::json::parse(JsonOk()),
-            (nlohmann::json{{"statusCode", 1}, {"statusString", "OK"}, {"subStatusCode", "ok"}}));
+  EXPECT_EQ(
+      nlohmann::json::parse(JsonOk()),
+      (nlohmann::json{
+          {"statusCode", 1}, {"statusString", "OK"}, {"subStatusCode", "ok"}}));
 }
 
 struct BodyCase {
@@ -117,21 +126,27 @@ struct BodyCase {
   std::vector<int> restarted;
 };
 
-#define TOOL_BODY(ID)                                                                 \
-  "{\"SwitchPortControlList\": [{\"SwitchPortControl\":{\"id\":" ID                   \
+#define TOOL_BODY(ID)                                               \
+  "{\"SwitchPortControlList\": [{\"SwitchPortControl\":{\"id\":" ID \
   ",\"portRestartEnabled\" : true,\"cancelAlarm\" : true }}]}"
-#define CONTROL(MEMBERS) "{\"SwitchPortControlList\":[{\"SwitchPortControl\":{" MEMBERS "}}]}"
+#define CONTROL(MEMBERS) \
+  "{\"SwitchPortControlList\":[{\"SwitchPortControl\":{" MEMBERS "}}]}"
 
 const BodyCase kBodyCases[] = {
     {"ToolBodyPort3", TOOL_BODY("3"), "", {3}},
     {"ToolBodyPort24", TOOL_BODY("24"), "", {24}},
     {"RestartDisabled",
-     CONTROL("\"id\":2,\"portRestartEnabled\":false,\"cancelAlarm\":true"), "", {}},
+     CONTROL("\"id\":2,\"portRestartEnabled\":false,\"cancelAlarm\":true"),
+     "",
+     {}},
     {"TwoEntries",
      "{\"SwitchPortControlList\":["
-     "{\"SwitchPortControl\":{\"id\":2,\"portRestartEnabled\":true,\"cancelAlarm\":false}},"
-     "{\"SwitchPortControl\":{\"id\":5,\"portRestartEnabled\":true,\"cancelAlarm\":true}}]}",
-     "", {2, 5}},
+     "{\"SwitchPortControl\":{\"id\":2,\"portRestartEnabled\":true,"
+     "\"cancelAlarm\":false}},"
+     "{\"SwitchPortControl\":{\"id\":5,\"portRestartEnabled\":true,"
+     "\"cancelAlarm\":true}}]}",
+     "",
+     {2, 5}},
     {"PortZero", TOOL_BODY("0"), "badParameters", {}},
     {"Port25", TOOL_BODY("25"), "badParameters", {}},
     {"NegativePort", TOOL_BODY("-3"), "badParameters", {}},
@@ -141,13 +156,19 @@ const BodyCase kBodyCases[] = {
     {"NotAnObject", "[3]", "badJsonContent", {}},
     {"ListMissing", "{\"SwitchPortControl\":{\"id\":3}}", "badJsonContent", {}},
     {"ListEmpty", "{\"SwitchPortControlList\":[]}", "badJsonContent", {}},
-    {"ControlMissing", "{\"SwitchPortControlList\":[{\"id\":3}]}", "badJsonContent", {}},
+    {"ControlMissing",
+     "{\"SwitchPortControlList\":[{\"id\":3}]}",
+     "badJsonContent",
+     {}},
     {"IdAsText", TOOL_BODY("\"3\""), "badJsonContent", {}},
     {"IdFraction", TOOL_BODY("3.5"), "badJsonContent", {}},
     {"RestartAsText",
      CONTROL("\"id\":3,\"portRestartEnabled\":\"true\",\"cancelAlarm\":true"),
-     "badJsonContent", {}},
-    {"CancelAlarmMissing", CONTROL("\"id\":3,\"portRestartEnabled\":true"), "badJsonContent",
+     "badJsonContent",
+     {}},
+    {"CancelAlarmMissing",
+     CONTROL("\"id\":3,\"portRestartEnabled\":true"),
+     "badJsonContent",
      {}},
 };
 
@@ -170,7 +191,9 @@ TEST_P(RestartBody, IsChecked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, RestartBody, testing::ValuesIn(kBodyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace zentrova::sim

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 namespace zentrova::sim {
 namespace {
@@ -18,7 +18,10 @@ struct OptionsCase {
 };
 
 const OptionsCase kOptionsCases[] = {
-    {"Defaults", {"--password", "pw"}, ParseOutcome::kRun, "",
+    {"Defaults",
+     {"--password", "pw"},
+     ParseOutcome::kRun,
+     "",
      [](const Options& o) {
        EXPECT_EQ(o.address, "127.0.0.1");
        EXPECT_EQ(o.port, 8000);
@@ -30,10 +33,11 @@ const OptionsCase kOptionsCases[] = {
        EXPECT_EQ(o.restartSeconds, 3);
      }},
     {"Everything",
-     {"--listen", "127.0.0.21:8001", "--ports=8", "--user", "operator", "--password", "p w",
-      "--fault", "slow", "--fault=drop", "--slow-seconds", "1.5", "--restart-seconds", "0",
-      "--nonce-seconds", "5", "--seed", "99"},
-     ParseOutcome::kRun, "",
+     {"--listen", "127.0.0.21:8001", "--ports=8", "--user", "operator",
+      "--password", "p w", "--fault", "slow", "--fault=drop", "--slow-seconds",
+      "1.5", "--restart-seconds", "0", "--nonce-seconds", "5", "--seed", "99"},
+     ParseOutcome::kRun,
+     "",
      [](const Options& o) {
        EXPECT_EQ(o.address, "127.0.0.21");
        EXPECT_EQ(o.port, 8001);
@@ -48,35 +52,75 @@ const OptionsCase kOptionsCases[] = {
        EXPECT_EQ(o.nonceSeconds, 5);
        EXPECT_EQ(o.seed, 99u);
      }},
-    {"AddressWithoutPort", {"--listen", "127.1.2.3", "--password", "pw"}, ParseOutcome::kRun,
+    {"AddressWithoutPort",
+     {"--listen", "127.1.2.3", "--password", "pw"},
+     ParseOutcome::kRun,
      "",
      [](const Options& o) {
        EXPECT_EQ(o.address, "127.1.2.3");
        EXPECT_EQ(o.port, 8000);
      }},
     {"Help", {"--password", "pw", "--help"}, ParseOutcome::kHelp, "", nullptr},
-    {"NoPassword", {"--listen", "127.0.0.1:8000"}, ParseOutcome::kError, "no password",
+    {"NoPassword",
+     {"--listen", "127.0.0.1:8000"},
+     ParseOutcome::kError,
+     "no password",
      nullptr},
-    {"EmptyPassword", {"--password", ""}, ParseOutcome::kError, "must not be empty", nullptr},
-    {"NotLoopback", {"--listen", "192.168.0.232:8000", "--password", "pw"},
-     ParseOutcome::kError, "not a loopback address", nullptr},
-    {"AnyAddress", {"--listen", "0.0.0.0:8000", "--password", "pw"}, ParseOutcome::kError,
-     "not a loopback address", nullptr},
-    {"HostName", {"--listen", "localhost:8000", "--password", "pw"}, ParseOutcome::kError,
-     "not a dotted IPv4 address", nullptr},
-    {"PortZero", {"--listen", "127.0.0.1:0", "--password", "pw"}, ParseOutcome::kError,
-     "1..65535", nullptr},
-    {"PortTooBig", {"--listen", "127.0.0.1:65536", "--password", "pw"}, ParseOutcome::kError,
-     "1..65535", nullptr},
-    {"TwelvePorts", {"--ports", "12", "--password", "pw"}, ParseOutcome::kError,
-     "4, 8, 16, 24", nullptr},
-    {"UnknownFault", {"--fault", "flaky", "--password", "pw"}, ParseOutcome::kError,
-     "unknown fault 'flaky'", nullptr},
-    {"NegativeDelay", {"--slow-seconds", "-1", "--password", "pw"}, ParseOutcome::kError,
-     "--slow-seconds", nullptr},
-    {"UnknownOption", {"--verbose", "--password", "pw"}, ParseOutcome::kError,
-     "unknown option '--verbose'", nullptr},
-    {"ValueMissing", {"--password"}, ParseOutcome::kError, "needs a value", nullptr},
+    {"EmptyPassword",
+     {"--password", ""},
+     ParseOutcome::kError,
+     "must not be empty",
+     nullptr},
+    {"NotLoopback",
+     {"--listen", "192.168.0.232:8000", "--password", "pw"},
+     ParseOutcome::kError,
+     "not a loopback address",
+     nullptr},
+    {"AnyAddress",
+     {"--listen", "0.0.0.0:8000", "--password", "pw"},
+     ParseOutcome::kError,
+     "not a loopback address",
+     nullptr},
+    {"HostName",
+     {"--listen", "localhost:8000", "--password", "pw"},
+     ParseOutcome::kError,
+     "not a dotted IPv4 address",
+     nullptr},
+    {"PortZero",
+     {"--listen", "127.0.0.1:0", "--password", "pw"},
+     ParseOutcome::kError,
+     "1..65535",
+     nullptr},
+    {"PortTooBig",
+     {"--listen", "127.0.0.1:65536", "--password", "pw"},
+     ParseOutcome::kError,
+     "1..65535",
+     nullptr},
+    {"TwelvePorts",
+     {"--ports", "12", "--password", "pw"},
+     ParseOutcome::kError,
+     "4, 8, 16, 24",
+     nullptr},
+    {"UnknownFault",
+     {"--fault", "flaky", "--password", "pw"},
+     ParseOutcome::kError,
+     "unknown fault 'flaky'",
+     nullptr},
+    {"NegativeDelay",
+     {"--slow-seconds", "-1", "--password", "pw"},
+     ParseOutcome::kError,
+     "--slow-seconds",
+     nullptr},
+    {"UnknownOption",
+     {"--verbose", "--password", "pw"},
+     ParseOutcome::kError,
+     "unknown option '--verbose'",
+     nullptr},
+    {"ValueMissing",
+     {"--password"},
+     ParseOutcome::kError,
+     "needs a value",
+     nullptr},
 };
 
 class CommandLine : public testing::TestWithParam<OptionsCase> {};
@@ -90,22 +134,20 @@ TEST_P(CommandLine, Parses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLine, testing::ValuesIn(kOptionsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(Options, PasswordFileGivesItsFirstLine) {
   char path[] = "/tmp/zentrova-sim-pwXXXXXX";
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   close(fd);
-  {
-    std::ofstream(path) << "s3cret pw\r\nsecond line\n";
-  }
+  { std::ofstream(path) << "s3cret pw\r\nsecond line\n"; }
   ParseResult r = ParseOptions({"--password-file", path});
   ASSERT_EQ(r.outcome, ParseOutcome::kRun) << r.error;
   EXPECT_EQ(r.options.password, "s3cret pw");
-  {
-    std::ofstream(path) << "\n";
-  }
+  { std::ofstream(path) << "\n"; }
   r = ParseOptions({"--password-file", path});
   EXPECT_EQ(r.outcome, ParseOutcome::kError);
   EXPECT_NE(r.error.find("must not be empty"), std::string::npos) << r.error;
@@ -117,13 +159,15 @@ TEST(Options, PasswordFileGivesItsFirstLine) {
 
 TEST(Options, HelpNamesEveryOptionAndFault) {
   const std::string help = HelpText("sim");
-  for (const char* option : {"--listen", "--ports", "--user", "--password", "--password-file", "--fault",
-                             "--slow-seconds", "--restart-seconds", "--nonce-seconds",
-                             "--seed", "--help"}) {
+  for (const char* option :
+       {"--listen", "--ports", "--user", "--password", "--password-file",
+        "--fault", "--slow-seconds", "--restart-seconds", "--nonce-seconds",
+        "--seed", "--help"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   for (const auto& f : AllFaults()) {
-    EXPECT_NE(help.find(std::string("  ") + f.name + " "), std::string::npos) << f.name;
+    EXPECT_NE(help.find(std::string("  ") + f.name + " "), std::string::npos)
+        << f.name;
     const ParseResult r = ParseOptions({"--password", "pw", "--fault", f.name});
     ASSERT_EQ(r.outcome, ParseOutcome::kRun) << f.name;
     EXPECT_TRUE(r.options.Has(f.fault)) << f.name;

@@ -106,7 +106,9 @@ TEST(PortModel, FaultyPortReportsFaultAndOnlyIt) {
   PortModel model(4, 1, kRestartMs);
   model.SetFaultyPort(kFaultyPort);
   for (int port = 1; port <= 4; ++port)
-    EXPECT_EQ(Value(*model.Status(port, 1000), "portFailure"), port == kFaultyPort ? "fault" : "normal") << port;
+    EXPECT_EQ(Value(*model.Status(port, 1000), "portFailure"),
+              port == kFaultyPort ? "fault" : "normal")
+        << port;
 }
 
 TEST_F(PortModelTest, PortsOutsideTheSwitchHaveNoStatus) {
@@ -126,7 +128,8 @@ TEST(PortModel, SameSeedSameTrafficOtherSeedOther) {
     const auto vb = CoreElements(*b.Status(port, 123456));
     const auto vc = CoreElements(*c.Status(port, 123456));
     for (size_t i = 0; i < va.size(); ++i) {
-      EXPECT_EQ(va[i].value, vb[i].value) << "port " << port << " " << va[i].name;
+      EXPECT_EQ(va[i].value, vb[i].value)
+          << "port " << port << " " << va[i].name;
       differs = differs || va[i].value != vc[i].value;
     }
   }
@@ -138,11 +141,27 @@ class PortCount : public testing::TestWithParam<int> {};
 // The 21 elements in the tool's order, each value short enough for its
 // 15-byte read, on every port, early and after decades of counting.
 TEST_P(PortCount, EveryPortGivesThe21ElementsWithShortValues) {
-  static const char* const kNames[] = {
-      "id", "enabled", "linkState", "speed", "flowCtrlEnabled", "portMode", "portRunType",
-      "sendBytes", "sendBytesSpeed", "sendPackets", "sendPacketsSpeed", "recvBytes",
-      "recvBytesSpeed", "recvPackets", "recvPacketsSpeed", "sendSpeedUseRatio",
-      "recvSpeedUseRatio", "sendSpeedCrest", "recvSpeedCrest", "poePower", "portFailure"};
+  static const char* const kNames[] = {"id",
+                                       "enabled",
+                                       "linkState",
+                                       "speed",
+                                       "flowCtrlEnabled",
+                                       "portMode",
+                                       "portRunType",
+                                       "sendBytes",
+                                       "sendBytesSpeed",
+                                       "sendPackets",
+                                       "sendPacketsSpeed",
+                                       "recvBytes",
+                                       "recvBytesSpeed",
+                                       "recvPackets",
+                                       "recvPacketsSpeed",
+                                       "sendSpeedUseRatio",
+                                       "recvSpeedUseRatio",
+                                       "sendSpeedCrest",
+                                       "recvSpeedCrest",
+                                       "poePower",
+                                       "portFailure"};
   PortModel model(GetParam(), 1, kRestartMs);
   for (int port = 1; port <= GetParam(); ++port) {
     for (int64_t ms : {int64_t{0}, int64_t{3600000}, int64_t{1000000000000}}) {
@@ -157,15 +176,19 @@ TEST_P(PortCount, EveryPortGivesThe21ElementsWithShortValues) {
       }
       EXPECT_EQ(elements[0].value, std::to_string(port));
       if (!s->linkUp) {
-        EXPECT_EQ(s->sendBytesSpeed + s->recvBytesSpeed + s->sendBytes, 0u) << port;
+        EXPECT_EQ(s->sendBytesSpeed + s->recvBytesSpeed + s->sendBytes, 0u)
+            << port;
       }
-      for (const auto& e : ExtraElements(*s)) EXPECT_LE(e.value.size(), 15u) << e.name;
+      for (const auto& e : ExtraElements(*s))
+        EXPECT_LE(e.value.size(), 15u) << e.name;
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(PortModel, PortCount, testing::Values(4, 8, 16, 24),
-                         [](const auto& info) { return "Ports" + std::to_string(info.param); });
+                         [](const auto& info) {
+                           return "Ports" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace zentrova::sim

@@ -45,13 +45,14 @@ constexpr DWORD kInterrupted = 130;
 
 // The elements whose values do not move with the simulated traffic, and the
 // counters that only grow while no restart happens.
-const char* const kSteady[] = {"id", "enabled", "linkState", "speed", "flowCtrlEnabled", "portMode", "portRunType",
-                               "portFailure"};
+const char* const kSteady[] = {"id",       "enabled",     "linkState",  "speed", "flowCtrlEnabled",
+                               "portMode", "portRunType", "portFailure"};
 const char* const kCounters[] = {"sendBytes", "sendPackets", "recvBytes", "recvPackets"};
 
 std::wstring Widen(const std::string& utf8)
 {
-    if (utf8.empty()) return std::wstring();
+    if (utf8.empty())
+        return std::wstring();
     int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(units), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
@@ -60,9 +61,10 @@ std::wstring Widen(const std::string& utf8)
 
 std::string Narrow(const std::wstring& wide)
 {
-    if (wide.empty()) return std::string();
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                    nullptr);
+    if (wide.empty())
+        return std::string();
+    int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], bytes, nullptr, nullptr);
     return text;
@@ -79,7 +81,8 @@ fs::path SimulatorFolder()
     const char* dir = std::getenv("ZENTROVA_CLI_SIMS");
     std::wstring path = L"Z:" + Widen(dir ? dir : "");
     for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
+        if (c == L'/')
+            c = L'\\';
     return fs::path(path);
 }
 
@@ -99,7 +102,8 @@ std::string ElementValue(const std::string& answer, const std::string& name)
 {
     const std::string open = "<" + name + ">";
     size_t start = answer.find(open);
-    if (start == std::string::npos) return "(missing)";
+    if (start == std::string::npos)
+        return "(missing)";
     start += open.size();
     return answer.substr(start, answer.find("</" + name + ">", start) - start);
 }
@@ -115,7 +119,8 @@ size_t LoggedRequests(const char* simulator, const std::string& method)
     std::istringstream log(ReadBytes(SimulatorFolder() / (std::string(simulator) + ".log")));
     size_t count = 0;
     for (std::string line; std::getline(log, line);)
-        if (line.find(" " + method + " ") != std::string::npos) ++count;
+        if (line.find(" " + method + " ") != std::string::npos)
+            ++count;
     return count;
 }
 
@@ -125,10 +130,13 @@ fs::path BuildTop()
 {
     wchar_t module[MAX_PATH];
     DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return fs::path();
+    if (length == 0 || length >= MAX_PATH)
+        return fs::path();
     for (fs::path folder = fs::path(module).parent_path(); !folder.empty(); folder = folder.parent_path()) {
-        if (fs::exists(folder / L"zentrova-cli.exe")) return folder;
-        if (folder == folder.parent_path()) break;
+        if (fs::exists(folder / L"zentrova-cli.exe"))
+            return folder;
+        if (folder == folder.parent_path())
+            break;
     }
     return fs::path();
 }
@@ -140,14 +148,16 @@ fs::path CaseFolder(bool withLibrary = true)
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
-        if (c == '/') c = '.';
+        if (c == '/')
+            c = '.';
     fs::path top = BuildTop();
     fs::path folder = top / L"tests" / L"cli-cases" / Widen(name);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);
     fs::copy_file(top / L"zentrova-cli.exe", folder / L"zentrova-cli.exe");
-    if (withLibrary) fs::copy_file(top / L"HCNetSDK.dll", folder / L"HCNetSDK.dll");
+    if (withLibrary)
+        fs::copy_file(top / L"HCNetSDK.dll", folder / L"HCNetSDK.dll");
     return folder;
 }
 
@@ -160,17 +170,19 @@ struct Outcome {
 // Everything that one run of the program is given.
 struct Launch {
     std::vector<std::wstring> args;
-    std::optional<std::string> input;          // standard input (UTF-8); closed at once when empty
-    std::optional<std::wstring> envPassword;   // ZENTROVA_PASSWORD
-    bool ownConsole = false;                   // a console and process group of its own
+    std::optional<std::string> input;         // standard input (UTF-8); closed at once when empty
+    std::optional<std::wstring> envPassword;  // ZENTROVA_PASSWORD
+    bool ownConsole = false;                  // a console and process group of its own
 };
 
 std::wstring Quote(const std::wstring& arg)
 {
-    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
+        return arg;
     std::wstring quoted = L"\"";
     for (wchar_t c : arg) {
-        if (c == L'"') quoted += L'\\';
+        if (c == L'"')
+            quoted += L'\\';
         quoted += c;
     }
     return quoted + L"\"";
@@ -182,7 +194,8 @@ std::vector<wchar_t> Environment(const std::optional<std::wstring>& password)
     std::vector<wchar_t> block;
     wchar_t* strings = GetEnvironmentStringsW();
     for (const wchar_t* at = strings; *at; at += wcslen(at) + 1) {
-        if (_wcsnicmp(at, L"ZENTROVA_PASSWORD=", 18) == 0) continue;
+        if (_wcsnicmp(at, L"ZENTROVA_PASSWORD=", 18) == 0)
+            continue;
         block.insert(block.end(), at, at + wcslen(at) + 1);
     }
     FreeEnvironmentStringsW(strings);
@@ -206,7 +219,7 @@ void Drain(HANDLE pipe, std::string& into)
 // Runs the program in `folder`; `whileRunning` (if any) is called with the
 // child's process ID once it has written its first output.
 Outcome RunCli(const fs::path& folder, const Launch& launch,
-            const std::function<void(const PROCESS_INFORMATION&)>& whileRunning = nullptr)
+               const std::function<void(const PROCESS_INFORMATION&)>& whileRunning = nullptr)
 {
     Outcome outcome;
     std::wstring exe = (folder / L"zentrova-cli.exe").wstring();
@@ -235,7 +248,8 @@ Outcome RunCli(const fs::path& folder, const Launch& launch,
     startup.hStdError = errWrite;
     std::vector<wchar_t> environment = Environment(launch.envPassword);
     DWORD flags = CREATE_UNICODE_ENVIRONMENT;
-    if (launch.ownConsole) flags |= CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP;
+    if (launch.ownConsole)
+        flags |= CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP;
     PROCESS_INFORMATION info{};
     BOOL started = CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, TRUE, flags, environment.data(),
                                   folder.wstring().c_str(), &startup, &info);
@@ -261,7 +275,8 @@ Outcome RunCli(const fs::path& folder, const Launch& launch,
         // The first bytes of standard output show that the program is at work.
         char first = 0;
         DWORD read = 0;
-        if (ReadFile(outRead, &first, 1, &read, nullptr) && read == 1) outcome.out += first;
+        if (ReadFile(outRead, &first, 1, &read, nullptr) && read == 1)
+            outcome.out += first;
         whileRunning(info);
     }
     std::thread outReader(Drain, outRead, std::ref(outcome.out));
@@ -285,8 +300,10 @@ std::vector<std::string> Lines(const std::string& text)
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
     }
     return lines;
 }
@@ -304,7 +321,8 @@ std::vector<std::string> Split(const std::string& line, char separator)
     std::istringstream in(line);
     while (std::getline(in, field, separator))
         fields.push_back(field);
-    if (!line.empty() && line.back() == separator) fields.push_back("");
+    if (!line.empty() && line.back() == separator)
+        fields.push_back("");
     return fields;
 }
 
@@ -315,7 +333,8 @@ std::vector<Row> ParseTable(const std::string& text, char separator)
 {
     std::vector<std::string> lines = Lines(text);
     std::vector<Row> rows;
-    if (lines.empty()) return rows;
+    if (lines.empty())
+        return rows;
     std::vector<std::string> header = Split(lines[0], separator);
     for (size_t i = 1; i < lines.size(); ++i) {
         std::vector<std::string> cells = Split(lines[i], separator);
@@ -349,21 +368,24 @@ std::vector<Row> Parse(const std::string& out, const std::string& format, Shape 
         } else {
             Json document = Json::parse(out);
             if (document.is_array()) {
-                for (const Json& object : document) rows.push_back(FromJson(object));
+                for (const Json& object : document)
+                    rows.push_back(FromJson(object));
             } else {
                 rows.push_back(FromJson(document));
             }
         }
         return rows;
     }
-    if (format == "csv") return ParseTable(out, ',');
+    if (format == "csv")
+        return ParseTable(out, ',');
     // Text: one port as name-value lines, several as a table, a restart as sentences.
     if (shape == Shape::kStatus) {
         Row row;
         for (const std::string& line : Lines(out)) {
             std::vector<std::string> cells = Split(line, ' ');
             EXPECT_EQ(cells.size(), 2u) << line;
-            if (cells.size() == 2) row[cells[0]] = cells[1];
+            if (cells.size() == 2)
+                row[cells[0]] = cells[1];
         }
         rows.push_back(row);
         return rows;
@@ -442,11 +464,12 @@ class ReadTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadTest, ReportsTheSwitchsValues)
 {
-    if (!HaveSimulators()) GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
     const ReadCase& c = GetParam();
     fs::path folder = CaseFolder();
-    Outcome result = RunCli(folder, WithPassword(Joined({L"--address", kStatus, L"--format", Widen(c.format)},
-                                                     c.command)));
+    Outcome result =
+        RunCli(folder, WithPassword(Joined({L"--address", kStatus, L"--format", Widen(c.format)}, c.command)));
     ASSERT_EQ(result.code, kOk) << result.err;
     EXPECT_EQ(result.err, "");
     std::vector<Row> rows = Parse(result.out, c.format, c.shape);
@@ -470,7 +493,8 @@ TEST_P(ReadTest, ReportsTheSwitchsValues)
 std::vector<int> Range(int first, int last)
 {
     std::vector<int> ports;
-    for (int port = first; port <= last; ++port) ports.push_back(port);
+    for (int port = first; port <= last; ++port)
+        ports.push_back(port);
     return ports;
 }
 
@@ -502,22 +526,23 @@ class RestartTest : public testing::TestWithParam<RestartCase> {};
 
 std::string LinkState(const fs::path& folder, const wchar_t* address, int port)
 {
-    Outcome result = RunCli(folder, WithPassword({L"--address", address, L"--format", L"json", L"status",
-                                               std::to_wstring(port)}));
+    Outcome result =
+        RunCli(folder, WithPassword({L"--address", address, L"--format", L"json", L"status", std::to_wstring(port)}));
     EXPECT_EQ(result.code, kOk) << result.err;
     return result.code == kOk ? Json::parse(result.out).value("linkState", "") : "";
 }
 
 TEST_P(RestartTest, RestartsThePort)
 {
-    if (!HaveSimulators()) GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
     const RestartCase& c = GetParam();
     fs::path folder = CaseFolder();
     const std::wstring port = std::to_wstring(c.port);
     ASSERT_EQ(LinkState(folder, kHeld, c.port), "up");
 
-    Outcome result = RunCli(folder, WithPassword({L"--address", kHeld, L"--format", Widen(c.format), L"restart", port,
-                                               L"--yes"}));
+    Outcome result =
+        RunCli(folder, WithPassword({L"--address", kHeld, L"--format", Widen(c.format), L"restart", port, L"--yes"}));
     ASSERT_EQ(result.code, kOk) << result.err;
     std::vector<Row> rows = Parse(result.out, c.format, Shape::kRestart);
     ASSERT_EQ(rows.size(), 1u) << result.out;
@@ -542,10 +567,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, RestartTest, testing::ValuesIn(kRestartCases),
 // restart --wait against a switch whose port restart takes 3 s.
 TEST(RestartWaitTest, ReportsTheSecondsUntilTheLinkIsUp)
 {
-    if (!HaveSimulators()) GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
     fs::path folder = CaseFolder();
-    Outcome result = RunCli(folder, WithPassword({L"--address", kRestart, L"--format", L"json", L"restart", L"1",
-                                               L"--yes", L"--wait"}));
+    Outcome result = RunCli(
+        folder, WithPassword({L"--address", kRestart, L"--format", L"json", L"restart", L"1", L"--yes", L"--wait"}));
     ASSERT_EQ(result.code, kOk) << result.err;
     Json document = Json::parse(result.out);
     ASSERT_TRUE(document["waitSeconds"].is_number()) << result.out;
@@ -571,12 +597,14 @@ TEST_P(ExitCodeTest, EndsWithTheDocumentedCode)
 {
     const ExitCase& c = GetParam();
     bool needsSwitch = c.code != kUsage;
-    if (needsSwitch && !HaveSimulators()) GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    if (needsSwitch && !HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
     fs::path folder = CaseFolder();
     const size_t restartsBefore = HaveSimulators() ? LoggedRequests("held", "PUT") : 0;
 
     Launch launch = WithPassword(c.args);
-    if (c.password) launch.envPassword = std::wstring(c.password);
+    if (c.password)
+        launch.envPassword = std::wstring(c.password);
     launch.input = std::string();  // redirected and empty: no console to ask
     Outcome result = RunCli(folder, launch);
     EXPECT_EQ(result.code, c.code) << result.err;
@@ -604,26 +632,37 @@ const ExitCase kExitCases[] = {
     {"PortMissing", {L"--address", kNobody, L"status"}, kUsage, "PORT", nullptr},
     {"UnknownFormat", {L"--address", kNobody, L"--format", L"xml", L"status", L"1"}, kUsage, "xml", nullptr},
     {"UnknownPortCount", {L"--address", kNobody, L"scan", L"--ports", L"5"}, kUsage, "5", nullptr},
-    {"NoPasswordOption", {L"--address", kNobody, L"--password", L"x", L"status", L"1"}, kUsage, "--password",
-     nullptr},
+    {"NoPasswordOption", {L"--address", kNobody, L"--password", L"x", L"status", L"1"}, kUsage, "--password", nullptr},
     {"ZeroInterval", {L"--address", kNobody, L"watch", L"1", L"--interval", L"0"}, kUsage, "interval", nullptr},
-    {"WaitWithoutSeconds", {L"--address", kNobody, L"restart", L"1", L"--yes", L"--wait=0"}, kUsage, "wait",
-     nullptr},
+    {"WaitWithoutSeconds", {L"--address", kNobody, L"restart", L"1", L"--yes", L"--wait=0"}, kUsage, "wait", nullptr},
     {"RestartUnconfirmed", {L"--address", kHeld, L"restart", L"5"}, kUsage, "--yes", nullptr},
-    {"UserTooLong", {L"--address", kNobody, L"--user", std::wstring(80, L'u'), L"status", L"1"}, kUsage, "ID",
+    {"UserTooLong", {L"--address", kNobody, L"--user", std::wstring(80, L'u'), L"status", L"1"}, kUsage, "ID", nullptr},
+    {"WrongPassword",
+     {L"--address", kStatus, L"status", L"1"},
+     kUnreachable,
+     "ユーザー名またはパスワードが違います。(4)",
+     L"not-the-password"},
+    {"NothingListening",
+     {L"--address", kNobody, L"status", L"1"},
+     kUnreachable,
+     "スイッチに接続できません。(2)",
      nullptr},
-    {"WrongPassword", {L"--address", kStatus, L"status", L"1"}, kUnreachable,
-     "ユーザー名またはパスワードが違います。(4)", L"not-the-password"},
-    {"NothingListening", {L"--address", kNobody, L"status", L"1"}, kUnreachable, "スイッチに接続できません。(2)",
+    {"TimeOut",
+     {L"--address", kSlow, L"status", L"1"},
+     kUnreachable,
+     "スイッチの応答がタイムアウトしました。(3)",
      nullptr},
-    {"TimeOut", {L"--address", kSlow, L"status", L"1"}, kUnreachable,
-     "スイッチの応答がタイムアウトしました。(3)", nullptr},
-    {"StatusRefused", {L"--address", kSmall, L"status", L"9"}, kFailed, "スイッチが要求を拒否しました。(6)",
+    {"StatusRefused", {L"--address", kSmall, L"status", L"9"}, kFailed, "スイッチが要求を拒否しました。(6)", nullptr},
+    {"ScanRefused",
+     {L"--address", kSmall, L"scan", L"--ports", L"16"},
+     kFailed,
+     "スイッチが要求を拒否しました。(6)",
      nullptr},
-    {"ScanRefused", {L"--address", kSmall, L"scan", L"--ports", L"16"}, kFailed,
-     "スイッチが要求を拒否しました。(6)", nullptr},
-    {"RestartRefused", {L"--address", kSmall, L"restart", L"9", L"--yes"}, kFailed,
-     "スイッチが要求を拒否しました。(6)", nullptr},
+    {"RestartRefused",
+     {L"--address", kSmall, L"restart", L"9", L"--yes"},
+     kFailed,
+     "スイッチが要求を拒否しました。(6)",
+     nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExitCodeTest, testing::ValuesIn(kExitCases),
@@ -632,10 +671,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExitCodeTest, testing::ValuesIn(kExitCases),
 // The wait running out: the held simulator keeps the port down.
 TEST(RestartWaitTest, EndsWithFiveWhenTheLinkStaysDown)
 {
-    if (!HaveSimulators()) GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
     fs::path folder = CaseFolder();
-    Outcome result = RunCli(folder, WithPassword({L"--address", kHeld, L"--format", L"csv", L"restart", L"6", L"--yes",
-                                               L"--wait=2"}));
+    Outcome result = RunCli(
+        folder, WithPassword({L"--address", kHeld, L"--format", L"csv", L"restart", L"6", L"--yes", L"--wait=2"}));
     EXPECT_EQ(result.code, kWaitTimedOut) << result.err;
     std::vector<Row> rows = Parse(result.out, "csv", Shape::kRestart);
     ASSERT_EQ(rows.size(), 1u) << result.out;
@@ -666,7 +706,7 @@ struct PasswordCase {
     const char* name;
     const wchar_t* stdinPassword;  // with --password-stdin; nullptr: not used
     const wchar_t* envPassword;
-    Saved saved;                   // Zentrova.ini, which also holds the address
+    Saved saved;  // Zentrova.ini, which also holds the address
     const wchar_t* savedPassword;
     const wchar_t* defaultPassword;  // Zentrova.defaults.ini
     DWORD code;
@@ -684,7 +724,8 @@ class PasswordTest : public testing::TestWithParam<PasswordCase> {};
 
 TEST_P(PasswordTest, TakesThePasswordFromItsSources)
 {
-    if (!HaveSimulators()) GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
     const PasswordCase& c = GetParam();
     fs::path folder = CaseFolder();
     Launch launch;
@@ -694,7 +735,8 @@ TEST_P(PasswordTest, TakesThePasswordFromItsSources)
         launch.args.insert(launch.args.begin(), L"--password-stdin");
         launch.input = Narrow(Resolve(c.stdinPassword)) + "\r\n";
     }
-    if (c.envPassword) launch.envPassword = Resolve(c.envPassword);
+    if (c.envPassword)
+        launch.envPassword = Resolve(c.envPassword);
 
     const std::wstring ini = (folder / L"Zentrova.ini").wstring();
     if (c.saved == Saved::kNone) {
@@ -760,10 +802,10 @@ INSTANTIATE_TEST_SUITE_P(Sources, PasswordTest, testing::ValuesIn(kPasswordCases
 
 TEST(InterruptTest, CtrlCEndsWatchWithACompleteLine)
 {
-    if (!HaveSimulators()) GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
     fs::path folder = CaseFolder();
-    Launch launch = WithPassword({L"--address", kStatus, L"--format", L"csv", L"watch", L"4", L"--interval",
-                                  L"0.3"});
+    Launch launch = WithPassword({L"--address", kStatus, L"--format", L"csv", L"watch", L"4", L"--interval", L"0.3"});
     launch.ownConsole = true;
     launch.input = std::string();
     auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(

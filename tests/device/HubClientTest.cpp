@@ -133,7 +133,8 @@ TEST_F(HubClientTest, RefusedLoginValuesCallNothingAndSayWhy)
 
 TEST_F(HubClientTest, DecodesTheAnswerOnAWorkerThread)
 {
-    fake.SetAnswer("<id>5</id><linkState>up</linkState><poePower>6.4</poePower><portFailure>\x90\xb3\x8f\xed</portFailure>");
+    fake.SetAnswer(
+        "<id>5</id><linkState>up</linkState><poePower>6.4</poePower><portFailure>\x90\xb3\x8f\xed</portFailure>");
     PORT_STATUS status{};
     bool ok = false;
     std::thread worker([&] {

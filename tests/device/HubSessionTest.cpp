@@ -42,7 +42,8 @@ bool AllZero(const uint8_t* bytes, size_t from, size_t to)
 
 std::string FieldText(const uint8_t* record, size_t at, size_t size)
 {
-    return std::string(reinterpret_cast<const char*>(record + at), strnlen(reinterpret_cast<const char*>(record + at), size));
+    return std::string(reinterpret_cast<const char*>(record + at),
+                       strnlen(reinterpret_cast<const char*>(record + at), size));
 }
 
 class HubSessionTest : public ::testing::Test {
@@ -174,8 +175,7 @@ TEST_P(RestartBodyTest, BodyTextAndLengthField)
     ASSERT_NE(nullptr, call);
     EXPECT_STREQ("PUT /ISAPI/Transfers/Switches/portCfg/portControl?format=json", call->request);
     const std::string body = std::string("{\"SwitchPortControlList\": [{\"SwitchPortControl\":{\"id\":") +
-                             std::to_string(c.port) +
-                             ",\"portRestartEnabled\" : true,\"cancelAlarm\" : true }}]}";
+                             std::to_string(c.port) + ",\"portRestartEnabled\" : true,\"cancelAlarm\" : true }}]}";
     EXPECT_EQ(body, call->body);
     EXPECT_EQ(c.bodyLength, body.size());
     EXPECT_EQ(c.bodyLength, U32(call->xmlInput, 32));
@@ -323,9 +323,11 @@ INSTANTIATE_TEST_SUITE_P(
                     L"IDが長すぎます。63 バイト以内で指定してください。"},
         // A character without a code page 932 form would be sent as empty text.
         TooLongCase{"PasswordWithEuroSign", L"admin", L"pw€", false,
-                    L"パスワードに使えない文字が含まれています。シフト JIS（コードページ 932）で表せる文字だけを使ってください。"},
-        TooLongCase{"UserWithEmoji", L"op😀", L"pw", false,
-                    L"IDに使えない文字が含まれています。シフト JIS（コードページ 932）で表せる文字だけを使ってください。"}),
+                    L"パスワードに使えない文字が含まれています。シフト JIS（コードページ "
+                    L"932）で表せる文字だけを使ってください。"},
+        TooLongCase{
+            "UserWithEmoji", L"op😀", L"pw", false,
+            L"IDに使えない文字が含まれています。シフト JIS（コードページ 932）で表せる文字だけを使ってください。"}),
     [](const ::testing::TestParamInfo<TooLongCase>& info) { return info.param.name; });
 
 TEST_F(HubSessionTest, MissingLibraryIsReportedOnceAndLaterCallsFailClearly)

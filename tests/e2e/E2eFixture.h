@@ -29,7 +29,7 @@ using driver::Outcome;
 using driver::Row;
 using driver::ToolWindow;
 
-constexpr DWORD kStartMs = 30000;   // a first Wine start can be slow
+constexpr DWORD kStartMs = 30000;    // a first Wine start can be slow
 constexpr DWORD kRequestMs = 15000;  // far below the slow simulator's 30 s
 constexpr DWORD kExitMs = 10000;
 
@@ -52,10 +52,26 @@ const wchar_t* const kBroken = L"応答が不正か、接続が切断されま�
 // The status elements in the list's order; the list's captions are these,
 // the first in capitals.
 const char* const kElements[driver::kStatusRows] = {
-    "id",          "enabled",          "linkState",         "speed",          "flowCtrlEnabled",
-    "portMode",    "portRunType",      "sendBytes",         "sendBytesSpeed", "sendPackets",
-    "sendPacketsSpeed", "recvBytes",   "recvBytesSpeed",    "recvPackets",    "recvPacketsSpeed",
-    "sendSpeedUseRatio", "recvSpeedUseRatio", "sendSpeedCrest", "recvSpeedCrest", "poePower",
+    "id",
+    "enabled",
+    "linkState",
+    "speed",
+    "flowCtrlEnabled",
+    "portMode",
+    "portRunType",
+    "sendBytes",
+    "sendBytesSpeed",
+    "sendPackets",
+    "sendPacketsSpeed",
+    "recvBytes",
+    "recvBytesSpeed",
+    "recvPackets",
+    "recvPacketsSpeed",
+    "sendSpeedUseRatio",
+    "recvSpeedUseRatio",
+    "sendSpeedCrest",
+    "recvSpeedCrest",
+    "poePower",
     "portFailure",
 };
 // The values that do not move with the simulated traffic; rows 1 to 7 and 21.
@@ -63,7 +79,8 @@ constexpr int kSteadyRows[] = {0, 1, 2, 3, 4, 5, 6, 20};
 
 inline std::wstring Widen(const std::string& utf8)
 {
-    if (utf8.empty()) return std::wstring();
+    if (utf8.empty())
+        return std::wstring();
     int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(units > 0 ? units : 0), L'\0');
     if (units > 0)
@@ -73,13 +90,13 @@ inline std::wstring Widen(const std::string& utf8)
 
 inline std::string Narrow(const std::wstring& wide, UINT codePage = CP_UTF8)
 {
-    if (wide.empty()) return std::string();
-    int bytes = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                    nullptr);
+    if (wide.empty())
+        return std::string();
+    int bytes =
+        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
     if (bytes > 0)
-        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], bytes, nullptr,
-                            nullptr);
+        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], bytes, nullptr, nullptr);
     return text;
 }
 
@@ -95,7 +112,8 @@ inline fs::path SimulatorFolder()
     const char* dir = std::getenv("ZENTROVA_E2E_SIMS");
     std::wstring path = L"Z:" + Widen(dir ? dir : "");
     for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
+        if (c == L'/')
+            c = L'\\';
     return fs::path(path);
 }
 
@@ -114,7 +132,8 @@ inline std::vector<std::wstring> ElementValues(const std::string& answer, const 
     for (size_t at = answer.find(open); at != std::string::npos; at = answer.find(open, at + 1)) {
         size_t start = at + open.size();
         size_t end = answer.find(close, start);
-        if (end == std::string::npos) break;
+        if (end == std::string::npos)
+            break;
         values.push_back(Widen(answer.substr(start, end - start)));
     }
     return values;
@@ -139,11 +158,14 @@ inline fs::path BuildTop()
 {
     wchar_t module[MAX_PATH];
     DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return fs::path();
+    if (length == 0 || length >= MAX_PATH)
+        return fs::path();
     fs::path folder = fs::path(module).parent_path();
     for (int up = 0; up < 4 && !folder.empty(); ++up, folder = folder.parent_path()) {
-        if (fs::exists(folder / L"Zentrova.exe")) return folder;
-        if (folder == folder.parent_path()) break;
+        if (fs::exists(folder / L"Zentrova.exe"))
+            return folder;
+        if (folder == folder.parent_path())
+            break;
     }
     return fs::path();
 }
@@ -159,10 +181,14 @@ inline std::string Describe(const std::wstring& title, const std::wstring& text,
 inline std::string Describe(const Outcome& outcome)
 {
     switch (outcome.kind) {
-    case Outcome::kDone: return "the command ran to its end";
-    case Outcome::kTimedOut: return "no end and no box in time";
-    case Outcome::kGone: return "the tool's window has gone";
-    case Outcome::kBox: break;
+    case Outcome::kDone:
+        return "the command ran to its end";
+    case Outcome::kTimedOut:
+        return "no end and no box in time";
+    case Outcome::kGone:
+        return "the tool's window has gone";
+    case Outcome::kBox:
+        break;
     }
     return "box " + Describe(outcome.box.title, outcome.box.text, outcome.box.buttons);
 }
@@ -191,7 +217,8 @@ protected:
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         for (char& c : name)
-            if (c == '/') c = '.';
+            if (c == '/')
+                c = '.';
         m_folder = m_top / L"tests" / L"e2e-cases" / Widen(name);
         std::error_code error;
         fs::remove_all(m_folder, error);
@@ -249,10 +276,7 @@ protected:
         ASSERT_TRUE(m_tool->SetText(IDC_PASSWORD, password));
     }
 
-    void ChoosePort(int port)
-    {
-        ASSERT_TRUE(m_tool->ChooseModelAndPort(port)) << "port " << port << " is not checked";
-    }
+    void ChoosePort(int port) { ASSERT_TRUE(m_tool->ChooseModelAndPort(port)) << "port " << port << " is not checked"; }
 
     // Presses `button`, answers the boxes as planned, and checks that the
     // boxes shown are the expected ones, in order (both sequences printed on
@@ -282,7 +306,8 @@ protected:
     {
         for (int wanted : {planned, int{IDCANCEL}})
             for (int id : box.buttons)
-                if (id == wanted) return id;
+                if (id == wanted)
+                    return id;
         return box.buttons.empty() ? IDOK : box.buttons.front();
     }
 
@@ -313,7 +338,8 @@ protected:
     std::wstring Value(const std::vector<Row>& rows, const char* element)
     {
         for (int i = 0; i < driver::kStatusRows && i < static_cast<int>(rows.size()); ++i)
-            if (std::strcmp(kElements[i], element) == 0) return rows[i].value;
+            if (std::strcmp(kElements[i], element) == 0)
+                return rows[i].value;
         ADD_FAILURE() << "no row " << element;
         return std::wstring();
     }

@@ -52,7 +52,7 @@ TEST_F(E2eTest, StatusQueryShowsTheSwitchValuesOfTheChosenPort)
 struct FailureCase {
     const char* name;
     const wchar_t* address;
-    const wchar_t* password;  // nullptr: the simulators' own
+    const wchar_t* password;               // nullptr: the simulators' own
     std::vector<const wchar_t*> messages;  // the error boxes, in order
     // The library hands over the first 4096 bytes of an answer too large for
     // the buffer, and the status elements come first in it: the list shows
@@ -60,7 +60,10 @@ struct FailureCase {
     bool firstPartShown;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class FailingStatusQuery : public E2eTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -110,11 +113,14 @@ struct OddCase {
     const char* name;
     const char* simulator;  // the fixture's name for it
     const wchar_t* address;
-    const char* emptied;    // the one element whose row stays empty, or nullptr
-    bool allEmpty;          // every element carries attributes: nothing is found
+    const char* emptied;  // the one element whose row stays empty, or nullptr
+    bool allEmpty;        // every element carries attributes: nothing is found
 };
 
-void PrintTo(const OddCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const OddCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class OddAnswer : public E2eTest, public ::testing::WithParamInterface<OddCase> {};
 
@@ -148,15 +154,14 @@ TEST_P(OddAnswer, FillsTheListFromWhatTheTextSearchFinds)
     ASSERT_NO_FATAL_FAILURE(EndTool());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loopback, OddAnswer,
-    ::testing::Values(
-        // portFailure ends in a lone lead byte of code page 932.
-        OddCase{"InvalidCodePage932", "badcp932", L"127.0.0.46", "portFailure", false},
-        OddCase{"AttributesOnElements", "attrs", L"127.0.0.47", nullptr, true},
-        // The elements come first inside <previousState> with other values.
-        OddCase{"DuplicateElements", "duplicates", L"127.0.0.48", nullptr, false}),
-    [](const ::testing::TestParamInfo<OddCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Loopback, OddAnswer,
+                         ::testing::Values(
+                             // portFailure ends in a lone lead byte of code page 932.
+                             OddCase{"InvalidCodePage932", "badcp932", L"127.0.0.46", "portFailure", false},
+                             OddCase{"AttributesOnElements", "attrs", L"127.0.0.47", nullptr, true},
+                             // The elements come first inside <previousState> with other values.
+                             OddCase{"DuplicateElements", "duplicates", L"127.0.0.48", nullptr, false}),
+                         [](const ::testing::TestParamInfo<OddCase>& info) { return std::string(info.param.name); });
 
 // ---- Port restart -------------------------------------------------------------
 
@@ -176,7 +181,7 @@ TEST_F(E2eTest, RestartTakesThePortDownUntilItComesBack)
     const std::wstring question = RestartQuestion(kRestartAddress, kPort);
     const std::wstring done = std::to_wstring(kPort) + L" 番ポートをリブートしました。";
     ASSERT_NO_FATAL_FAILURE(Command(IDC_REBOOT, {{kQuestionTitle, question.c_str(), {IDOK, IDCANCEL}, IDOK},
-                                                     {kNoticeTitle, done.c_str(), {IDOK}, IDOK}}));
+                                                 {kNoticeTitle, done.c_str(), {IDOK}, IDOK}}));
     const ULONGLONG restarted = GetTickCount64();
 
     ASSERT_NO_FATAL_FAILURE(Command(IDC_GET_STATUS, {}));
@@ -201,10 +206,11 @@ TEST_F(E2eTest, RestartOfAnUnreachableSwitchReportsTheFailure)
     ASSERT_NO_FATAL_FAILURE(Type(kNobodyAddress, L"admin", SimulatorPassword()));
     ASSERT_NO_FATAL_FAILURE(ChoosePort(2));
     const std::wstring question = RestartQuestion(kNobodyAddress, 2);
-    ASSERT_NO_FATAL_FAILURE(Command(IDC_REBOOT, {{kQuestionTitle, question.c_str(), {IDOK, IDCANCEL}, IDOK},
-                                                     ErrorBox(kCannotConnect),
-                                                     ErrorBox(kNotLoggedIn),
-                                                     {kNoticeTitle, L"2 番ポートのリブートに失敗しました。", {IDOK}, IDOK}}));
+    ASSERT_NO_FATAL_FAILURE(
+        Command(IDC_REBOOT, {{kQuestionTitle, question.c_str(), {IDOK, IDCANCEL}, IDOK},
+                             ErrorBox(kCannotConnect),
+                             ErrorBox(kNotLoggedIn),
+                             {kNoticeTitle, L"2 番ポートのリブートに失敗しました。", {IDOK}, IDOK}}));
     ASSERT_NO_FATAL_FAILURE(EndTool());
 }
 
@@ -216,8 +222,7 @@ TEST_F(E2eTest, RestartAnsweredWithCancelDoesNothing)
     const std::string before = SettingsFile();
     const size_t requestsBefore = Count(ReadBytes(SimulatorFolder() / "restart.log"), "/ISAPI/");
     const std::wstring question = RestartQuestion(kRestartAddress, 1);
-    ASSERT_NO_FATAL_FAILURE(
-        Command(IDC_REBOOT, {{kQuestionTitle, question.c_str(), {IDOK, IDCANCEL}, IDCANCEL}}));
+    ASSERT_NO_FATAL_FAILURE(Command(IDC_REBOOT, {{kQuestionTitle, question.c_str(), {IDOK, IDCANCEL}, IDCANCEL}}));
     EXPECT_EQ(SettingsFile(), before);
     ASSERT_NO_FATAL_FAILURE(EndTool());
     EXPECT_EQ(Count(ReadBytes(SimulatorFolder() / "restart.log"), "/ISAPI/"), requestsBefore)

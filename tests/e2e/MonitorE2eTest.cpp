@@ -53,7 +53,8 @@ const MovingColumn kMovingColumns[] = {
 
 bool ParseNumber(const std::wstring& text, double& value)
 {
-    if (text.empty() || text.find_first_not_of(L"0123456789.") != std::wstring::npos) return false;
+    if (text.empty() || text.find_first_not_of(L"0123456789.") != std::wstring::npos)
+        return false;
     value = std::wcstod(text.c_str(), nullptr);
     return true;
 }
@@ -118,7 +119,8 @@ protected:
     void ExpectNoBox(const char* when)
     {
         HWND box = m_monitor->FindAnyBox(m_tool->Handle());
-        if (!box) return;
+        if (!box)
+            return;
         Box shown;
         driver::ReadBox(box, shown);
         ADD_FAILURE() << when << ": a box appeared: " << Describe(shown.title, shown.text, shown.buttons);
@@ -131,8 +133,10 @@ protected:
     {
         const ULONGLONG deadline = GetTickCount64() + timeoutMs;
         for (;;) {
-            if (m_monitor->ReadStatus(part, text) && done(text)) return true;
-            if (m_monitor->FindAnyBox(m_tool->Handle()) || GetTickCount64() >= deadline) return false;
+            if (m_monitor->ReadStatus(part, text) && done(text))
+                return true;
+            if (m_monitor->FindAnyBox(m_tool->Handle()) || GetTickCount64() >= deadline)
+                return false;
             Sleep(50);
         }
     }
@@ -158,7 +162,8 @@ protected:
         ASSERT_TRUE(MoveFileExW((folder / "unplug.request.new").c_str(), (folder / "unplug.request").c_str(),
                                 MOVEFILE_REPLACE_EXISTING));
         const ULONGLONG deadline = GetTickCount64() + 15000;
-        while (fs::exists(folder / "unplug.request") || ReadBytes(folder / "unplug.state") != std::string(state) + "\n") {
+        while (fs::exists(folder / "unplug.request") ||
+               ReadBytes(folder / "unplug.state") != std::string(state) + "\n") {
             ASSERT_LT(GetTickCount64(), deadline) << "the fixture did not " << request << " the switch";
             Sleep(50);
         }
@@ -206,7 +211,8 @@ TEST_F(MonitorE2eTest, EveryRowShowsTheSwitchAnswerForItsPort)
             ASSERT_TRUE(ParseNumber(expected, reference)) << c.element << ": " << Narrow(expected);
             EXPECT_TRUE(Near(value, reference, c.factor))
                 << c.element << ": shown " << Narrow(shown) << ", the switch said " << Narrow(expected);
-            if (c.column == driver::kPowerColumn) totalPower += value;
+            if (c.column == driver::kPowerColumn)
+                totalPower += value;
         }
     }
     // Every fifth port has no cable.
@@ -263,7 +269,8 @@ TEST_F(MonitorE2eTest, RestartShowsTheLinkGoingDownAndTheSecondsUntilItIsBack)
     std::vector<std::pair<std::wstring, ULONGLONG>> shown;
     std::wstring text;
     const bool back = WaitForStatus(driver::kRestartPart, 20000, text, [&](const std::wstring& now) {
-        if (shown.empty() || shown.back().first != now) shown.emplace_back(now, GetTickCount64());
+        if (shown.empty() || shown.back().first != now)
+            shown.emplace_back(now, GetTickCount64());
         return now.find(L"秒後に復帰しました。") != std::wstring::npos;
     });
     std::string seen;
@@ -274,7 +281,8 @@ TEST_F(MonitorE2eTest, RestartShowsTheLinkGoingDownAndTheSecondsUntilItIsBack)
 
     wchar_t downAt[16] = {}, waitingAt[16] = {};
     int seconds = -1;
-    ASSERT_EQ(std::swscanf(text.c_str(), L"2 番ポート: %8ls にリンク切断、%d 秒後に復帰しました。", downAt, &seconds), 2)
+    ASSERT_EQ(std::swscanf(text.c_str(), L"2 番ポート: %8ls にリンク切断、%d 秒後に復帰しました。", downAt, &seconds),
+              2)
         << Narrow(text);
     EXPECT_TRUE(IsClockText(downAt)) << Narrow(text);
     // The link was seen down, and stayed so for about the switch's 3 s;
@@ -308,10 +316,12 @@ TEST_F(MonitorE2eTest, UnpluggedSwitchIsReportedAndScansResume)
     ASSERT_NO_FATAL_FAILURE(Unplug("stop", "stopped"));
     // A scan cut by the unplugging may report the cut answer first.
     std::wstring failure;
-    EXPECT_TRUE(WaitForStatus(driver::kFailurePart, kScanMs, failure, [](const std::wstring& now) {
-        EXPECT_TRUE(now.empty() || now == kCannotConnect || now == kBroken) << Narrow(now);
-        return now == kCannotConnect;
-    })) << "the status bar shows " << Narrow(failure);
+    EXPECT_TRUE(WaitForStatus(driver::kFailurePart, kScanMs, failure,
+                              [](const std::wstring& now) {
+                                  EXPECT_TRUE(now.empty() || now == kCannotConnect || now == kBroken) << Narrow(now);
+                                  return now == kCannotConnect;
+                              }))
+        << "the status bar shows " << Narrow(failure);
     ExpectNoBox("with the switch unplugged");
     // A scan under way at the unplugging may have brought a few rows more;
     // from then on no row changes, and the next scan says the same.
@@ -321,8 +331,8 @@ TEST_F(MonitorE2eTest, UnpluggedSwitchIsReportedAndScansResume)
     EXPECT_EQ(PortRows(), unplugged) << "the rows changed without an answer";
 
     ASSERT_NO_FATAL_FAILURE(Unplug("start", "listening"));
-    EXPECT_TRUE(WaitForStatus(driver::kFailurePart, kScanMs, failure,
-                              [](const std::wstring& now) { return now.empty(); }))
+    EXPECT_TRUE(
+        WaitForStatus(driver::kFailurePart, kScanMs, failure, [](const std::wstring& now) { return now.empty(); }))
         << "still " << Narrow(failure);
     ExpectNoBox("with the switch back");
     const std::vector<std::vector<std::wstring>> after = PortRows();

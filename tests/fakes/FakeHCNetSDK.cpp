@@ -51,10 +51,22 @@ FAKE_API void Fake_Reset()
     g_callCount = 0;
 }
 
-FAKE_API FakeScript* Fake_Script() { return &g_script; }
-FAKE_API size_t Fake_CallCount() { return g_callCount; }
-FAKE_API const FakeCall* Fake_Call(size_t index) { return index < kFakeMaxCalls ? &g_calls[index] : nullptr; }
-FAKE_API long Fake_Holding() { return g_holding; }
+FAKE_API FakeScript* Fake_Script()
+{
+    return &g_script;
+}
+FAKE_API size_t Fake_CallCount()
+{
+    return g_callCount;
+}
+FAKE_API const FakeCall* Fake_Call(size_t index)
+{
+    return index < kFakeMaxCalls ? &g_calls[index] : nullptr;
+}
+FAKE_API long Fake_Holding()
+{
+    return g_holding;
+}
 
 HCNETSDK_API int HCNETSDK_CALL NET_DVR_Init(void)
 {

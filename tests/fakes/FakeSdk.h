@@ -21,13 +21,19 @@ public:
             return;
         m_reset = reinterpret_cast<PFN_Fake_Reset>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_Reset")));
         m_script = reinterpret_cast<PFN_Fake_Script>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_Script")));
-        m_count = reinterpret_cast<PFN_Fake_CallCount>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_CallCount")));
+        m_count =
+            reinterpret_cast<PFN_Fake_CallCount>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_CallCount")));
         m_call = reinterpret_cast<PFN_Fake_Call>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_Call")));
-        m_holding = reinterpret_cast<PFN_Fake_Holding>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_Holding")));
+        m_holding =
+            reinterpret_cast<PFN_Fake_Holding>(reinterpret_cast<void*>(GetProcAddress(m_module, "Fake_Holding")));
         if (m_reset)
             m_reset();
     }
-    ~FakeSdk() { if (m_module) FreeLibrary(m_module); }
+    ~FakeSdk()
+    {
+        if (m_module)
+            FreeLibrary(m_module);
+    }
 
     bool Loaded() const { return m_module && m_reset && m_script && m_count && m_call; }
     FakeScript& Script() { return *m_script(); }
@@ -65,7 +71,8 @@ public:
     void SetError(uint32_t code, const wchar_t* message)
     {
         Script().lastError = code;
-        WideCharToMultiByte(932, 0, message, -1, Script().errorMessage, sizeof(Script().errorMessage), nullptr, nullptr);
+        WideCharToMultiByte(932, 0, message, -1, Script().errorMessage, sizeof(Script().errorMessage), nullptr,
+                            nullptr);
     }
     void SetAnswer(const std::string& answer)
     {

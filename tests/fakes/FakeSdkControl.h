@@ -18,14 +18,14 @@ inline void PrintTo(FakeCallKind kind, std::ostream* os)
 
 struct FakeCall {
     FakeCallKind kind;
-    int32_t loginId;                // StdXmlConfig
-    uint8_t loginRecord[416];       // Login: the record as received
-    uint8_t deviceRecord[344];      // Login
-    uint8_t xmlInput[72];           // StdXmlConfig
-    uint8_t xmlOutput[72];          // StdXmlConfig
-    char request[512];              // copy of the request text (bounded by its length field)
-    char body[2048];                // copy of the body text
-    bool answerZeroedOnEntry;       // every byte of the offered answer buffer was zero
+    int32_t loginId;            // StdXmlConfig
+    uint8_t loginRecord[416];   // Login: the record as received
+    uint8_t deviceRecord[344];  // Login
+    uint8_t xmlInput[72];       // StdXmlConfig
+    uint8_t xmlOutput[72];      // StdXmlConfig
+    char request[512];          // copy of the request text (bounded by its length field)
+    char body[2048];            // copy of the body text
+    bool answerZeroedOnEntry;   // every byte of the offered answer buffer was zero
 };
 
 struct FakeScript {
@@ -38,8 +38,8 @@ struct FakeScript {
     char answer[8192] = {};
     size_t answerLength = 0;
     uint32_t lastError = 0;
-    char errorMessage[1024] = {};    // code page 932 bytes
-    bool rewriteCode = false;        // GetErrorMsg replaces *code by newCode
+    char errorMessage[1024] = {};  // code page 932 bytes
+    bool rewriteCode = false;      // GetErrorMsg replaces *code by newCode
     int32_t newCode = 0;
     // For the port monitor's worker: a status query of port n (1-8) answers
     // portAnswers[n - 1] when its length is set, and every StdXmlConfig first

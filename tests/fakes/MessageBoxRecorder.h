@@ -33,19 +33,27 @@ inline void PrintTo(const ExpectedBox& box, std::ostream* os)
 {
     auto utf8 = [](const std::wstring& text) {
         std::string out(text.size() * 3 + 1, '\0');
-        int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], static_cast<int>(out.size()), nullptr,
-                                    nullptr);
+        int n =
+            WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], static_cast<int>(out.size()), nullptr, nullptr);
         out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
         return out;
     };
-    *os << "{\"" << utf8(box.text) << "\", \"" << utf8(box.title) << "\", type 0x" << std::hex << box.type
-        << std::dec << "}";
+    *os << "{\"" << utf8(box.text) << "\", \"" << utf8(box.title) << "\", type 0x" << std::hex << box.type << std::dec
+        << "}";
 }
 
 class MessageBoxRecorder {
 public:
-    MessageBoxRecorder() { m_previous = dlg::SetMessageBoxHandler(&MessageBoxRecorder::Handle); Current() = this; }
-    ~MessageBoxRecorder() { dlg::SetMessageBoxHandler(m_previous); Current() = nullptr; }
+    MessageBoxRecorder()
+    {
+        m_previous = dlg::SetMessageBoxHandler(&MessageBoxRecorder::Handle);
+        Current() = this;
+    }
+    ~MessageBoxRecorder()
+    {
+        dlg::SetMessageBoxHandler(m_previous);
+        Current() = nullptr;
+    }
 
     std::vector<RecordedBox> boxes;
     // The boxes so far without their owners, to compare with a whole sequence.
@@ -60,7 +68,11 @@ public:
     std::vector<int> answers;
 
 private:
-    static MessageBoxRecorder*& Current() { static MessageBoxRecorder* current = nullptr; return current; }
+    static MessageBoxRecorder*& Current()
+    {
+        static MessageBoxRecorder* current = nullptr;
+        return current;
+    }
     static int Handle(HWND owner, const wchar_t* text, const wchar_t* title, UINT type)
     {
         MessageBoxRecorder* self = Current();

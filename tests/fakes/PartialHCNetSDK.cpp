@@ -2,5 +2,11 @@
 #define HCNETSDK_BUILDING_DLL
 #include "HCNetSDK.h"
 
-HCNETSDK_API int HCNETSDK_CALL NET_DVR_Init(void) { return 1; }
-HCNETSDK_API int HCNETSDK_CALL NET_DVR_Cleanup(void) { return 1; }
+HCNETSDK_API int HCNETSDK_CALL NET_DVR_Init(void)
+{
+    return 1;
+}
+HCNETSDK_API int HCNETSDK_CALL NET_DVR_Cleanup(void)
+{
+    return 1;
+}

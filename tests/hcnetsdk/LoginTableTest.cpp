@@ -35,7 +35,8 @@ TEST(LoginTableTest, LeastRecentlyUsedLoginMakesRoom)
     ASSERT_TRUE(Known(table, a));  // b is now the least recently used
     const int32_t d = table.Add(Target("d"), {});
     EXPECT_FALSE(Known(table, b));
-    for (int32_t id : {a, c, d}) EXPECT_TRUE(Known(table, id)) << id;
+    for (int32_t id : {a, c, d})
+        EXPECT_TRUE(Known(table, id)) << id;
 
     DeviceTarget t;
     DigestState s;
@@ -48,9 +49,11 @@ TEST(LoginTableTest, IdsAreNeverReusedNotEvenAfterClear)
     LoginTable table(2);
     std::set<int32_t> ids;
     for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < 5; ++i) EXPECT_TRUE(ids.insert(table.Add(Target("p"), {})).second);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(ids.insert(table.Add(Target("p"), {})).second);
         table.Clear();
-        for (int32_t id : ids) EXPECT_FALSE(Known(table, id)) << id;
+        for (int32_t id : ids)
+            EXPECT_FALSE(Known(table, id)) << id;
     }
     EXPECT_EQ(*ids.begin(), 0);
 }

@@ -56,11 +56,27 @@ constexpr int kLoginBound = 128;
 constexpr const char* kUser = "admin";
 constexpr uint32_t kAnswerSize = 4096;
 
-const char* const kStatusElements[21] = {
-    "id", "enabled", "linkState", "speed", "flowCtrlEnabled", "portMode", "portRunType",
-    "sendBytes", "sendBytesSpeed", "sendPackets", "sendPacketsSpeed", "recvBytes", "recvBytesSpeed",
-    "recvPackets", "recvPacketsSpeed", "sendSpeedUseRatio", "recvSpeedUseRatio", "sendSpeedCrest",
-    "recvSpeedCrest", "poePower", "portFailure"};
+const char* const kStatusElements[21] = {"id",
+                                         "enabled",
+                                         "linkState",
+                                         "speed",
+                                         "flowCtrlEnabled",
+                                         "portMode",
+                                         "portRunType",
+                                         "sendBytes",
+                                         "sendBytesSpeed",
+                                         "sendPackets",
+                                         "sendPacketsSpeed",
+                                         "recvBytes",
+                                         "recvBytesSpeed",
+                                         "recvPackets",
+                                         "recvPacketsSpeed",
+                                         "sendSpeedUseRatio",
+                                         "recvSpeedUseRatio",
+                                         "sendSpeedCrest",
+                                         "recvSpeedCrest",
+                                         "poePower",
+                                         "portFailure"};
 
 // ---- The library, loaded by path ------------------------------------------
 
@@ -75,11 +91,11 @@ struct Sdk {
     PFN_NET_DVR_GetErrorMsg ErrorMsg = nullptr;
 };
 
-template <typename T>
-bool Bind(HMODULE m, const char* name, T& fn, std::string& problem)
+template <typename T> bool Bind(HMODULE m, const char* name, T& fn, std::string& problem)
 {
     fn = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m, name)));
-    if (!fn) problem += std::string("missing export ") + name + "; ";
+    if (!fn)
+        problem += std::string("missing export ") + name + "; ";
     return fn != nullptr;
 }
 
@@ -91,12 +107,12 @@ const Sdk& TheSdk()
         wchar_t path[MAX_PATH];
         DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
         std::wstring dll(path, n);
-        for (int up = 0; up < 2; ++up) dll.erase(dll.find_last_of(L"\\/"));
+        for (int up = 0; up < 2; ++up)
+            dll.erase(dll.find_last_of(L"\\/"));
         dll += L"\\HCNetSDK.dll";
         s.module = LoadLibraryW(dll.c_str());
         if (!s.module) {
-            s.problem = "LoadLibraryW of the build tree's HCNetSDK.dll failed, error " +
-                        std::to_string(GetLastError());
+            s.problem = "LoadLibraryW of the build tree's HCNetSDK.dll failed, error " + std::to_string(GetLastError());
             return s;
         }
         Bind(s.module, "NET_DVR_Init", s.Init, s.problem);
@@ -126,10 +142,12 @@ std::wstring FromUtf8(const char* s)
 
 // The simulators' password (not plain ASCII, so that the code page 932 to
 // UTF-8 path is taken), from CMake, which gives the same to simulators.sh.
-std::string SimPassword() { return ToCp932(FromUtf8(ZENTROVA_SIM_PASSWORD_UTF8)); }
+std::string SimPassword()
+{
+    return ToCp932(FromUtf8(ZENTROVA_SIM_PASSWORD_UTF8));
+}
 
-SdkLoginRecord LoginRecord(const char* address, uint16_t port, const std::string& user,
-                           const std::string& password)
+SdkLoginRecord LoginRecord(const char* address, uint16_t port, const std::string& user, const std::string& password)
 {
     SdkLoginRecord r;
     std::memset(&r, 0, sizeof r);
@@ -197,7 +215,8 @@ protected:
     }
     void TearDown() override
     {
-        if (sdk.module) sdk.Cleanup();
+        if (sdk.module)
+            sdk.Cleanup();
     }
 
     int32_t Login(const char* address, uint16_t port = kPort, const std::string& user = kUser,
@@ -224,7 +243,10 @@ protected:
 
 // The simulators are running (started by the CTest fixture); skipped when
 // the build has no simulator.
-bool SimulatorsRunning() { return std::getenv("ZENTROVA_SIM_LOGS") != nullptr; }
+bool SimulatorsRunning()
+{
+    return std::getenv("ZENTROVA_SIM_LOGS") != nullptr;
+}
 
 class SimulatorTest : public StartedTest {
 protected:
@@ -321,7 +343,8 @@ TEST_P(ExchangeRecordTest, RefusedAsBadParameterWithoutTouchingTheAnswer)
     GetParam().spoil(ex, nullIn, nullOut);
     EXPECT_EQ(sdk.Exchange(0, nullIn ? nullptr : &ex.in, nullOut ? nullptr : &ex.out), 0);
     EXPECT_EQ(sdk.LastError(), kBadParameter);
-    for (char c : ex.answer) ASSERT_EQ(c, 0x5A);
+    for (char c : ex.answer)
+        ASSERT_EQ(c, 0x5A);
 }
 
 const ExchangeRecordCase kExchangeRecordCases[] = {
@@ -332,10 +355,7 @@ const ExchangeRecordCase kExchangeRecordCases[] = {
     {"NullRequest", [](Exchange& e, bool&, bool&) { e.in.request = nullptr; }},
     {"RequestLengthZero", [](Exchange& e, bool&, bool&) { e.in.requestLength = 0; }},
     {"RequestLengthShort", [](Exchange& e, bool&, bool&) { e.in.requestLength = 3; }},
-    {"UnknownMethod",
-     [](Exchange& e, bool&, bool&) {
-         e.request[0] = 'X';
-     }},
+    {"UnknownMethod", [](Exchange& e, bool&, bool&) { e.request[0] = 'X'; }},
     {"BodyWithoutLength", [](Exchange& e, bool&, bool&) { e.in.bodyLength = 0; }},
     {"LengthWithoutBody", [](Exchange& e, bool&, bool&) { e.in.body = nullptr; }},
     {"NullAnswer", [](Exchange& e, bool&, bool&) { e.out.answer = nullptr; }},
@@ -343,9 +363,7 @@ const ExchangeRecordCase kExchangeRecordCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, ExchangeRecordTest, testing::ValuesIn(kExchangeRecordCases),
-                         [](const testing::TestParamInfo<ExchangeRecordCase>& i) {
-                             return std::string(i.param.name);
-                         });
+                         [](const testing::TestParamInfo<ExchangeRecordCase>& i) { return std::string(i.param.name); });
 
 TEST_F(StartedTest, UnknownLoginIdsAreNotLoggedIn)
 {
@@ -432,7 +450,8 @@ TEST_F(SimulatorTest, LoginsInARowGetNewIdsAndEarlierOnesStayValid)
         std::memset(&device, 0xAB, sizeof device);
         ids.push_back(sdk.Login(&rec, &device));
         EXPECT_EQ(sdk.LastError(), kNone);
-        for (uint8_t b : device.bytes) ASSERT_EQ(b, 0) << "device record is filled with zeros";
+        for (uint8_t b : device.bytes)
+            ASSERT_EQ(b, 0) << "device record is filled with zeros";
     }
     // New IDs in a row, whatever earlier runs of NET_DVR_Init used.
     EXPECT_GE(ids[0], 0);
@@ -564,11 +583,13 @@ TEST_F(SimulatorTest, ConcurrentLoginsAndQueriesKeepTheirOwnIds)
             results[t] = ex.Run(ids[t]);
         });
     }
-    for (std::thread& th : threads) th.join();
+    for (std::thread& th : threads)
+        th.join();
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_GE(ids[t], 0) << t;
         EXPECT_EQ(results[t], 1) << t;
-        for (int u = 0; u < t; ++u) EXPECT_NE(ids[t], ids[u]);
+        for (int u = 0; u < t; ++u)
+            EXPECT_NE(ids[t], ids[u]);
     }
 }
 
@@ -577,12 +598,14 @@ std::vector<std::string> LogLines(const char* name)
 {
     std::string dir = std::getenv("ZENTROVA_SIM_LOGS");
     for (char& c : dir) {
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     }
     std::ifstream log("Z:" + dir + "\\" + name + ".log");
     std::vector<std::string> lines;
     std::string line;
-    while (std::getline(log, line)) lines.push_back(line);
+    while (std::getline(log, line))
+        lines.push_back(line);
     return lines;
 }
 
@@ -616,10 +639,10 @@ TEST_F(SimulatorTest, NonceIsReusedUntilItGoesStale)
 
     const std::string login = "GET /ISAPI/Security/userCheck ";
     const std::string status = "GET /ISAPI/Transfers/Switches/workState/portState/4 ";
-    EXPECT_EQ(RequestLog("expiring"), (std::vector<std::string>{
-                                          login + "401", login + "200",     // challenge, answer
-                                          status + "200", status + "200",   // same nonce, nc 2 and 3
-                                          status + "401", status + "200"})) // stale, fresh nonce
+    EXPECT_EQ(RequestLog("expiring"),
+              (std::vector<std::string>{login + "401", login + "200",      // challenge, answer
+                                        status + "200", status + "200",    // same nonce, nc 2 and 3
+                                        status + "401", status + "200"}))  // stale, fresh nonce
         << "log of 127.0.0.31:8001";
 }
 
@@ -632,8 +655,8 @@ struct FaultCase {
     const char* address;
     uint16_t port;
     Step step;
-    int result;          // of the step
-    uint32_t error;      // NET_DVR_GetLastError afterwards
+    int result;              // of the step
+    uint32_t error;          // NET_DVR_GetLastError afterwards
     ULONGLONG minMs, maxMs;  // how long the step may take (0, 0: not checked)
 };
 
@@ -652,9 +675,15 @@ TEST_P(FaultTest, GivesItsCodeWithoutHanging)
     const ULONGLONG start = GetTickCount64();
     int result = 0;
     switch (c.step) {
-    case Step::Login: result = Login(c.address, c.port); break;
-    case Step::Status: result = status.Run(id); break;
-    case Step::Restart: result = restart.Run(id); break;
+    case Step::Login:
+        result = Login(c.address, c.port);
+        break;
+    case Step::Status:
+        result = status.Run(id);
+        break;
+    case Step::Restart:
+        result = restart.Run(id);
+        break;
     }
     const ULONGLONG ms = GetTickCount64() - start;
     EXPECT_EQ(result, c.result);
@@ -767,8 +796,10 @@ TEST_F(SimulatorTest, ClosedKeptAliveConnectionIsRetriedOnce)
     // The first try went out on the kept-alive connection and was dropped.
     int dropped = 0, answered = 0;
     for (const std::string& line : LogLines("hostile")) {
-        if (line.find("/case/ok?after-close-next closed unanswered") != std::string::npos) ++dropped;
-        if (line.find("/case/ok?after-close-next ok?after-close-next") != std::string::npos) ++answered;
+        if (line.find("/case/ok?after-close-next closed unanswered") != std::string::npos)
+            ++dropped;
+        if (line.find("/case/ok?after-close-next ok?after-close-next") != std::string::npos)
+            ++answered;
     }
     EXPECT_EQ(dropped, 1) << "the request did not go out on the kept-alive connection";
     EXPECT_EQ(answered, 1);

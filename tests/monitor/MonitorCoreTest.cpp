@@ -75,12 +75,11 @@ TEST_P(ParseNumberTest, PlainDecimalsOnly)
 const double kNan = std::nan("");
 INSTANTIATE_TEST_SUITE_P(Texts, ParseNumberTest,
                          ::testing::Values(NumberCase{"Whole", L"12", 12}, NumberCase{"Negative", L"-3.5", -3.5},
-                                           NumberCase{"Fraction", L"0.25", 0.25},
-                                           NumberCase{"Empty", L"", kNan}, NumberCase{"Word", L"n/a", kNan},
-                                           NumberCase{"Unit", L"12W", kNan}, NumberCase{"TwoPoints", L"1.2.3", kNan},
-                                           NumberCase{"LeadingSpace", L" 1", kNan},
-                                           NumberCase{"SignOnly", L"-", kNan}, NumberCase{"PointOnly", L".", kNan},
-                                           NumberCase{"Exponent", L"1e3", kNan}),
+                                           NumberCase{"Fraction", L"0.25", 0.25}, NumberCase{"Empty", L"", kNan},
+                                           NumberCase{"Word", L"n/a", kNan}, NumberCase{"Unit", L"12W", kNan},
+                                           NumberCase{"TwoPoints", L"1.2.3", kNan},
+                                           NumberCase{"LeadingSpace", L" 1", kNan}, NumberCase{"SignOnly", L"-", kNan},
+                                           NumberCase{"PointOnly", L".", kNan}, NumberCase{"Exponent", L"1e3", kNan}),
                          [](const ::testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
 
 // --- Times and text ------------------------------------------------------------
@@ -98,7 +97,9 @@ TEST(MonitorTextTest, Utf8OfJapaneseAndSurrogates)
     EXPECT_EQ("\xE6\xAD\xA3\xE5\xB8\xB8", Utf8Of(L"正常"));
     EXPECT_EQ("\xF0\x9F\x98\x80", Utf8Of(L"\U0001F600"));
     const wchar_t lone[] = {0xD800, L'a', 0};
-    EXPECT_EQ("\xEF\xBF\xBD" "a", Utf8Of(lone));
+    EXPECT_EQ("\xEF\xBF\xBD"
+              "a",
+              Utf8Of(lone));
 }
 
 TEST(MonitorCsvTest, ExactBytesOfASmallHistory)
@@ -156,17 +157,16 @@ TEST_P(RowLookTest, ColoursFromTheTable)
     EXPECT_EQ(c.background, colours.background);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, RowLookTest,
-    ::testing::Values(LookCase{"UpNormal", L"up", L"normal", kKeepColour, kGreen},
-                      LookCase{"DownNormal", L"down", L"normal", kGrey, kKeepColour},
-                      LookCase{"UpFault", L"up", L"fault", kKeepColour, kRed},
-                      LookCase{"DownFault", L"down", L"fault", kGrey, kRed},
-                      LookCase{"UnknownLink", L"testing", L"normal", kKeepColour, kKeepColour},
-                      LookCase{"CapitalUpIsUnknown", L"UP", L"normal", kKeepColour, kKeepColour},
-                      LookCase{"EmptyAnswer", L"", L"", kKeepColour, kKeepColour},
-                      LookCase{"UpWithoutFailureValue", L"up", L"", kKeepColour, kGreen}),
-    [](const ::testing::TestParamInfo<LookCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Values, RowLookTest,
+                         ::testing::Values(LookCase{"UpNormal", L"up", L"normal", kKeepColour, kGreen},
+                                           LookCase{"DownNormal", L"down", L"normal", kGrey, kKeepColour},
+                                           LookCase{"UpFault", L"up", L"fault", kKeepColour, kRed},
+                                           LookCase{"DownFault", L"down", L"fault", kGrey, kRed},
+                                           LookCase{"UnknownLink", L"testing", L"normal", kKeepColour, kKeepColour},
+                                           LookCase{"CapitalUpIsUnknown", L"UP", L"normal", kKeepColour, kKeepColour},
+                                           LookCase{"EmptyAnswer", L"", L"", kKeepColour, kKeepColour},
+                                           LookCase{"UpWithoutFailureValue", L"up", L"", kKeepColour, kGreen}),
+                         [](const ::testing::TestParamInfo<LookCase>& info) { return info.param.name; });
 
 // --- Restart watch -------------------------------------------------------------
 
@@ -210,8 +210,8 @@ TEST(ChartScaleTest, RoundCeilingsAndLabels)
     const struct {
         double value;
         double ceiling;
-    } ceilings[] = {{0, 1}, {-5, 1}, {0.3, 0.5}, {1, 1}, {1.2, 2}, {3000, 5000}, {5000, 5000}, {7, 10},
-                    {120001, 200000}};
+    } ceilings[] = {{0, 1},       {-5, 1},      {0.3, 0.5}, {1, 1},          {1.2, 2},
+                    {3000, 5000}, {5000, 5000}, {7, 10},    {120001, 200000}};
     for (const auto& c : ceilings)
         EXPECT_DOUBLE_EQ(c.ceiling, NiceCeiling(c.value)) << c.value;
     EXPECT_DOUBLE_EQ(1, NiceCeiling(std::nan("")));

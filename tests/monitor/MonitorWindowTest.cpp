@@ -32,7 +32,8 @@ std::string Answer(const char* link, const char* failure, const char* power = "4
     return std::string("<PortState><id>1</id><enabled>true</enabled><linkState>") + link +
            "</linkState><speed>1000M</speed><sendBytesSpeed>1200</sendBytesSpeed><recvBytesSpeed>800"
            "</recvBytesSpeed><sendSpeedUseRatio>0.1</sendSpeedUseRatio><recvSpeedUseRatio>0.1</recvSpeedUseRatio>"
-           "<poePower>" + power + "</poePower><portFailure>" + failure + "</portFailure></PortState>";
+           "<poePower>" +
+           power + "</poePower><portFailure>" + failure + "</portFailure></PortState>";
 }
 
 struct FoundWindows {
@@ -102,10 +103,7 @@ protected:
         DeleteFileW(iniPath.c_str());
         fake.SetAnswer(Answer("up", "normal"));
     }
-    void TearDown() override
-    {
-        DeleteFileW(iniPath.c_str());
-    }
+    void TearDown() override { DeleteFileW(iniPath.c_str()); }
 
     size_t CountOf(FakeCallKind kind) const
     {
@@ -166,7 +164,7 @@ struct RowCase {
     std::string answer;  // empty: the common answer
     const wchar_t* link;
     const wchar_t* failure;
-    COLORREF text;        // what the row's drawing gets; kUntouched: left as the list gave it
+    COLORREF text;  // what the row's drawing gets; kUntouched: left as the list gave it
     COLORREF background;
 };
 
@@ -192,7 +190,8 @@ TEST_F(MonitorWindowTest, RowsAndColoursForATableOfAnswers)
     HWND list = GetDlgItem(window, IDC_MONITOR_PORTS);
     EXPECT_EQ(8, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     DWORD ex = static_cast<DWORD>(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
-    EXPECT_EQ(static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES), ex & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES));
+    EXPECT_EQ(static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES),
+              ex & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES));
     for (int row = 0; row < 8; ++row)
         EXPECT_EQ(std::to_wstring(row + 1), Cell(window, row, 0));
 
@@ -233,8 +232,8 @@ TEST_F(MonitorWindowTest, OnlyChangedCellsAreRewritten)
     HWND list = GetDlgItem(window, IDC_MONITOR_PORTS);
     ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, 9).empty(); }));
     g_writes.clear();
-    g_listProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingListProc)));
+    g_listProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingListProc)));
     fake.SetPortAnswer(2, Answer("down", "normal"));
     ASSERT_TRUE(WaitFor([&] { return Cell(window, 1, 1) == L"down"; }));
     // Another whole scan with nothing new.
@@ -342,7 +341,8 @@ TEST_F(MonitorWindowTest, RestartAsksTheQuestionSendsTheRequestAndWatchesTheLink
     ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartRestart).find(L"復帰を待って") != std::wstring::npos; }))
         << uitest::WindowText(window);
     fake.SetPortAnswer(3, Answer("up", "normal"));
-    ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartRestart).find(L"秒後に復帰しました") != std::wstring::npos; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return StatusPart(window, kPartRestart).find(L"秒後に復帰しました") != std::wstring::npos; }));
     EXPECT_EQ(0u, StatusPart(window, kPartRestart).find(L"3 番ポート: "));
 }
 
@@ -463,36 +463,38 @@ TEST_F(MainDialogMonitorTest, OpensOnceWithTheDialogsValuesAndClosesBeforeTheExi
     boxes.answers = {IDOK};
     HWND monitorWindow = nullptr;
     CZentrovaDlg dialog;
-    uitest::RunDialog(dialog, [&](HWND hwnd) {
-        SendDlgItemMessageW(hwnd, IDC_IP_ADDRESS, IPM_SETADDRESS, 0, MAKEIPADDRESS(127, 0, 0, 1));
-        SetDlgItemTextW(hwnd, IDC_LOGIN_ID, L"admin");
-        SetDlgItemTextW(hwnd, IDC_PASSWORD, L"pw");
-        uitest::ChooseModel(hwnd, 1);
-        SendMessageW(hwnd, WM_SYSCOMMAND, IDM_MONITOR | 0x3, 0);
-        FoundWindows found = MonitorWindows();
-        EXPECT_EQ(1, found.count);
-        monitorWindow = found.last;
-        EXPECT_EQ(L"ポートモニター - 127.0.0.1", uitest::WindowText(monitorWindow));
-        EXPECT_EQ(hwnd, GetWindow(monitorWindow, GW_OWNER));
-        EXPECT_EQ(8, SendDlgItemMessageW(monitorWindow, IDC_MONITOR_PORTS, LVM_GETITEMCOUNT, 0, 0));
-        EXPECT_TRUE(IsWindowEnabled(hwnd)) << "the main dialog works on";
+    uitest::RunDialog(
+        dialog,
+        [&](HWND hwnd) {
+            SendDlgItemMessageW(hwnd, IDC_IP_ADDRESS, IPM_SETADDRESS, 0, MAKEIPADDRESS(127, 0, 0, 1));
+            SetDlgItemTextW(hwnd, IDC_LOGIN_ID, L"admin");
+            SetDlgItemTextW(hwnd, IDC_PASSWORD, L"pw");
+            uitest::ChooseModel(hwnd, 1);
+            SendMessageW(hwnd, WM_SYSCOMMAND, IDM_MONITOR | 0x3, 0);
+            FoundWindows found = MonitorWindows();
+            EXPECT_EQ(1, found.count);
+            monitorWindow = found.last;
+            EXPECT_EQ(L"ポートモニター - 127.0.0.1", uitest::WindowText(monitorWindow));
+            EXPECT_EQ(hwnd, GetWindow(monitorWindow, GW_OWNER));
+            EXPECT_EQ(8, SendDlgItemMessageW(monitorWindow, IDC_MONITOR_PORTS, LVM_GETITEMCOUNT, 0, 0));
+            EXPECT_TRUE(IsWindowEnabled(hwnd)) << "the main dialog works on";
 
-        SendMessageW(hwnd, WM_SYSCOMMAND, IDM_MONITOR, 0);
-        EXPECT_EQ(1, MonitorWindows().count) << "a second open brings the first forward";
-        EXPECT_EQ(monitorWindow, MonitorWindows().last);
+            SendMessageW(hwnd, WM_SYSCOMMAND, IDM_MONITOR, 0);
+            EXPECT_EQ(1, MonitorWindows().count) << "a second open brings the first forward";
+            EXPECT_EQ(monitorWindow, MonitorWindows().last);
 
-        uitest::Pump(5000, [&] { return fake.LastCallOf(FakeCallKind::StdXmlConfig) != nullptr; });
-        const FakeCall* login = fake.LastCallOf(FakeCallKind::Login);
-        EXPECT_TRUE(login && strcmp("127.0.0.1", reinterpret_cast<const char*>(login->loginRecord)) == 0);
-        EXPECT_TRUE(boxes.boxes.empty());
-        // Ends the dialog whatever failed above.
-        uitest::Click(hwnd, IDCANCEL);
-    }, true);
+            uitest::Pump(5000, [&] { return fake.LastCallOf(FakeCallKind::StdXmlConfig) != nullptr; });
+            const FakeCall* login = fake.LastCallOf(FakeCallKind::Login);
+            EXPECT_TRUE(login && strcmp("127.0.0.1", reinterpret_cast<const char*>(login->loginRecord)) == 0);
+            EXPECT_TRUE(boxes.boxes.empty());
+            // Ends the dialog whatever failed above.
+            uitest::Click(hwnd, IDCANCEL);
+        },
+        true);
     ASSERT_EQ(1u, boxes.boxes.size());
     EXPECT_EQ(L"アプリケーションを終了しますか？", boxes.boxes[0].text);
     EXPECT_FALSE(IsWindow(monitorWindow)) << "the exit closed the monitor";
-    EXPECT_FALSE(std::ifstream(iniPath.c_str()).good() &&
-                 ReadFileBytes(iniPath).find("PoE_HUB") != std::string::npos)
+    EXPECT_FALSE(std::ifstream(iniPath.c_str()).good() && ReadFileBytes(iniPath).find("PoE_HUB") != std::string::npos)
         << "opening the monitor saves no connection values";
 }
 

@@ -16,38 +16,46 @@
 
 namespace {
 
-HINSTANCE Self() { return GetModuleHandleW(nullptr); }
+HINSTANCE Self()
+{
+    return GetModuleHandleW(nullptr);
+}
 
 // Registers the common control classes the dialogs use, once for the process.
 class CommonControlsEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
         ASSERT_TRUE(InitCommonControlsEx(&icc));
     }
 };
-::testing::Environment* const kCommonControls =
-    ::testing::AddGlobalTestEnvironment(new CommonControlsEnvironment);
+::testing::Environment* const kCommonControls = ::testing::AddGlobalTestEnvironment(new CommonControlsEnvironment);
 
 // The bytes of one resource of this program, empty when it is missing.
-std::string ResourceBytes(LPCWSTR name, LPCWSTR type) {
+std::string ResourceBytes(LPCWSTR name, LPCWSTR type)
+{
     HRSRC info = FindResourceW(Self(), name, type);
-    if (!info) return {};
+    if (!info)
+        return {};
     HGLOBAL data = LoadResource(Self(), info);
     const void* bytes = data ? LockResource(data) : nullptr;
-    if (!bytes) return {};
+    if (!bytes)
+        return {};
     return std::string(static_cast<const char*>(bytes), SizeofResource(Self(), info));
 }
 
 // ---------------------------------------------------------------- strings
 
-TEST(StringTable, AboutEntryText) {
+TEST(StringTable, AboutEntryText)
+{
     wchar_t text[64] = {};
     ASSERT_GT(LoadStringW(Self(), IDS_ABOUTBOX, text, 64), 0);
     EXPECT_STREQ(L"Zentrovaについて(&A)...", text);
 }
 
-TEST(StringTable, NoApplicationTitle) {
+TEST(StringTable, NoApplicationTitle)
+{
     // Without string 0xE000 the program's name comes from the executable's.
     wchar_t text[64] = {};
     EXPECT_EQ(0, LoadStringW(Self(), 0xE000, text, 64));
@@ -67,7 +75,8 @@ struct GroupIconHeader {
 };
 #pragma pack(pop)
 
-TEST(AppIcon, HoldsOne48By48ImageOf32Bits) {
+TEST(AppIcon, HoldsOne48By48ImageOf32Bits)
+{
     std::string dir = ResourceBytes(MAKEINTRESOURCEW(IDR_MAINFRAME), RT_GROUP_ICON);
     ASSERT_GE(dir.size(), sizeof(GroupIconHeader) + sizeof(GroupIconEntry));
     GroupIconHeader header;
@@ -90,9 +99,9 @@ TEST(AppIcon, HoldsOne48By48ImageOf32Bits) {
     EXPECT_EQ(static_cast<DWORD>(BI_RGB), bih.biCompression);
 }
 
-TEST(AppIcon, LoadsAt48By48WithSoftEdges) {
-    HICON icon = static_cast<HICON>(
-        LoadImageW(Self(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 0, 0, 0));
+TEST(AppIcon, LoadsAt48By48WithSoftEdges)
+{
+    HICON icon = static_cast<HICON>(LoadImageW(Self(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 0, 0, 0));
     ASSERT_NE(nullptr, icon);
     ICONINFO info = {};
     ASSERT_TRUE(GetIconInfo(icon, &info));
@@ -123,7 +132,8 @@ TEST(AppIcon, LoadsAt48By48WithSoftEdges) {
     EXPECT_EQ(0u, alpha(0, 0));
     EXPECT_EQ(255u, alpha(24, 30));
     int partial = 0;
-    for (DWORD p : pixels) partial += (p >> 24) > 0 && (p >> 24) < 255;
+    for (DWORD p : pixels)
+        partial += (p >> 24) > 0 && (p >> 24) < 255;
     EXPECT_GT(partial, 40);
 }
 
@@ -137,10 +147,11 @@ struct BitmapCase {
 
 class Logo : public ::testing::TestWithParam<BitmapCase> {};
 
-TEST_P(Logo, Is24BitsOfTheGivenSize) {
+TEST_P(Logo, Is24BitsOfTheGivenSize)
+{
     const BitmapCase& c = GetParam();
-    HBITMAP bmp = static_cast<HBITMAP>(LoadImageW(
-        Self(), MAKEINTRESOURCEW(c.id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    HBITMAP bmp =
+        static_cast<HBITMAP>(LoadImageW(Self(), MAKEINTRESOURCEW(c.id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     ASSERT_NE(nullptr, bmp);
     DIBSECTION ds = {};
     int got = GetObjectW(bmp, sizeof(ds), &ds);
@@ -164,25 +175,31 @@ INSTANTIATE_TEST_SUITE_P(Bitmaps, Logo, ::testing::ValuesIn(kLogos),
 // The version block of this program's own file, read as the shell reads it.
 class VersionInfo : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         wchar_t path[MAX_PATH] = {};
         DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH) return;
+        if (n == 0 || n >= MAX_PATH)
+            return;
         DWORD ignored = 0;
         DWORD size = GetFileVersionInfoSizeW(path, &ignored);
-        if (size == 0) return;
+        if (size == 0)
+            return;
         block_.resize(size);
-        if (!GetFileVersionInfoW(path, 0, size, block_.data())) block_.clear();
+        if (!GetFileVersionInfoW(path, 0, size, block_.data()))
+            block_.clear();
     }
     static void TearDownTestSuite() { block_.clear(); }
 
     void SetUp() override { ASSERT_FALSE(block_.empty()) << "no version information"; }
 
     // The value under sub-block path, or nullptr.
-    static const void* Query(const wchar_t* sub, UINT* length) {
+    static const void* Query(const wchar_t* sub, UINT* length)
+    {
         void* value = nullptr;
         *length = 0;
-        if (!VerQueryValueW(block_.data(), sub, &value, length)) return nullptr;
+        if (!VerQueryValueW(block_.data(), sub, &value, length))
+            return nullptr;
         return value;
     }
 
@@ -190,7 +207,8 @@ protected:
 };
 std::vector<BYTE> VersionInfo::block_;
 
-TEST_F(VersionInfo, FixedPartIs1001) {
+TEST_F(VersionInfo, FixedPartIs1001)
+{
     UINT length = 0;
     auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(Query(L"\\", &length));
     ASSERT_NE(nullptr, fixed);
@@ -204,7 +222,8 @@ TEST_F(VersionInfo, FixedPartIs1001) {
     EXPECT_EQ(static_cast<DWORD>(VOS_NT_WINDOWS32), fixed->dwFileOS);
 }
 
-TEST_F(VersionInfo, TranslationIsJapaneseUnicode) {
+TEST_F(VersionInfo, TranslationIsJapaneseUnicode)
+{
     UINT length = 0;
     auto* pairs = static_cast<const WORD*>(Query(L"\\VarFileInfo\\Translation", &length));
     ASSERT_NE(nullptr, pairs);
@@ -219,10 +238,10 @@ struct VersionStringCase {
     const wchar_t* expected;  // nullptr: a placeholder, any text but empty
 };
 
-class VersionString : public VersionInfo,
-                      public ::testing::WithParamInterface<VersionStringCase> {};
+class VersionString : public VersionInfo, public ::testing::WithParamInterface<VersionStringCase> {};
 
-TEST_P(VersionString, HasItsValue) {
+TEST_P(VersionString, HasItsValue)
+{
     const VersionStringCase& c = GetParam();
     std::wstring sub = std::wstring(L"\\StringFileInfo\\041104B0\\") + c.key;
     UINT length = 0;
@@ -258,7 +277,8 @@ struct ManifestCase {
 
 class Manifest : public ::testing::TestWithParam<ManifestCase> {};
 
-TEST_P(Manifest, Says) {
+TEST_P(Manifest, Says)
+{
     std::string manifest = ResourceBytes(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     ASSERT_FALSE(manifest.empty());
     EXPECT_NE(std::string::npos, manifest.find(GetParam().text)) << GetParam().text;
@@ -273,7 +293,8 @@ const ManifestCase kManifest[] = {
 INSTANTIATE_TEST_SUITE_P(Items, Manifest, ::testing::ValuesIn(kManifest),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ManifestEffect, CommonControlsComeFromVersion6Assembly) {
+TEST(ManifestEffect, CommonControlsComeFromVersion6Assembly)
+{
     // The loader takes comctl32.dll from the side-by-side store of the
     // assembly the manifest names, not from the system folder. (Wine's copy
     // there reports 5.81 from DllGetVersion, so the file is what tells.)
@@ -283,8 +304,7 @@ TEST(ManifestEffect, CommonControlsComeFromVersion6Assembly) {
     DWORD n = GetModuleFileNameW(comctl, path, MAX_PATH);
     ASSERT_TRUE(n > 0 && n < MAX_PATH);
     CharLowerW(path);
-    EXPECT_NE(nullptr,
-              wcsstr(path, L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."))
+    EXPECT_NE(nullptr, wcsstr(path, L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."))
         << "comctl32 loaded from " << std::string(path, path + n);
 }
 
@@ -292,10 +312,10 @@ TEST(ManifestEffect, CommonControlsComeFromVersion6Assembly) {
 
 // How the window built from a control's template entry is sized.
 enum class Sizing {
-    Template,      // exactly the template's rectangle
-    PlacedLater,   // a port button: the dialog places it; only its size counts
-    ClosedCombo,   // the template height includes the dropped-down list
-    Picture,       // a picture takes the size of its bitmap or icon
+    Template,     // exactly the template's rectangle
+    PlacedLater,  // a port button: the dialog places it; only its size counts
+    ClosedCombo,  // the template height includes the dropped-down list
+    Picture,      // a picture takes the size of its bitmap or icon
 };
 
 struct ControlCase {
@@ -323,89 +343,89 @@ struct DialogCase {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
-std::vector<ControlCase> MainDialogControls() {
+std::vector<ControlCase> MainDialogControls()
+{
     std::vector<ControlCase> c;
-    c.push_back({IDCANCEL, L"Button", L"終 了", 0, kChild | BS_PUSHBUTTON | WS_TABSTOP, 0,
-                 55, 247, 54, 14, Sizing::Template, nullptr});
-    static const wchar_t* const kPortLabels[24] = {
-        L"Port1", L"Port2", L"Port3", L"Port4", L"Port5", L"Port6", L"Port7", L"Port8",
-        L"Port9", L"Port10", L"Port11", L"Port12", L"Port13", L"Port14", L"Port15", L"Port16",
-        L"Port17", L"Port18", L"Port19", L"Port20", L"Port21", L"Port22", L"Port23", L"Port24"};
+    c.push_back({IDCANCEL, L"Button", L"終 了", 0, kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, 55, 247, 54, 14,
+                 Sizing::Template, nullptr});
+    static const wchar_t* const kPortLabels[24] = {L"Port1",  L"Port2",  L"Port3",  L"Port4",  L"Port5",  L"Port6",
+                                                   L"Port7",  L"Port8",  L"Port9",  L"Port10", L"Port11", L"Port12",
+                                                   L"Port13", L"Port14", L"Port15", L"Port16", L"Port17", L"Port18",
+                                                   L"Port19", L"Port20", L"Port21", L"Port22", L"Port23", L"Port24"};
     for (int port = 1; port <= 24; ++port) {
         DWORD style = kChild | BS_AUTORADIOBUTTON | (port == 1 ? WS_GROUP : 0);
         short width = port <= 9 ? 36 : 39;
-        c.push_back({IDC_PORT1 + port - 1, L"Button", kPortLabels[port - 1], 0, style, 0,
-                     0, 0, width, 10, Sizing::PlacedLater, nullptr});
+        c.push_back({IDC_PORT1 + port - 1, L"Button", kPortLabels[port - 1], 0, style, 0, 0, 0, width, 10,
+                     Sizing::PlacedLater, nullptr});
     }
-    c.push_back({IDC_STATUS_LIST, L"SysListView32", L"", 0,
-                 kChild | LVS_REPORT | WS_BORDER | WS_GROUP | WS_TABSTOP, 0,
+    c.push_back({IDC_STATUS_LIST, L"SysListView32", L"", 0, kChild | LVS_REPORT | WS_BORDER | WS_GROUP | WS_TABSTOP, 0,
                  140, 100, 193, 162, Sizing::Template, nullptr});
-    c.push_back({IDC_LOGIN_ID, L"Edit", L"", 0,
-                 kChild | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0,
-                 55, 128, 54, 14, Sizing::Template, nullptr});
+    c.push_back({IDC_LOGIN_ID, L"Edit", L"", 0, kChild | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 55, 128,
+                 54, 14, Sizing::Template, nullptr});
     c.push_back({IDC_PASSWORD, L"Edit", L"", 0,
-                 kChild | ES_LEFT | ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0,
-                 55, 152, 54, 14, Sizing::Template, nullptr});
-    c.push_back({IDC_STATIC, L"Static", L"ID：", 0, kChild | SS_LEFT | WS_GROUP, 0,
-                 25, 131, 11, 8, Sizing::Template, nullptr});
-    c.push_back({IDC_STATIC, L"Static", L"パスワード：", 0, kChild | SS_LEFT | WS_GROUP, 0,
-                 3, 155, 51, 8, Sizing::Template, nullptr});
-    c.push_back({IDC_IP_ADDRESS, L"SysIPAddress32", L"", 0, kChild | WS_TABSTOP, 0,
-                 48, 99, 78, 15, Sizing::Template, L"0.0.0.0"});
-    c.push_back({IDC_GET_STATUS, L"Button", L"ステータス獲得", 0,
-                 kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, 55, 186, 54, 14, Sizing::Template,
-                 nullptr});
-    c.push_back({IDC_REBOOT, L"Button", L"リブート", 0, kChild | BS_PUSHBUTTON | WS_TABSTOP, 0,
-                 55, 219, 54, 14, Sizing::Template, nullptr});
-    c.push_back({IDC_PORT_MODEL, L"ComboBox", L"", 0,
-                 kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0,
-                 112, 7, 48, 54, Sizing::ClosedCombo, nullptr});
-    c.push_back({IDC_STATIC, L"Static", nullptr, IDB_LOGO,
-                 kChild | SS_BITMAP, 0, 6, 5, 91, 16, Sizing::Picture, nullptr});
+                 kChild | ES_LEFT | ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 55, 152, 54, 14,
+                 Sizing::Template, nullptr});
+    c.push_back(
+        {IDC_STATIC, L"Static", L"ID：", 0, kChild | SS_LEFT | WS_GROUP, 0, 25, 131, 11, 8, Sizing::Template, nullptr});
+    c.push_back({IDC_STATIC, L"Static", L"パスワード：", 0, kChild | SS_LEFT | WS_GROUP, 0, 3, 155, 51, 8,
+                 Sizing::Template, nullptr});
+    c.push_back({IDC_IP_ADDRESS, L"SysIPAddress32", L"", 0, kChild | WS_TABSTOP, 0, 48, 99, 78, 15, Sizing::Template,
+                 L"0.0.0.0"});
+    c.push_back({IDC_GET_STATUS, L"Button", L"ステータス獲得", 0, kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, 55, 186, 54,
+                 14, Sizing::Template, nullptr});
+    c.push_back({IDC_REBOOT, L"Button", L"リブート", 0, kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, 55, 219, 54, 14,
+                 Sizing::Template, nullptr});
+    c.push_back({IDC_PORT_MODEL, L"ComboBox", L"", 0, kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 112, 7,
+                 48, 54, Sizing::ClosedCombo, nullptr});
+    c.push_back(
+        {IDC_STATIC, L"Static", nullptr, IDB_LOGO, kChild | SS_BITMAP, 0, 6, 5, 91, 16, Sizing::Picture, nullptr});
     c.push_back({IDC_PORT_GROUP, L"Button", L"【 PoE HUB 】", 0, kChild | BS_GROUPBOX,
-                 WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME, 6, 24, 48, 40, Sizing::Template,
-                 nullptr});
-    c.push_back({IDC_STATIC, L"Static", L"IPアドレス：", 0, kChild | SS_LEFT | WS_GROUP, 0,
-                 2, 102, 45, 8, Sizing::Template, nullptr});
+                 WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME, 6, 24, 48, 40, Sizing::Template, nullptr});
+    c.push_back({IDC_STATIC, L"Static", L"IPアドレス：", 0, kChild | SS_LEFT | WS_GROUP, 0, 2, 102, 45, 8,
+                 Sizing::Template, nullptr});
     return c;
 }
 
-std::vector<ControlCase> AboutBoxControls() {
+std::vector<ControlCase> AboutBoxControls()
+{
     return {
-        {IDC_STATIC, L"Static", nullptr, IDR_MAINFRAME, kChild | SS_ICON, 0,
-         18, 61, 18, 21, Sizing::Picture, nullptr},
-        {IDC_STATIC, L"Static", L"© 2026 Velmora & Zentrova", 0,
-         kChild | SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, 70, 21, 114, 8, Sizing::Template,
+        {IDC_STATIC, L"Static", nullptr, IDR_MAINFRAME, kChild | SS_ICON, 0, 18, 61, 18, 21, Sizing::Picture, nullptr},
+        {IDC_STATIC, L"Static", L"© 2026 Velmora & Zentrova", 0, kChild | SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, 70, 21,
+         114, 8, Sizing::Template, nullptr},
+        {IDC_STATIC, L"Static", L"Velmora PoE HUB ツール", 0, kChild | SS_LEFT | WS_GROUP, 0, 46, 67, 114, 8,
+         Sizing::Template, nullptr},
+        {IDOK, L"Button", L"OK", 0, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 0, 84, 91, 50, 14,
+         Sizing::Template, nullptr},
+        {IDC_STATIC, L"Static", nullptr, IDB_ABOUT_LOGO, kChild | SS_BITMAP, 0, 12, 12, 49, 27, Sizing::Picture,
          nullptr},
-        {IDC_STATIC, L"Static", L"Velmora PoE HUB ツール", 0, kChild | SS_LEFT | WS_GROUP, 0,
-         46, 67, 114, 8, Sizing::Template, nullptr},
-        {IDOK, L"Button", L"OK", 0, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 0,
-         84, 91, 50, 14, Sizing::Template, nullptr},
-        {IDC_STATIC, L"Static", nullptr, IDB_ABOUT_LOGO, kChild | SS_BITMAP, 0,
-         12, 12, 49, 27, Sizing::Picture, nullptr},
     };
 }
 
-const DialogCase& MainDialog() {
-    static const DialogCase d = {
-        "Main", IDD_ZENTROVA_DIALOG, L"Velmora PoE HUB ツール",
-        DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-        WS_EX_APPWINDOW, 636, 306, MainDialogControls()};
+const DialogCase& MainDialog()
+{
+    static const DialogCase d = {"Main",
+                                 IDD_ZENTROVA_DIALOG,
+                                 L"Velmora PoE HUB ツール",
+                                 DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                                 WS_EX_APPWINDOW,
+                                 636,
+                                 306,
+                                 MainDialogControls()};
     return d;
 }
 
-const DialogCase& AboutBox() {
+const DialogCase& AboutBox()
+{
     static const DialogCase d = {
-        "About", IDD_ABOUTBOX, L"Zentrova について",
-        DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 222, 126,
-        AboutBoxControls()};
+        "About", IDD_ABOUTBOX, L"Zentrova について", DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
+        222,     126,          AboutBoxControls()};
     return d;
 }
 
-std::string Label(const DialogCase& d, size_t index) {
+std::string Label(const DialogCase& d, size_t index)
+{
     const ControlCase& c = d.controls[index];
-    return std::string(d.name) + " control #" + std::to_string(index) + " (id " +
-           std::to_string(c.id) + ")";
+    return std::string(d.name) + " control #" + std::to_string(index) + " (id " + std::to_string(c.id) + ")";
 }
 
 // --- The template as stored (DLGTEMPLATEEX).
@@ -421,13 +441,17 @@ public:
     short Short() { return static_cast<short>(Read<WORD>()); }
     BYTE Byte() { return Read<BYTE>(); }
     void AlignDword() { pos_ = (pos_ + 3) & ~static_cast<size_t>(3); }
-    void Skip(size_t n) {
-        if (n > bytes_.size() - pos_) ok_ = false;
-        else pos_ += n;
+    void Skip(size_t n)
+    {
+        if (n > bytes_.size() - pos_)
+            ok_ = false;
+        else
+            pos_ += n;
     }
 
     // A name or ordinal field: the text, or the ordinal in *ordinal.
-    std::wstring NameOrOrdinal(int* ordinal) {
+    std::wstring NameOrOrdinal(int* ordinal)
+    {
         *ordinal = -1;
         WORD first = Word();
         if (first == 0xFFFF) {
@@ -435,13 +459,14 @@ public:
             return {};
         }
         std::wstring text;
-        for (WORD ch = first; ok_ && ch != 0; ch = Word()) text += static_cast<wchar_t>(ch);
+        for (WORD ch = first; ok_ && ch != 0; ch = Word())
+            text += static_cast<wchar_t>(ch);
         return text;
     }
 
 private:
-    template <typename T>
-    T Read() {
+    template <typename T> T Read()
+    {
         T value{};
         if (!ok_ || sizeof(T) > bytes_.size() - pos_) {
             ok_ = false;
@@ -458,25 +483,35 @@ private:
 };
 
 // The class names that a template may give as ordinals.
-std::wstring ClassOrdinalName(int ordinal) {
+std::wstring ClassOrdinalName(int ordinal)
+{
     switch (ordinal) {
-    case 0x80: return L"Button";
-    case 0x81: return L"Edit";
-    case 0x82: return L"Static";
-    case 0x83: return L"ListBox";
-    case 0x84: return L"ScrollBar";
-    case 0x85: return L"ComboBox";
-    default: return L"#" + std::to_wstring(ordinal);
+    case 0x80:
+        return L"Button";
+    case 0x81:
+        return L"Edit";
+    case 0x82:
+        return L"Static";
+    case 0x83:
+        return L"ListBox";
+    case 0x84:
+        return L"ScrollBar";
+    case 0x85:
+        return L"ComboBox";
+    default:
+        return L"#" + std::to_wstring(ordinal);
     }
 }
 
-bool SameClass(const std::wstring& a, const wchar_t* b) {
+bool SameClass(const std::wstring& a, const wchar_t* b)
+{
     return CompareStringOrdinal(a.c_str(), -1, b, -1, TRUE) == CSTR_EQUAL;
 }
 
 class DialogTemplate : public ::testing::TestWithParam<const DialogCase*> {};
 
-TEST_P(DialogTemplate, MatchesTheLayout) {
+TEST_P(DialogTemplate, MatchesTheLayout)
+{
     const DialogCase& d = *GetParam();
     TemplateReader t(ResourceBytes(MAKEINTRESOURCEW(d.id), RT_DIALOG));
     ASSERT_EQ(1, t.Word()) << "not an extended template";
@@ -494,10 +529,10 @@ TEST_P(DialogTemplate, MatchesTheLayout) {
     EXPECT_EQ(-1, ordinal);
     EXPECT_EQ(L"", t.NameOrOrdinal(&ordinal)) << "window class";
     EXPECT_EQ(std::wstring(d.caption), t.NameOrOrdinal(&ordinal));
-    EXPECT_EQ(9, t.Word());      // points
-    EXPECT_EQ(400, t.Word());    // weight
-    EXPECT_EQ(0, t.Byte());      // italic
-    EXPECT_EQ(0x80, t.Byte());   // Shift-JIS character set
+    EXPECT_EQ(9, t.Word());     // points
+    EXPECT_EQ(400, t.Word());   // weight
+    EXPECT_EQ(0, t.Byte());     // italic
+    EXPECT_EQ(0x80, t.Byte());  // Shift-JIS character set
     EXPECT_EQ(L"MS UI Gothic", t.NameOrOrdinal(&ordinal));
     ASSERT_TRUE(t.ok());
     ASSERT_EQ(d.controls.size(), count);
@@ -519,7 +554,8 @@ TEST_P(DialogTemplate, MatchesTheLayout) {
         EXPECT_EQ(c.cy, t.Short());
         EXPECT_EQ(static_cast<DWORD>(c.id), t.Dword());
         std::wstring cls = t.NameOrOrdinal(&ordinal);
-        if (ordinal >= 0) cls = ClassOrdinalName(ordinal);
+        if (ordinal >= 0)
+            cls = ClassOrdinalName(ordinal);
         EXPECT_TRUE(SameClass(cls, c.cls)) << "class";
         std::wstring text = t.NameOrOrdinal(&ordinal);
         if (c.text) {
@@ -538,7 +574,8 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogTemplate, ::testing::Values(&MainDialog(
 
 // --- The windows the dialog manager builds from the template.
 
-INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) {
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM)
+{
     return message == WM_INITDIALOG;
 }
 
@@ -546,12 +583,15 @@ INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) {
 // activation, destroyed with the object.
 class OpenDialog {
 public:
-    explicit OpenDialog(int id)
-        : hwnd_(CreateDialogParamW(Self(), MAKEINTRESOURCEW(id), nullptr, PlainDialogProc, 0)) {
-        if (hwnd_) ShowWindow(hwnd_, SW_SHOWNA);
+    explicit OpenDialog(int id) : hwnd_(CreateDialogParamW(Self(), MAKEINTRESOURCEW(id), nullptr, PlainDialogProc, 0))
+    {
+        if (hwnd_)
+            ShowWindow(hwnd_, SW_SHOWNA);
     }
-    ~OpenDialog() {
-        if (hwnd_) DestroyWindow(hwnd_);
+    ~OpenDialog()
+    {
+        if (hwnd_)
+            DestroyWindow(hwnd_);
     }
     OpenDialog(const OpenDialog&) = delete;
     OpenDialog& operator=(const OpenDialog&) = delete;
@@ -561,20 +601,23 @@ private:
     HWND hwnd_;
 };
 
-std::wstring WindowText(HWND hwnd) {
+std::wstring WindowText(HWND hwnd)
+{
     wchar_t text[256] = {};
     GetWindowTextW(hwnd, text, 256);
     return text;
 }
 
-std::wstring ClassOf(HWND hwnd) {
+std::wstring ClassOf(HWND hwnd)
+{
     wchar_t name[64] = {};
     GetClassNameW(hwnd, name, 64);
     return name;
 }
 
 // The child's window rectangle in the dialog's client coordinates.
-RECT ChildRect(HWND dialog, HWND child) {
+RECT ChildRect(HWND dialog, HWND child)
+{
     RECT rc = {};
     GetWindowRect(child, &rc);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rc), 2);
@@ -582,7 +625,8 @@ RECT ChildRect(HWND dialog, HWND child) {
 }
 
 // x, y, cx and cy in pixels, as left, top, right and bottom.
-RECT DialogUnitsToPixels(HWND dialog, int x, int y, int cx, int cy) {
+RECT DialogUnitsToPixels(HWND dialog, int x, int y, int cx, int cy)
+{
     RECT rc = {x, y, cx, cy};
     MapDialogRect(dialog, &rc);
     return rc;
@@ -590,7 +634,8 @@ RECT DialogUnitsToPixels(HWND dialog, int x, int y, int cx, int cy) {
 
 class DialogWindow : public ::testing::TestWithParam<const DialogCase*> {};
 
-TEST_P(DialogWindow, IsBuiltAsTheTemplateSays) {
+TEST_P(DialogWindow, IsBuiltAsTheTemplateSays)
+{
     const DialogCase& d = *GetParam();
     OpenDialog dialog(d.id);
     HWND dlg = dialog.get();
@@ -598,11 +643,9 @@ TEST_P(DialogWindow, IsBuiltAsTheTemplateSays) {
 
     EXPECT_EQ(std::wstring(d.caption), WindowText(dlg));
     DWORD style = static_cast<DWORD>(GetWindowLongPtrW(dlg, GWL_STYLE));
-    const DWORD frame = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
-                        WS_THICKFRAME;
+    const DWORD frame = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME;
     EXPECT_EQ(d.style & frame, style & frame);
-    EXPECT_EQ(d.exStyle & WS_EX_APPWINDOW,
-              static_cast<DWORD>(GetWindowLongPtrW(dlg, GWL_EXSTYLE)) & WS_EX_APPWINDOW);
+    EXPECT_EQ(d.exStyle & WS_EX_APPWINDOW, static_cast<DWORD>(GetWindowLongPtrW(dlg, GWL_EXSTYLE)) & WS_EX_APPWINDOW);
 
     RECT client = {};
     GetClientRect(dlg, &client);
@@ -655,13 +698,11 @@ TEST_P(DialogWindow, IsBuiltAsTheTemplateSays) {
         }
 
         if (c.image && (c.style & SS_TYPEMASK) == SS_BITMAP) {
-            HBITMAP shown = reinterpret_cast<HBITMAP>(
-                SendMessageW(child, STM_GETIMAGE, IMAGE_BITMAP, 0));
+            HBITMAP shown = reinterpret_cast<HBITMAP>(SendMessageW(child, STM_GETIMAGE, IMAGE_BITMAP, 0));
             ASSERT_NE(nullptr, shown) << "picture without its bitmap";
             BITMAP bm = {};
             ASSERT_GT(GetObjectW(shown, sizeof(bm), &bm), 0);
-            HBITMAP own = static_cast<HBITMAP>(
-                LoadImageW(Self(), MAKEINTRESOURCEW(c.image), IMAGE_BITMAP, 0, 0, 0));
+            HBITMAP own = static_cast<HBITMAP>(LoadImageW(Self(), MAKEINTRESOURCEW(c.image), IMAGE_BITMAP, 0, 0, 0));
             BITMAP ownBm = {};
             GetObjectW(own, sizeof(ownBm), &ownBm);
             DeleteObject(own);
@@ -678,14 +719,16 @@ TEST_P(DialogWindow, IsBuiltAsTheTemplateSays) {
     EXPECT_EQ(nullptr, child) << "more windows than controls";
 }
 
-TEST_P(DialogWindow, TabOrderIsTemplateOrderOfTabStops) {
+TEST_P(DialogWindow, TabOrderIsTemplateOrderOfTabStops)
+{
     const DialogCase& d = *GetParam();
     OpenDialog dialog(d.id);
     HWND dlg = dialog.get();
     ASSERT_NE(nullptr, dlg);
     std::vector<int> want;
     for (const ControlCase& c : d.controls)
-        if (c.style & WS_TABSTOP) want.push_back(c.id);
+        if (c.style & WS_TABSTOP)
+            want.push_back(c.id);
     ASSERT_FALSE(want.empty());
 
     // The first tab stop is where the dialog manager puts the focus at start.
@@ -694,7 +737,8 @@ TEST_P(DialogWindow, TabOrderIsTemplateOrderOfTabStops) {
     for (HWND h = first; h && got.size() <= want.size();) {
         got.push_back(GetDlgCtrlID(h));
         h = GetNextDlgTabItem(dlg, h, FALSE);
-        if (h == first) break;
+        if (h == first)
+            break;
     }
     EXPECT_EQ(want, got);
 }
@@ -712,7 +756,8 @@ protected:
     OpenDialog dialog_{IDD_ZENTROVA_DIALOG};
 };
 
-TEST_F(PortButtons, FormOneRadioGroupOfTwentyFour) {
+TEST_F(PortButtons, FormOneRadioGroupOfTwentyFour)
+{
     HWND dlg = dialog_.get();
     // The group runs from Port1 to Port24 and wraps around within them.
     EXPECT_EQ(Port(1), GetNextDlgGroupItem(dlg, Port(24), FALSE));
@@ -721,13 +766,13 @@ TEST_F(PortButtons, FormOneRadioGroupOfTwentyFour) {
         EXPECT_EQ(Port(n + 1), GetNextDlgGroupItem(dlg, Port(n), FALSE)) << "after Port" << n;
 }
 
-TEST_F(PortButtons, ClickingOneUnchecksTheOthers) {
+TEST_F(PortButtons, ClickingOneUnchecksTheOthers)
+{
     for (int chosen : {1, 24, 9, 10}) {
         SCOPED_TRACE("Port" + std::to_string(chosen));
         SendMessageW(Port(chosen), BM_CLICK, 0, 0);
         for (int n = 1; n <= 24; ++n)
-            EXPECT_EQ(n == chosen ? BST_CHECKED : BST_UNCHECKED,
-                      SendMessageW(Port(n), BM_GETCHECK, 0, 0))
+            EXPECT_EQ(n == chosen ? BST_CHECKED : BST_UNCHECKED, SendMessageW(Port(n), BM_GETCHECK, 0, 0))
                 << "Port" << n;
     }
 }

@@ -25,7 +25,10 @@ constexpr wchar_t kDefaultIp[] = L"127.100.0.232";
 constexpr wchar_t kDefaultId[] = L"admin";
 constexpr wchar_t kDefaultPassword[] = L"Rt4082#ke";
 
-std::string NameOf(const char* name) { return std::string(name); }
+std::string NameOf(const char* name)
+{
+    return std::string(name);
+}
 
 // A temporary folder standing for the executable's folder.
 class StoreFolder : public testing::Test {
@@ -150,7 +153,8 @@ class ReadingFiles : public StoreFolder, public testing::WithParamInterface<Read
 TEST_P(ReadingFiles, DeliverTheValueOrTheDefault)
 {
     const ReadCase& c = GetParam();
-    if (c.file) WriteBytes(ini, *c.file);
+    if (c.file)
+        WriteBytes(ini, *c.file);
     const std::string before = ReadBytes(ini);
 
     CIniSettings store(exe.c_str());
@@ -170,32 +174,30 @@ const std::string kGarbageFile = "\x01\x02garbage \xff\xfe\x80 line without equa
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadingFiles,
-    testing::Values(
-        ReadCase{"NoFile", std::nullopt, kIp, kDefaultIp, kDefaultIp},
-        ReadCase{"NoFilePassword", std::nullopt, kPassword, kDefaultPassword, kDefaultPassword},
-        ReadCase{"EmptyFile", "", kId, kDefaultId, kDefaultId},
-        ReadCase{"MissingSection", "[Other]\r\nIP_Address=127.0.0.1\r\n", kIp, kDefaultIp, kDefaultIp},
-        ReadCase{"MissingKey", "[PoE_HUB]\r\nLogin_ID=operator\r\n", kIp, kDefaultIp, kDefaultIp},
-        ReadCase{"LowerCaseNames", "[poe_hub]\r\nip_address=127.1.2.3\r\n", kIp, kDefaultIp, L"127.1.2.3"},
-        ReadCase{"UpperCaseNames", "[POE_HUB]\r\nLOGIN_ID=operator\r\n", kId, kDefaultId, L"operator"},
-        ReadCase{"BlanksAroundNames", "[PoE_HUB]\n  Login_ID  =  operator\n", kId, kDefaultId, L"operator"},
-        ReadCase{"PlainPassword", "[PoE_HUB]\r\nLogin_Passwd=OldPlain#1\r\n", kPassword, kDefaultPassword,
-                 L"OldPlain#1"},
-        ReadCase{"PlainPasswordLowerCaseKey", "[PoE_HUB]\r\nlogin_passwd=OldPlain#1\r\n", kPassword,
-                 kDefaultPassword, L"OldPlain#1"},
-        ReadCase{"Value600", "[PoE_HUB]\r\nLogin_ID=" + kValue600 + "\r\n", kId, kDefaultId,
-                 kValue511},
-        ReadCase{"PlainPassword600", "[PoE_HUB]\r\nLogin_Passwd=" + kValue600 + "\r\n", kPassword,
-                 kDefaultPassword, kValue511},
-        ReadCase{"GarbageAndLongLines", kGarbageFile, kIp, kDefaultIp, L"127.20.30.40"},
-        ReadCase{"ProtectedNotBase64", "[PoE_HUB]\r\nLogin_Passwd=DPAPI:not*base64!\r\n", kPassword,
-                 kDefaultPassword, kDefaultPassword},
-        ReadCase{"ProtectedMarkerOnly", "[PoE_HUB]\r\nLogin_Passwd=DPAPI:\r\n", kPassword, kDefaultPassword,
-                 kDefaultPassword},
-        ReadCase{"ProtectedNotABlob", "[PoE_HUB]\r\nLogin_Passwd=DPAPI:QUJDREVGR0hJSktMTU5PUA==\r\n", kPassword,
-                 kDefaultPassword, kDefaultPassword},
-        ReadCase{"JapaneseLoginId", "[PoE_HUB]\r\nLogin_ID=\x8a\xc7\x97\x9d\x8e\xd2\r\n", kId, kDefaultId,
-                 L"管理者"}),
+    testing::Values(ReadCase{"NoFile", std::nullopt, kIp, kDefaultIp, kDefaultIp},
+                    ReadCase{"NoFilePassword", std::nullopt, kPassword, kDefaultPassword, kDefaultPassword},
+                    ReadCase{"EmptyFile", "", kId, kDefaultId, kDefaultId},
+                    ReadCase{"MissingSection", "[Other]\r\nIP_Address=127.0.0.1\r\n", kIp, kDefaultIp, kDefaultIp},
+                    ReadCase{"MissingKey", "[PoE_HUB]\r\nLogin_ID=operator\r\n", kIp, kDefaultIp, kDefaultIp},
+                    ReadCase{"LowerCaseNames", "[poe_hub]\r\nip_address=127.1.2.3\r\n", kIp, kDefaultIp, L"127.1.2.3"},
+                    ReadCase{"UpperCaseNames", "[POE_HUB]\r\nLOGIN_ID=operator\r\n", kId, kDefaultId, L"operator"},
+                    ReadCase{"BlanksAroundNames", "[PoE_HUB]\n  Login_ID  =  operator\n", kId, kDefaultId, L"operator"},
+                    ReadCase{"PlainPassword", "[PoE_HUB]\r\nLogin_Passwd=OldPlain#1\r\n", kPassword, kDefaultPassword,
+                             L"OldPlain#1"},
+                    ReadCase{"PlainPasswordLowerCaseKey", "[PoE_HUB]\r\nlogin_passwd=OldPlain#1\r\n", kPassword,
+                             kDefaultPassword, L"OldPlain#1"},
+                    ReadCase{"Value600", "[PoE_HUB]\r\nLogin_ID=" + kValue600 + "\r\n", kId, kDefaultId, kValue511},
+                    ReadCase{"PlainPassword600", "[PoE_HUB]\r\nLogin_Passwd=" + kValue600 + "\r\n", kPassword,
+                             kDefaultPassword, kValue511},
+                    ReadCase{"GarbageAndLongLines", kGarbageFile, kIp, kDefaultIp, L"127.20.30.40"},
+                    ReadCase{"ProtectedNotBase64", "[PoE_HUB]\r\nLogin_Passwd=DPAPI:not*base64!\r\n", kPassword,
+                             kDefaultPassword, kDefaultPassword},
+                    ReadCase{"ProtectedMarkerOnly", "[PoE_HUB]\r\nLogin_Passwd=DPAPI:\r\n", kPassword, kDefaultPassword,
+                             kDefaultPassword},
+                    ReadCase{"ProtectedNotABlob", "[PoE_HUB]\r\nLogin_Passwd=DPAPI:QUJDREVGR0hJSktMTU5PUA==\r\n",
+                             kPassword, kDefaultPassword, kDefaultPassword},
+                    ReadCase{"JapaneseLoginId", "[PoE_HUB]\r\nLogin_ID=\x8a\xc7\x97\x9d\x8e\xd2\r\n", kId, kDefaultId,
+                             L"管理者"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return NameOf(info.param.name); });
 
 TEST_F(StoreFolder, SecondReadLeavesOnlyTheSecondValue)
@@ -207,7 +209,8 @@ TEST_F(StoreFolder, SecondReadLeavesOnlyTheSecondValue)
     EXPECT_STREQ(L"127.0.0.7", store.Value());
     // Nothing of the first value is left behind the second one's end.
     const wchar_t* value = store.Value();
-    for (int i = 9; i < CIniSettings::kValueSize; ++i) ASSERT_EQ(L'\0', value[i]) << "at unit " << i;
+    for (int i = 9; i < CIniSettings::kValueSize; ++i)
+        ASSERT_EQ(L'\0', value[i]) << "at unit " << i;
 
     // The default may be the store's own last value.
     EXPECT_EQ(9, store.ReadString(kSection, L"Missing", store.Value()));
@@ -394,7 +397,8 @@ class DefaultsFile : public StoreFolder, public testing::WithParamInterface<Defa
 TEST_P(DefaultsFile, GivesTheDefaultPassword)
 {
     const DefaultsCase& c = GetParam();
-    if (c.file != nullptr) WriteBytes(defaults, c.file);
+    if (c.file != nullptr)
+        WriteBytes(defaults, c.file);
     const std::string before = ReadBytes(defaults);
 
     CIniSettings store(exe.c_str());
@@ -415,8 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DefaultsCase{"Absent", nullptr, L""},
                     DefaultsCase{"WithoutKey", "; no password here\r\n[PoE_HUB]\r\nLogin_ID=x\r\n", L""},
                     DefaultsCase{"OtherSection", "[Defaults]\r\nLogin_Passwd=elsewhere\r\n", L""},
-                    DefaultsCase{"MarkerTakenLiterally", "[PoE_HUB]\r\nLogin_Passwd=DPAPI:QUJD\r\n",
-                                 L"DPAPI:QUJD"}),
+                    DefaultsCase{"MarkerTakenLiterally", "[PoE_HUB]\r\nLogin_Passwd=DPAPI:QUJD\r\n", L"DPAPI:QUJD"}),
     [](const testing::TestParamInfo<DefaultsCase>& info) { return NameOf(info.param.name); });
 
 TEST(DeliveredDefaultsFile, OffersTheDeliveredPassword)
@@ -455,8 +458,8 @@ protected:
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process = {};
-        if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                            workingFolder.c_str(), &startup, &process)) {
+        if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, workingFolder.c_str(),
+                            &startup, &process)) {
             return -1;
         }
         WaitForSingleObject(process.hProcess, 60000);

@@ -27,7 +27,8 @@ using settings_test::Utf16Bytes;
 std::vector<BYTE> Sequence(size_t count)
 {
     std::vector<BYTE> bytes(count);
-    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<BYTE>((i * 7 + 3) & 0xFF);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<BYTE>((i * 7 + 3) & 0xFF);
     return bytes;
 }
 
@@ -44,8 +45,8 @@ TEST_P(ProtectedTextRoundTrip, DecodesToTheEncodedBytes)
 {
     const std::vector<BYTE>& bytes = GetParam().bytes;
     std::vector<wchar_t> text(kProtectedTextSize, L'#');
-    const DWORD length = EncodeProtectedText(bytes.data(), static_cast<DWORD>(bytes.size()), text.data(),
-                                             kProtectedTextSize);
+    const DWORD length =
+        EncodeProtectedText(bytes.data(), static_cast<DWORD>(bytes.size()), text.data(), kProtectedTextSize);
 
     ASSERT_GT(length, 6u);
     EXPECT_EQ(std::wcslen(text.data()), length);
@@ -53,7 +54,8 @@ TEST_P(ProtectedTextRoundTrip, DecodesToTheEncodedBytes)
     EXPECT_EQ(0, std::wcsncmp(text.data(), L"DPAPI:", 6));
     // One line of Base64 after the marker: no line breaks, no other characters.
     const wchar_t* base64 = text.data() + 6;
-    EXPECT_EQ(std::wcslen(base64), std::wcsspn(base64, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="));
+    EXPECT_EQ(std::wcslen(base64),
+              std::wcsspn(base64, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="));
     EXPECT_EQ(std::wcslen(base64) % 4, 0u);
 
     std::vector<BYTE> decoded(4096, 0xCC);
@@ -105,10 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ProtectedTextDecodeRejects,
                          testing::Values(RejectCase{"NoMarker", L"QUJD"},
                                          RejectCase{"MarkerInOtherCase", L"dpapi:QUJD"},
                                          RejectCase{"MarkerNotAtStart", L" DPAPI:QUJD"},
-                                         RejectCase{"MarkerOnly", L"DPAPI:"},
-                                         RejectCase{"NotBase64", L"DPAPI:QU!D"},
-                                         RejectCase{"PaddingOnly", L"DPAPI:===="},
-                                         RejectCase{"NoText", nullptr}),
+                                         RejectCase{"MarkerOnly", L"DPAPI:"}, RejectCase{"NotBase64", L"DPAPI:QU!D"},
+                                         RejectCase{"PaddingOnly", L"DPAPI:===="}, RejectCase{"NoText", nullptr}),
                          [](const testing::TestParamInfo<RejectCase>& info) { return std::string(info.param.name); });
 
 TEST(ProtectedTextDecode, RefusesBytesThatDoNotFit)
@@ -159,14 +159,15 @@ TEST_P(PasswordProtection, RoundTripsWithoutShowingThePassword)
     EXPECT_EQ(c.delivered, std::wstring(out));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Passwords, PasswordProtection,
-    testing::Values(PasswordCase{"Ascii", L"Rt4082#ke", L"Rt4082#ke"}, PasswordCase{"Empty", L"", L""},
-                    PasswordCase{"Japanese", L"管理者パスワード", L"管理者パスワード"},
-                    PasswordCase{"Longest", std::wstring(511, L'p'), std::wstring(511, L'p')},
-                    PasswordCase{"LongerThanKept", std::wstring(500, L'a') + std::wstring(100, L'b'),
-                                 std::wstring(500, L'a') + std::wstring(11, L'b')}),
-    [](const testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Passwords, PasswordProtection,
+                         testing::Values(PasswordCase{"Ascii", L"Rt4082#ke", L"Rt4082#ke"},
+                                         PasswordCase{"Empty", L"", L""},
+                                         PasswordCase{"Japanese", L"管理者パスワード", L"管理者パスワード"},
+                                         PasswordCase{"Longest", std::wstring(511, L'p'), std::wstring(511, L'p')},
+                                         PasswordCase{"LongerThanKept",
+                                                      std::wstring(500, L'a') + std::wstring(100, L'b'),
+                                                      std::wstring(500, L'a') + std::wstring(11, L'b')}),
+                         [](const testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
 
 TEST(PasswordProtection, DeliveryIsCutToTheBuffer)
 {
@@ -179,12 +180,12 @@ TEST(PasswordProtection, DeliveryIsCutToTheBuffer)
 }
 
 // Re-encodes the blob of a protected text after changing it.
-template <typename Change>
-std::wstring Tampered(const std::wstring& text, Change change)
+template <typename Change> std::wstring Tampered(const std::wstring& text, Change change)
 {
     std::vector<BYTE> blob(kProtectedTextSize);
     DWORD blobSize = 0;
-    if (!DecodeProtectedText(text.c_str(), blob.data(), kProtectedTextSize, &blobSize)) return L"";
+    if (!DecodeProtectedText(text.c_str(), blob.data(), kProtectedTextSize, &blobSize))
+        return L"";
     blob.resize(blobSize);
     change(blob);
     std::vector<wchar_t> out(kProtectedTextSize);
@@ -203,7 +204,8 @@ TEST(PasswordProtection, DamagedOrForeignBlobsAreNotUnprotected)
     const std::wstring damaged = Tampered(good, [](std::vector<BYTE>& b) { b[b.size() - 8] ^= 0x5A; });
     const std::wstring shortened = Tampered(good, [](std::vector<BYTE>& b) { b.resize(b.size() - 4); });
     const std::wstring foreign = Tampered(good, [](std::vector<BYTE>& b) {
-        for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<BYTE>(i * 31 + 7);
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] = static_cast<BYTE>(i * 31 + 7);
     });
 
     const std::wstring cases[] = {damaged, shortened, foreign};

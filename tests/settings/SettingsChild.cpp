@@ -25,21 +25,25 @@ constexpr int kNoPath = 8;
 
 int Run(int argc, wchar_t** argv)
 {
-    if (argc != 5) return kUsage;
+    if (argc != 5)
+        return kUsage;
     const bool write = std::wcscmp(argv[1], L"write") == 0;
-    if (!write && std::wcscmp(argv[1], L"expect") != 0) return kUsage;
+    if (!write && std::wcscmp(argv[1], L"expect") != 0)
+        return kUsage;
 
     CIniSettings store;
     int failed = store.IniPath()[0] == L'\0' ? kNoPath : 0;
     for (int i = 0; i < 3; ++i) {
         const wchar_t* wanted = argv[2 + i];
         if (write) {
-            if (!store.WriteString(kSection, kKeys[i], wanted)) failed |= 1 << i;
+            if (!store.WriteString(kSection, kKeys[i], wanted))
+                failed |= 1 << i;
             continue;
         }
         const wchar_t* defaultValue = i == 0 ? L"127.0.0.232" : i == 1 ? L"admin" : store.DefaultPassword();
         store.ReadString(kSection, kKeys[i], defaultValue);
-        if (std::wcscmp(store.Value(), wanted) != 0) failed |= 1 << i;
+        if (std::wcscmp(store.Value(), wanted) != 0)
+            failed |= 1 << i;
     }
     return failed;
 }
@@ -50,7 +54,8 @@ int main()
 {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argv == nullptr) return kUsage;
+    if (argv == nullptr)
+        return kUsage;
     const int result = Run(argc, argv);
     LocalFree(argv);
     return result;

@@ -80,10 +80,13 @@ inline std::vector<std::string> NonBlankLines(const std::string& bytes)
     size_t start = 0;
     while (start <= bytes.size()) {
         size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
+        if (end == std::string::npos)
+            end = bytes.size();
         std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
         start = end + 1;
     }
     return lines;
@@ -93,7 +96,8 @@ inline std::vector<std::string> NonBlankLines(const std::string& bytes)
 inline std::string LineValue(const std::string& bytes, const std::string& key)
 {
     for (const std::string& line : NonBlankLines(bytes)) {
-        if (line.compare(0, key.size() + 1, key + "=") == 0) return line.substr(key.size() + 1);
+        if (line.compare(0, key.size() + 1, key + "=") == 0)
+            return line.substr(key.size() + 1);
     }
     return std::string();
 }

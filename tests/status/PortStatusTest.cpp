@@ -22,7 +22,10 @@ std::string FullAnswer()
     return xml + "</PortState>\n";
 }
 
-std::wstring Expected(size_t i) { return L"v" + std::to_wstring(i); }
+std::wstring Expected(size_t i)
+{
+    return L"v" + std::to_wstring(i);
+}
 
 struct AnswerCase {
     const char* name;
@@ -82,21 +85,19 @@ const AnswerCase kAnswerCases[] = {
     {"SpeedNotFoundInsideLongerNames",
      "<sendBytesSpeed>11</sendBytesSpeed><recvBytesSpeed>22</recvBytesSpeed>",
      {{"sendBytesSpeed", L"11"}, {"recvBytesSpeed", L"22"}}},
-    {"FirstOccurrenceWinsEvenInsideAnotherElement",
-     "<extra><id>9</id></extra><id>3</id>", {{"id", L"9"}}},
+    {"FirstOccurrenceWinsEvenInsideAnotherElement", "<extra><id>9</id></extra><id>3</id>", {{"id", L"9"}}},
     {"WhiteSpaceStays", "<linkState>\n  up \r\n</linkState>", {{"linkState", L"\n  up \r\n"}}},
     {"Value15BytesWhole", "<sendBytes>123456789012345</sendBytes>", {{"sendBytes", L"123456789012345"}}},
     {"Value16BytesLosesLastByte", "<sendBytes>1234567890123456</sendBytes>", {{"sendBytes", L"123456789012345"}}},
     {"Id7CharactersWhole", "<id>1234567</id>", {{"id", L"1234567"}}},
     {"Id12CharactersCutTo7", "<id>123456789012</id>", {{"id", L"1234567"}}},
-    {"MarkupAndReferencesCopiedUnchanged", "<portFailure>a&amp;<b/></portFailure>",
-     {{"portFailure", L"a&amp;<b/>"}}},
+    {"MarkupAndReferencesCopiedUnchanged", "<portFailure>a&amp;<b/></portFailure>", {{"portFailure", L"a&amp;<b/>"}}},
     {"JapaneseValue", "<portFailure>\x90\xb3\x8f\xed</portFailure>", {{"portFailure", L"正常"}}},
-    {"InvalidCodePageBytesGiveEmptyField", "<poePower>6.4\x81</poePower><speed>1000M</speed>",
-     {{"speed", L"1000M"}}},
+    {"InvalidCodePageBytesGiveEmptyField", "<poePower>6.4\x81</poePower><speed>1000M</speed>", {{"speed", L"1000M"}}},
     // The 15-byte cut never splits a double-byte character: its lead byte goes.
     {"DoubleByteCharacterAtByte15IsDropped",
-     "<portFailure>12345678901234\x90\xb3</portFailure>", {{"portFailure", L"12345678901234"}}},
+     "<portFailure>12345678901234\x90\xb3</portFailure>",
+     {{"portFailure", L"12345678901234"}}},
     {"SevenDoubleByteCharactersArriveWhole",
      "<portFailure>\x90\xb3\x8f\xed\x90\xb3\x8f\xed\x90\xb3\x8f\xed\x90\xb3</portFailure>",
      {{"portFailure", L"正常正常正常正"}}},

@@ -104,8 +104,7 @@ VOID CALLBACK LookForPopup(HWND, UINT, UINT_PTR id, DWORD)
 }
 }  // namespace
 
-void WithPopup(const std::function<void()>& trigger, const std::function<void(HWND)>& inspect, HWND except,
-               DWORD ms)
+void WithPopup(const std::function<void()>& trigger, const std::function<void(HWND)>& inspect, HWND except, DWORD ms)
 {
     PopupSearch search{&inspect, except, GetTickCount() + ms, false};
     g_search = &search;

@@ -28,8 +28,8 @@ void ChooseModel(HWND dialog, int item);
 
 // Calls `inspect` with the first other dialog window of this thread that
 // appears within `ms` (for boxes opened by the dialog), after `trigger` has run.
-void WithPopup(const std::function<void()>& trigger, const std::function<void(HWND popup)>& inspect,
-               HWND except, DWORD ms = 3000);
+void WithPopup(const std::function<void()>& trigger, const std::function<void(HWND popup)>& inspect, HWND except,
+               DWORD ms = 3000);
 
 // The window's rectangle in the client coordinates of its parent.
 RECT ChildRect(HWND child);
@@ -54,8 +54,8 @@ INT_PTR RunModal(Run& run, INT_PTR (*doModal)(void* dialog));
 
 template <typename Dialog> INT_PTR RunDialog(Dialog& dialog, Script script, bool endsItself)
 {
-    detail::Run run{[](void* d) { return static_cast<Dialog*>(d)->Handle(); }, &dialog, std::move(script),
-                    endsItself, false};
+    detail::Run run{[](void* d) { return static_cast<Dialog*>(d)->Handle(); }, &dialog, std::move(script), endsItself,
+                    false};
     return detail::RunModal(run, [](void* d) { return static_cast<Dialog*>(d)->DoModal(); });
 }
 

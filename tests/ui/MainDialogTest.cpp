@@ -33,10 +33,11 @@ bool FileExists(const std::wstring& path)
 
 std::string FullAnswer(const char* id)
 {
-    const char* names[] = {"enabled", "linkState", "speed", "flowCtrlEnabled", "portMode", "portRunType",
-                           "sendBytes", "sendBytesSpeed", "sendPackets", "sendPacketsSpeed", "recvBytes",
-                           "recvBytesSpeed", "recvPackets", "recvPacketsSpeed", "sendSpeedUseRatio",
-                           "recvSpeedUseRatio", "sendSpeedCrest", "recvSpeedCrest", "poePower", "portFailure"};
+    const char* names[] = {
+        "enabled",           "linkState",      "speed",          "flowCtrlEnabled",  "portMode",
+        "portRunType",       "sendBytes",      "sendBytesSpeed", "sendPackets",      "sendPacketsSpeed",
+        "recvBytes",         "recvBytesSpeed", "recvPackets",    "recvPacketsSpeed", "sendSpeedUseRatio",
+        "recvSpeedUseRatio", "sendSpeedCrest", "recvSpeedCrest", "poePower",         "portFailure"};
     std::string xml = "<PortState><id>" + std::string(id) + "</id>";
     int n = 2;
     for (const char* name : names)
@@ -414,24 +415,27 @@ TEST_F(MainDialogTest, ExitQuestionCancelKeepsTheDialogAndOkEndsIt)
 {
     boxes.answers = {IDCANCEL, IDCANCEL, IDCANCEL, IDOK};
     CZentrovaDlg dialog;
-    INT_PTR result = RunDialog(dialog, [&](HWND hwnd) {
-        // Enter gives the OK command: nothing happens.
-        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        EXPECT_TRUE(boxes.boxes.empty());
+    INT_PTR result = RunDialog(
+        dialog,
+        [&](HWND hwnd) {
+            // Enter gives the OK command: nothing happens.
+            SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            EXPECT_TRUE(boxes.boxes.empty());
 
-        Click(hwnd, IDCANCEL);
-        EXPECT_EQ(1u, boxes.boxes.size());
-        EXPECT_TRUE(IsWindowVisible(hwnd));
-        // Escape, then the caption's close: Wine may post the cancel command.
-        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        EXPECT_EQ(2u, boxes.boxes.size());
-        SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        uitest::Pump(2000, [&] { return boxes.boxes.size() >= 3; });
-        EXPECT_EQ(3u, boxes.boxes.size());
-        EXPECT_TRUE(IsWindowVisible(hwnd));
-        SendMessageW(hwnd, WM_CLOSE, 0, 0);
-        uitest::Pump(2000, [&] { return boxes.boxes.size() >= 4; });
-    }, true);
+            Click(hwnd, IDCANCEL);
+            EXPECT_EQ(1u, boxes.boxes.size());
+            EXPECT_TRUE(IsWindowVisible(hwnd));
+            // Escape, then the caption's close: Wine may post the cancel command.
+            SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            EXPECT_EQ(2u, boxes.boxes.size());
+            SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            uitest::Pump(2000, [&] { return boxes.boxes.size() >= 3; });
+            EXPECT_EQ(3u, boxes.boxes.size());
+            EXPECT_TRUE(IsWindowVisible(hwnd));
+            SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            uitest::Pump(2000, [&] { return boxes.boxes.size() >= 4; });
+        },
+        true);
     EXPECT_EQ(IDCANCEL, result);
     const ExpectedBox question = {L"アプリケーションを終了しますか？", L"確 認", MB_OKCANCEL};
     EXPECT_EQ(std::vector<ExpectedBox>(4, question), boxes.Seen());
@@ -443,10 +447,12 @@ TEST_F(MainDialogTest, ModelListIsYellowWithOneBrushAndOthersKeepTheirColours)
     RunDialog(dialog, [&](HWND hwnd) {
         HDC dc = CreateCompatibleDC(nullptr);
         HWND combo = GetDlgItem(hwnd, IDC_PORT_MODEL);
-        LRESULT first = SendMessageW(hwnd, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(combo));
+        LRESULT first =
+            SendMessageW(hwnd, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(combo));
         EXPECT_EQ(RGB(255, 255, 0), GetBkColor(dc));
         EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), GetTextColor(dc)) << "readable text on yellow";
-        LRESULT second = SendMessageW(hwnd, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(combo));
+        LRESULT second =
+            SendMessageW(hwnd, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(combo));
         EXPECT_EQ(first, second) << "one brush, made once";
         LOGBRUSH brush{};
         GetObjectW(reinterpret_cast<HBRUSH>(first), sizeof(brush), &brush);

@@ -42,7 +42,8 @@ TEST(ShellTest, FailedDialogCreationTracesTwoLinesAndStopsTheLibrary)
     EXPECT_EQ(ToCodePage932(L"警告: ダイアログの作成に失敗しました。アプリケーションは予期せずに終了します。") + "\n",
               g_traced[0]);
     EXPECT_EQ(ToCodePage932(L"警告: ダイアログで MFC コントロールを使用している場合、#define "
-                            L"_AFX_NO_MFC_CONTROLS_IN_DIALOGS を指定できません。") + "\n",
+                            L"_AFX_NO_MFC_CONTROLS_IN_DIALOGS を指定できません。") +
+                  "\n",
               g_traced[1]);
     ASSERT_EQ(2u, fake.CallCount());
     EXPECT_EQ(FakeCallKind::Init, fake.Call(0).kind);
