@@ -12,7 +12,8 @@
 //       painted); the memory figures are taken after the tenth query. With
 //       HOLD_MS the tool stays alive that long after "holding" is printed.
 //   zentrova_timings library DLL ADDRESS DEFAULTS_INI RUNS
-//       call the device library directly: Init once, then RUNS times
+//       call the device library through the device client (device/), as
+//       the tools call it: Init once, then RUNS times
 //       Login_V40 + STDXMLConfig (status of port 1), then on one login RUNS
 //       times the 24 exchanges of a scan (ports 1 to 24) back to back, and
 //       at least 20 times one second apart, as the monitor scans; the password is
@@ -40,8 +41,8 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "DeviceRecords.h"
-#include "HCNetSDK.h"
+#include "HubClient.h"
+#include "HubLibrary.h"
 #include "MonitorDriver.h"
 #include "ToolWindow.h"
 
@@ -342,84 +343,54 @@ int Query(const std::wstring& exe, int runs, DWORD holdMs)
     return 0;
 }
 
-template <typename T> bool Export(HMODULE library, const char* name, T* function)
-{
-    *function = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-    if (!*function)
-        Fail("the library lacks %s", name);
-    return *function != nullptr;
-}
-
 int Library(const std::wstring& dll, const std::wstring& address, const std::wstring& defaultsIni, int runs)
 {
-    // The exchange's records take 8-bit text in the Japanese code page, as the tool sends them.
-    SdkLoginRecord login{};
+    // The library is loaded and called as the tools do it: through the
+    // device client, from the folder of DLL.
+    const size_t slash = dll.find_last_of(L"\\/");
+    if (slash == std::wstring::npos || dll.compare(slash + 1, std::wstring::npos, CSdkLibrary::kFileName) != 0) {
+        Fail("DLL must be a path ending in HCNetSDK.dll");
+        return 1;
+    }
+    const std::wstring folder = dll.substr(0, slash + 1);
+    CSdkLibrary::SetFolderForTesting(folder.c_str());
+
     wchar_t password[128] = {};
     GetPrivateProfileStringW(L"PoE_HUB", L"Login_Passwd", L"", password, 128, defaultsIni.c_str());
-    const int passwordBytes =
-        WideCharToMultiByte(932, 0, password, -1, login.password, sizeof(login.password), nullptr, nullptr);
-    SecureZeroMemory(password, sizeof(password));
-    if (passwordBytes <= 1) {
+    if (!password[0]) {
         Fail("no usable Login_Passwd in the defaults file");
-        return 1;
-    }
-    if (WideCharToMultiByte(932, 0, address.c_str(), -1, login.address, sizeof(login.address), nullptr, nullptr) <= 1) {
-        Fail("the address does not fit the login record");
-        return 1;
-    }
-    std::strcpy(login.userName, "admin");
-    login.port = 8000;
-
-    HMODULE library = LoadLibraryW(dll.c_str());
-    if (!library) {
-        Fail("cannot load %s (error %lu)", Utf8(dll).c_str(), GetLastError());
-        return 1;
-    }
-    PFN_NET_DVR_Init init = nullptr;
-    PFN_NET_DVR_Cleanup cleanup = nullptr;
-    PFN_NET_DVR_Login_V40 loginV40 = nullptr;
-    PFN_NET_DVR_STDXMLConfig exchange = nullptr;
-    PFN_NET_DVR_GetLastError lastError = nullptr;
-    if (!Export(library, "NET_DVR_Init", &init) || !Export(library, "NET_DVR_Cleanup", &cleanup) ||
-        !Export(library, "NET_DVR_Login_V40", &loginV40) || !Export(library, "NET_DVR_STDXMLConfig", &exchange) ||
-        !Export(library, "NET_DVR_GetLastError", &lastError)) {
-        FreeLibrary(library);
         return 1;
     }
 
     CClock clock;
+    CHubLibrary library;
+    HubError error;
     const double initStart = clock.Now();
-    if (!init()) {
-        Fail("NET_DVR_Init failed (%lu)", static_cast<unsigned long>(lastError()));
-        FreeLibrary(library);
+    if (!library.Start(error)) {
+        SecureZeroMemory(password, sizeof(password));
+        Fail("the library did not start (%d)", static_cast<int>(error.code));
         return 1;
     }
     Print("library_init_ms %.2f\n", clock.Now() - initStart);
 
-    // The tool's own request texts and record filling (device/DeviceRecords).
-    static char answer[kAnswerCapacity + 1];
-    SdkDeviceRecord device24{};
-    char request[kRequestSize];
-    FormatStatusRequest(request, sizeof request, 1);
+    CHubClient client(library.Api());
+    auto failed = [&](const char* what) {
+        Fail("%s failed (%d)", what, static_cast<int>(client.LastError().code));
+        return 1;
+    };
     std::vector<double> times;
     int result = 0;
     for (int run = 0; run < runs && result == 0; ++run) {
-        SdkDeviceRecord device{};
-        SdkXmlInput input;
-        SdkXmlOutput output;
-        PrepareExchange(input, output, request, nullptr, answer, kAnswerCapacity);
-
         const double start = clock.Now();
-        const int32_t loginId = loginV40(&login, &device);
-        const int exchanged = loginId >= 0 ? exchange(loginId, &input, &output) : 0;
+        const bool loggedIn = client.Login(address.c_str(), 8000, L"admin", password);
+        const bool answered = loggedIn && client.QueryPortState(1);
         const double end = clock.Now();
-        if (loginId < 0) {
-            Fail("NET_DVR_Login_V40 failed (%lu)", static_cast<unsigned long>(lastError()));
-            result = 1;
-        } else if (!exchanged) {
-            Fail("NET_DVR_STDXMLConfig failed (%lu)", static_cast<unsigned long>(lastError()));
-            result = 1;
-        } else if (!std::strstr(answer, "<id>1</id>") && !std::strstr(answer, "<id type=\"int\">1</id>")) {
+        if (!loggedIn) {
+            result = failed("NET_DVR_Login_V40");
+        } else if (!answered) {
+            result = failed("NET_DVR_STDXMLConfig");
+        } else if (!std::strstr(client.Answer(), "<id>1</id>") &&
+                   !std::strstr(client.Answer(), "<id type=\"int\">1</id>")) {
             Fail("the answer holds no status of port 1");
             result = 1;
         } else {
@@ -428,11 +399,9 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     }
     // A scan as the monitor makes it: one login, then ports 1 to 24 in order.
     std::vector<double> scans;
-    const int32_t scanLogin = result == 0 ? loginV40(&login, &device24) : -1;
-    if (result == 0 && scanLogin < 0) {
-        Fail("NET_DVR_Login_V40 failed (%lu)", static_cast<unsigned long>(lastError()));
-        result = 1;
-    }
+    if (result == 0 && !client.Login(address.c_str(), 8000, L"admin", password))
+        result = failed("NET_DVR_Login_V40");
+    SecureZeroMemory(password, sizeof(password));
     // Back to back, then a second apart: under Wine a scan after a second's
     // rest measured about three times the back-to-back figure.
     // As many spaced scans as the monitor's figure takes (20), so that both
@@ -445,21 +414,13 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
             Sleep(1000);
         const double start = clock.Now();
         for (int port = 1; port <= 24 && result == 0; ++port) {
-            char portRequest[kRequestSize];
-            FormatStatusRequest(portRequest, sizeof portRequest, port);
-            SdkXmlInput input;
-            SdkXmlOutput output;
-            PrepareExchange(input, output, portRequest, nullptr, answer, kAnswerCapacity);
-            if (!exchange(scanLogin, &input, &output)) {
-                Fail("NET_DVR_STDXMLConfig of port %d failed (%lu)", port, static_cast<unsigned long>(lastError()));
+            if (!client.QueryPortState(port)) {
+                Fail("NET_DVR_STDXMLConfig of port %d failed (%d)", port, static_cast<int>(client.LastError().code));
                 result = 1;
             }
         }
         (spaced ? spacedScans : scans).push_back(clock.Now() - start);
     }
-    SecureZeroMemory(login.password, sizeof(login.password));
-    cleanup();
-    FreeLibrary(library);
     if (result != 0)
         return result;
     PrintSeries("library_query", times);

@@ -81,7 +81,7 @@ source "$ROOT/scripts/simulators-lib.sh"
 # --- Inside the virtual X server: the three measurements ---------------------
 if [ $INNER -eq 1 ]; then
   EXE="$(winpath "$WORK/Zentrova.exe")"
-  echo "    library alone: Login_V40 + STDXMLConfig, $RUNS times"
+  echo "    library alone (through the device client): Login_V40 + STDXMLConfig, $RUNS times"
   wine "$TIMINGS" library "$(winpath "$WORK/HCNetSDK.dll")" "$ADDRESS" \
     "$(winpath "$WORK/Zentrova.defaults.ini")" "$RUNS" >"$WORK/library.out" 2>&1 ||
     { cat "$WORK/library.out" >&2; exit 1; }
@@ -267,7 +267,7 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
   echo "Status query of port 1 (simulator on $ADDRESS:$PORT; the password saved $ini_state)"
   printf '  click to 21 rows painted %7.1f ms   target <= 50 ms  %s\n' "$query_shown" "$(verdict "$query_shown" '<=' 50)"
   printf '  click to handler done   %8.1f ms\n' "$query_handler"
-  printf '  library alone           %8.1f ms   (Login_V40 + STDXMLConfig, called directly)\n' "$library"
+  printf '  library alone           %8.1f ms   (Login_V40 + STDXMLConfig through the device client)\n' "$library"
   printf '  ratio                   %8s      target <= 1.5    %s\n' "$query_ratio" "$(verdict "$query_ratio" '<=' 1.5)"
   printf '  first query             %8.1f ms   (counted in the median)\n' "$first_query"
   echo "    runs, Zentrova: $(runs query_shown_runs query.out)"

@@ -7,6 +7,7 @@
 
 #include "Console.h"
 #include "HubClient.h"
+#include "HubLibrary.h"
 #include "ConnectionSettings.h"
 #include "IniSettings.h"
 
@@ -17,11 +18,6 @@ namespace {
 // As the window program: its settings section and defaults, and the switch's
 // TCP port, which the tool never changes.
 constexpr wchar_t kPasswordVariable[] = L"ZENTROVA_PASSWORD";
-
-// The library's codes for a switch that could not be reached in time.
-constexpr int32_t kCannotConnect = 2;
-constexpr int32_t kTimedOut = 3;
-constexpr int32_t kBrokenAnswer = 8;
 
 constexpr DWORD kWaitPollMs = 1000;
 
@@ -51,7 +47,7 @@ int ExitCodeOf(const HubError& error, bool atLogin)
     case HubError::kLibrary:
         break;
     }
-    if (atLogin || error.code == kCannotConnect || error.code == kTimedOut)
+    if (atLogin || error.Is(kErrConnect) || error.Is(kErrTimeout))
         return kExitUnreachable;
     return kExitCommandFailed;
 }
@@ -200,8 +196,7 @@ int Watch(CHubClient& client, const Options& options)
 // port that leads to this computer cuts the switch off for that time.
 bool IsPassing(const HubError& error)
 {
-    return error.kind == HubError::kLibrary &&
-           (error.code == kCannotConnect || error.code == kTimedOut || error.code == kBrokenAnswer);
+    return error.Is(kErrConnect) || error.Is(kErrTimeout) || error.Is(kErrAnswerMalformed);
 }
 
 int Restart(CHubClient& client, const Connection& connection, const Options& options)

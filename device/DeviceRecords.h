@@ -1,6 +1,6 @@
-// What the device session and the box-free client share: the request texts
-// of the two port commands, the filling of the library's records, and the
-// texts of the failures that both report.
+// The device client's byte-level pieces: the request texts of the two port
+// commands, the filling of the library's records, and the texts of the
+// failures it reports.
 #pragma once
 
 #include <cstddef>

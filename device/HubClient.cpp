@@ -6,60 +6,9 @@
 
 #include "CodePage932.h"
 
-std::wstring HubError::Text() const
-{
-    if (kind != kLibrary)
-        return message;
-    wchar_t text[kErrorTextSize];
-    FormatLibraryError(message.c_str(), code, text);
-    return text;
-}
-
-CHubLibrary::~CHubLibrary()
-{
-    if (m_started)
-        m_sdk.Api().Cleanup();
-}
-
-bool CHubLibrary::Start(HubError& error)
-{
-    error = HubError{};
-    if (!m_sdk.Load()) {
-        error.kind = HubError::kNotLoaded;
-        error.code = static_cast<int32_t>(m_sdk.Api().GetLastError());
-        error.message = m_sdk.FailureText();
-        return false;
-    }
-    if (m_sdk.Api().Init() != 1) {
-        int32_t code = static_cast<int32_t>(m_sdk.Api().GetLastError());
-        wchar_t message[kErrorTextSize];
-        const char* text = m_sdk.Api().GetErrorMsg(&code);
-        cp932::ToWide(text ? text : "", message, kErrorTextSize);
-        error = HubError{HubError::kLibrary, code, message};
-        return false;
-    }
-    m_started = true;
-    return true;
-}
-
 CHubClient::~CHubClient()
 {
     SecureZeroMemory(&m_loginRecord, sizeof(m_loginRecord));
-}
-
-bool CHubClient::Fail(HubError::Kind kind, int32_t code, const wchar_t* message)
-{
-    m_error = HubError{kind, code, message};
-    return false;
-}
-
-bool CHubClient::FailWithLibraryError()
-{
-    int32_t code = static_cast<int32_t>(m_api.GetLastError());
-    const char* text = m_api.GetErrorMsg(&code);
-    wchar_t message[kErrorTextSize];
-    cp932::ToWide(text ? text : "", message, kErrorTextSize);
-    return Fail(HubError::kLibrary, code, message);
 }
 
 bool CHubClient::FillField(char* field, size_t size, const wchar_t* text, const wchar_t* what)
@@ -67,14 +16,15 @@ bool CHubClient::FillField(char* field, size_t size, const wchar_t* text, const 
     // Room for more than any field holds, so a value cut by the conversion
     // is always refused as too long, never sent cut.
     char converted[kRequestSize] = {};
-    bool ok = cp932::FromWide(text, converted, sizeof(converted));
+    bool ok = cp932::FromWide(text ? text : L"", converted, sizeof(converted));
     LoginFieldProblem problem = FillLoginField(field, size, converted, ok);
     SecureZeroMemory(converted, sizeof(converted));
     if (problem == LoginFieldProblem::kNone)
         return true;
     wchar_t message[kErrorTextSize];
     FormatLoginFieldProblem(problem, what, size, message, kErrorTextSize);
-    return Fail(HubError::kInput, 0, message);
+    m_error = HubError{HubError::kInput, 0, message};
+    return false;
 }
 
 bool CHubClient::Login(const wchar_t* address, int32_t port, const wchar_t* user, const wchar_t* password)
@@ -89,10 +39,14 @@ bool CHubClient::Login(const wchar_t* address, int32_t port, const wchar_t* user
                   FillField(m_loginRecord.password, sizeof(m_loginRecord.password), password, L"パスワード");
     if (filled)
         m_loginId = m_api.Login(&m_loginRecord, &m_deviceRecord);
+    // The password stays in the record only for the call.
     SecureZeroMemory(m_loginRecord.password, sizeof(m_loginRecord.password));
     if (!filled)
         return false;
-    return m_loginId != -1 || FailWithLibraryError();
+    if (m_loginId != -1)
+        return true;
+    m_error = LastLibraryError(m_api);
+    return false;
 }
 
 bool CHubClient::Exchange(const char* request, const char* body)
@@ -100,16 +54,24 @@ bool CHubClient::Exchange(const char* request, const char* body)
     m_error = HubError{};
     PrepareExchange(m_xmlInput, m_xmlOutput, request, body, m_answer, kAnswerCapacity);
     bool ok = m_api.StdXmlConfig(m_loginId, &m_xmlInput, &m_xmlOutput) != 0;
+    // Whatever the library did, the answer stays zero-terminated.
     m_answer[kAnswerCapacity] = '\0';
-    return ok || FailWithLibraryError();
+    if (!ok)
+        m_error = LastLibraryError(m_api);
+    return ok;
+}
+
+bool CHubClient::QueryPortState(int32_t port)
+{
+    FormatStatusRequest(m_request, sizeof(m_request), port);
+    return Exchange(m_request, nullptr);
 }
 
 bool CHubClient::GetPortState(int32_t port, PORT_STATUS& status)
 {
-    FormatStatusRequest(m_request, sizeof(m_request), port);
-    if (!Exchange(m_request, nullptr))
+    if (!QueryPortState(port))
         return false;
-    DecodePortStatus(status, m_answer);
+    ParsePortStatus(&status, m_answer);
     return true;
 }
 

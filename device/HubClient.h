@@ -1,49 +1,16 @@
-// The switch's port commands without message boxes, for the port monitor's
-// worker thread and the command-line program. Same records, request texts and
-// status decoding as the device session; every failure comes back as a value.
-// One client belongs to one thread at a time: it keeps no shared buffers and
-// makes no window calls.
+// The one code that talks to the switch through the device library: login,
+// the status query and the port restart, with the records and request texts
+// of DeviceRecords. Every failure comes back as a value (HubError); the
+// programs decide how to show it. One client belongs to one thread at a time:
+// it keeps no shared buffers and makes no window calls.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "DeviceRecords.h"
+#include "HubError.h"
 #include "PortStatus.h"
 #include "SdkLibrary.h"
-
-struct HubError {
-    enum Kind {
-        kNone,
-        kLibrary,    // the library failed a call: its code and message
-        kInput,      // a login value was refused before any call
-        kNotLoaded,  // the library could not be loaded: `code` is the Windows error
-    };
-    Kind kind = kNone;
-    int32_t code = 0;
-    std::wstring message;
-
-    // What the operator sees: "message(code)" for a library failure, as the
-    // session's error box shows it; the message alone otherwise.
-    std::wstring Text() const;
-};
-
-// Loads the library and starts it; stops it when destroyed. For a program
-// that has no device session of its own (the command-line program).
-class CHubLibrary {
-public:
-    CHubLibrary() = default;
-    ~CHubLibrary();
-    CHubLibrary(const CHubLibrary&) = delete;
-    CHubLibrary& operator=(const CHubLibrary&) = delete;
-
-    bool Start(HubError& error);
-    const SdkApi& Api() const { return m_sdk.Api(); }
-
-private:
-    CSdkLibrary m_sdk;
-    bool m_started = false;
-};
 
 class CHubClient {
 public:
@@ -53,21 +20,27 @@ public:
     CHubClient(const CHubClient&) = delete;
     CHubClient& operator=(const CHubClient&) = delete;
 
-    // Logs in and keeps the login ID for the commands; false (ID -1) on failure.
+    // Logs in and keeps the login ID for the commands; false (ID -1) on
+    // failure. A value that does not fit its field, or has a character code
+    // page 932 cannot hold, is refused before any call: never cut or replaced.
     bool Login(const wchar_t* address, int32_t port, const wchar_t* user, const wchar_t* password);
     int32_t LoginId() const { return m_loginId; }
 
+    // The status query under the current login ID (-1 included). Its answer
+    // stays in Answer() whether it succeeded or not.
+    bool QueryPortState(int32_t port);
     // The status query, decoded; `status` is left as it was when it fails.
     bool GetPortState(int32_t port, PORT_STATUS& status);
-    // The port restart; true when the switch accepted it.
+    // The port restart; true when the switch accepted it. The answer is not examined.
     bool RestartPort(int32_t port);
 
+    // The last answer: code page 932 text as the switch wrote it, zeroed before
+    // each exchange, always zero-terminated, valid until the next exchange.
+    const char* Answer() const { return m_answer; }
     const HubError& LastError() const { return m_error; }
 
 private:
     bool Exchange(const char* request, const char* body);
-    bool Fail(HubError::Kind kind, int32_t code, const wchar_t* message);
-    bool FailWithLibraryError();
     bool FillField(char* field, size_t size, const wchar_t* text, const wchar_t* what);
 
     const SdkApi& m_api;
@@ -80,5 +53,6 @@ private:
     SdkXmlOutput m_xmlOutput{};
     char m_request[kRequestSize] = {};
     char m_body[kBodySize] = {};
+    // The answer plus one byte that always stays zero.
     char m_answer[kAnswerCapacity + 1] = {};
 };

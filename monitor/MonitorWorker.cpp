@@ -66,7 +66,7 @@ bool LoginLost(const HubError& error)
 {
     if (error.kind != HubError::kLibrary)
         return true;
-    return error.code == 5 || error.code == 2 || error.code == 3;
+    return error.Is(kErrNotLoggedIn) || error.Is(kErrConnect) || error.Is(kErrTimeout);
 }
 
 }  // namespace

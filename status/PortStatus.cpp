@@ -1,15 +1,18 @@
 #include "PortStatus.h"
 
-#include <clocale>
 #include <cwchar>
 
 #include "CodePage932.h"
 #include "TagValue.h"
 
-#define PORT_FIELD(name)                                                                                               \
-    {                                                                                                                  \
-#name, offsetof(PORT_STATUS, name), sizeof(PORT_STATUS::name) / sizeof(wchar_t)                                \
-    }
+namespace {
+constexpr PortStatusField Field(const char* element, size_t offset, size_t bytes)
+{
+    return {element, offset, bytes / sizeof(wchar_t)};
+}
+}  // namespace
+
+#define PORT_FIELD(name) Field(#name, offsetof(PORT_STATUS, name), sizeof(PORT_STATUS::name))
 
 const PortStatusField kPortStatusFields[kPortStatusFieldCount] = {
     PORT_FIELD(id),
@@ -47,38 +50,22 @@ const wchar_t* FieldOf(const PORT_STATUS& status, size_t index)
     return reinterpret_cast<const wchar_t*>(reinterpret_cast<const char*>(&status) + kPortStatusFields[index].offset);
 }
 
-namespace {
-
-// The field conversion itself, without touching the process's locale.
-void DecodeField(const char* value, wchar_t* field, size_t width)
-{
-    if (width == 0)
-        return;
-    wmemset(field, L'\0', width);
-    // The whole value is checked, so an invalid sequence beyond the cut
-    // still makes the field empty.
-    cp932::ToWide(value, field, width);
-}
-
-}  // namespace
-
 void ParsePortStatus(PORT_STATUS* status, const char* answer)
-{
-    setlocale(LC_ALL, "jpn");
-    DecodePortStatus(*status, answer);
-}
-
-void DecodePortStatus(PORT_STATUS& status, const char* answer)
 {
     // Every value passes through the thread's value buffer: convert it before
     // the next element is extracted.
     for (size_t i = 0; i < kPortStatusFieldCount; ++i)
-        DecodeField(GetTagValue(answer, kPortStatusFields[i].element), FieldOf(status, i), kPortStatusFields[i].width);
+        ConvertToField(GetTagValue(answer, kPortStatusFields[i].element), FieldOf(*status, i),
+                       kPortStatusFields[i].width);
 }
 
 wchar_t* ConvertToField(const char* value, wchar_t* field, size_t width)
 {
-    setlocale(LC_ALL, "jpn");
-    DecodeField(value, field, width);
+    if (width == 0)
+        return field;
+    wmemset(field, L'\0', width);
+    // The whole value is checked, so an invalid sequence beyond the cut
+    // still makes the field empty.
+    cp932::ToWide(value, field, width);
     return field;
 }

@@ -44,12 +44,9 @@ extern const PortStatusField kPortStatusFields[kPortStatusFieldCount];
 wchar_t* FieldOf(PORT_STATUS& status, size_t index);
 const wchar_t* FieldOf(const PORT_STATUS& status, size_t index);
 
-// Fills all 21 fields from the status answer (code page 932 text), after
-// selecting the locale "jpn" for the process.
+// Fills all 21 fields from the status answer (code page 932 text). Leaves the
+// process's locale alone and keeps no shared buffer: safe on any thread.
 void ParsePortStatus(PORT_STATUS* status, const char* answer);
-
-// The same decoding, leaving the process's locale alone: safe on any thread.
-void DecodePortStatus(PORT_STATUS& status, const char* answer);
 
 // Converts a code page 932 value into a field of `width` units; the value is
 // cut to width - 1 characters, and text not valid in the code page gives an

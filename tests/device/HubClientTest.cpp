@@ -1,6 +1,5 @@
-// The box-free device client against the recording fake library: the same
-// records and request texts as the device session, failures as values, and
-// never a message box.
+// The device client against the recording fake library: failures as values,
+// and never a message box.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,7 +10,7 @@
 
 #include "FakeSdk.h"
 #include "HubClient.h"
-#include "HubSession.h"
+#include "HubLibrary.h"
 #include "MessageBoxRecorder.h"
 
 namespace {
@@ -29,60 +28,6 @@ protected:
     CHubLibrary library;
     HubError startError;
 };
-
-// The calls after index `from` of one kind, in order.
-std::vector<const FakeCall*> CallsOf(const FakeSdk& fake, FakeCallKind kind, size_t from)
-{
-    std::vector<const FakeCall*> calls;
-    for (size_t i = from; i < fake.CallCount(); ++i)
-        if (fake.Call(i).kind == kind)
-            calls.push_back(&fake.Call(i));
-    return calls;
-}
-
-// Everything of an exchange input record but the two addresses (bytes 8-15
-// and 24-31), which point into each caller's own buffers.
-bool SameInputRecord(const uint8_t* a, const uint8_t* b)
-{
-    return memcmp(a, b, 8) == 0 && memcmp(a + 16, b + 16, 8) == 0 && memcmp(a + 32, b + 32, 40) == 0;
-}
-
-TEST_F(HubClientTest, SendsTheSessionsRecordsAndRequestTextsByteForByte)
-{
-    CHubSession session;
-    size_t sessionFrom = fake.CallCount();
-    session.Login(L"127.0.0.1", 8000, L"管理者", L"pa ss");
-    session.GetPortState(24);
-    session.RestartPort(7);
-    size_t clientFrom = fake.CallCount();
-
-    CHubClient client(library.Api());
-    PORT_STATUS status{};
-    ASSERT_TRUE(client.Login(L"127.0.0.1", 8000, L"管理者", L"pa ss"));
-    ASSERT_TRUE(client.GetPortState(24, status));
-    ASSERT_TRUE(client.RestartPort(7));
-
-    auto sessionLogins = CallsOf(fake, FakeCallKind::Login, sessionFrom);
-    auto clientLogins = CallsOf(fake, FakeCallKind::Login, clientFrom);
-    ASSERT_EQ(2u, sessionLogins.size());  // the session's, then the client's
-    ASSERT_EQ(1u, clientLogins.size());
-    EXPECT_EQ(0, memcmp(sessionLogins[0]->loginRecord, clientLogins[0]->loginRecord, 416));
-
-    auto sessionExchanges = CallsOf(fake, FakeCallKind::StdXmlConfig, sessionFrom);
-    auto clientExchanges = CallsOf(fake, FakeCallKind::StdXmlConfig, clientFrom);
-    ASSERT_EQ(4u, sessionExchanges.size());
-    ASSERT_EQ(2u, clientExchanges.size());
-    for (size_t i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i == 0 ? "status query" : "restart");
-        EXPECT_STREQ(sessionExchanges[i]->request, clientExchanges[i]->request);
-        EXPECT_STREQ(sessionExchanges[i]->body, clientExchanges[i]->body);
-        EXPECT_TRUE(SameInputRecord(sessionExchanges[i]->xmlInput, clientExchanges[i]->xmlInput));
-        EXPECT_TRUE(clientExchanges[i]->answerZeroedOnEntry);
-    }
-    // Only the session's restart notice: the client shows nothing.
-    ASSERT_EQ(1u, boxes.boxes.size());
-    EXPECT_EQ(L"7 番ポートをリブートしました。", boxes.boxes[0].text);
-}
 
 TEST_F(HubClientTest, LibraryFailuresComeBackAsMessageAndCodeWithoutBoxes)
 {

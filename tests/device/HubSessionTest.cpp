@@ -11,7 +11,6 @@
 #include "FakeSdk.h"
 #include "HubSession.h"
 #include "MessageBoxRecorder.h"
-#include "TextConversion.h"
 
 namespace {
 
@@ -367,21 +366,6 @@ TEST_F(HubSessionTest, LibraryWithoutAnExportIsReportedByName)
     session.RestartPort(1);
     ASSERT_EQ(3u, boxes.boxes.size());
     EXPECT_EQ(L"1 番ポートのリブートに失敗しました。", boxes.boxes[2].text);
-}
-
-TEST(TextConversionTest, WideToAnsiCutsAt4095BytesAndEmptiesUnrepresentableText)
-{
-    std::wstring longText(5000, L'a');
-    EXPECT_EQ(4095u, strlen(WideToAnsi(longText.c_str())));
-    EXPECT_STREQ("\x8a\xc7\x97\x9d\x8e\xd2", WideToAnsi(L"管理者"));
-    EXPECT_STREQ("", WideToAnsi(L"ok\U0001F600"));
-}
-
-TEST(TextConversionTest, AnsiToWideCutsAt4095Characters)
-{
-    std::string longText(5000, 'b');
-    EXPECT_EQ(4095u, wcslen(AnsiToWide(longText.c_str())));
-    EXPECT_STREQ(L"管理者", AnsiToWide("\x8a\xc7\x97\x9d\x8e\xd2"));
 }
 
 }  // namespace

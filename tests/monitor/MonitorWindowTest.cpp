@@ -16,6 +16,7 @@
 #include "DialogHarness.h"
 #include "FakeSdk.h"
 #include "HubClient.h"
+#include "HubLibrary.h"
 #include "MessageBoxRecorder.h"
 #include "PortMonitor.h"
 #include "WindowPicture.h"

@@ -6,20 +6,20 @@
 
 const char* CHubSession::GetPortState(int32_t port)
 {
-    FormatStatusRequest(m_request, sizeof(m_request), port);
-    Exchange(m_request, nullptr);
-    return m_answer;
+    if (!m_client.QueryPortState(port))
+        ShowLastError();
+    return m_client.Answer();
 }
 
 const char* CHubSession::RestartPort(int32_t port)
 {
-    FormatRestartRequest(m_request, sizeof(m_request), m_body, sizeof(m_body), port);
-
     // The outcome depends on the exchange alone; the answer is not examined.
-    bool ok = Exchange(m_request, m_body);
+    bool ok = m_client.RestartPort(port);
+    if (!ok)
+        ShowLastError();
     wchar_t message[64];
     swprintf(message, 64, ok ? L"%d 番ポートをリブートしました。" : L"%d 番ポートのリブートに失敗しました。",
              static_cast<int>(port));
     ShowSessionNotice(message);
-    return m_answer;
+    return m_client.Answer();
 }

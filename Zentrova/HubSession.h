@@ -1,0 +1,39 @@
+// The main dialog's device session: the device client with the operator's
+// message boxes. It starts the library when created and stops it when
+// destroyed, logs in before each command, and shows every failure at once
+// ("message(code)" under "エラーメッセージ") and the restart's outcome.
+#pragma once
+
+#include <cstdint>
+
+#include "HubClient.h"
+#include "HubLibrary.h"
+
+class CHubSession {
+public:
+    CHubSession();   // starts the library (a failure is shown)
+    ~CHubSession();  // stops it (a failure is shown)
+    CHubSession(const CHubSession&) = delete;
+    CHubSession& operator=(const CHubSession&) = delete;
+
+    // Returns the new login ID, or -1 after the failure has been shown.
+    int32_t Login(const wchar_t* address, int32_t port, const wchar_t* user, const wchar_t* password);
+
+    // The two port commands, sent under the last login ID whatever it holds.
+    // Both return the answer text (code page 932, as the switch wrote it),
+    // valid until the next exchange.
+    const char* GetPortState(int32_t port);
+    const char* RestartPort(int32_t port);
+
+    int32_t LoginId() const { return m_lLoginID; }
+    // The started library, for a client of its own on another thread.
+    const SdkApi& Api() const { return m_library.Api(); }
+
+private:
+    // Shows the client's last failure.
+    void ShowLastError();
+
+    CHubLibrary m_library;
+    CHubClient m_client{m_library.Api()};
+    int32_t m_lLoginID = -1;
+};

@@ -1,0 +1,34 @@
+// A failure of the device client as a value: what the library said (its code
+// and message), a login value refused before any call, or a library that could
+// not be loaded. Each program turns it into its own report: a box, a status
+// line, an exit code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "SdkErrors.h"
+
+struct SdkApi;
+
+struct HubError {
+    enum Kind {
+        kNone,
+        kLibrary,    // the library failed a call: its code and message
+        kInput,      // a login value was refused before any call
+        kNotLoaded,  // the library could not be loaded: `code` is the Windows error
+    };
+    Kind kind = kNone;
+    int32_t code = 0;
+    std::wstring message;
+
+    // True for a library failure with this code.
+    bool Is(SdkErrorCode library) const { return kind == kLibrary && code == static_cast<int32_t>(library); }
+
+    // What the operator sees: "message(code)" for a library failure, as the
+    // library's errors are shown everywhere; the message alone otherwise.
+    std::wstring Text() const;
+};
+
+// The library's last failure on the calling thread, with its message.
+HubError LastLibraryError(const SdkApi& api);
