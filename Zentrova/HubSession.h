@@ -24,6 +24,8 @@ public:
     // valid until the next exchange.
     const char* GetPortState(int32_t port);
     const char* RestartPort(int32_t port);
+    // The last answer's length; zero bytes inside it are part of it.
+    size_t AnswerLength() const { return m_client.AnswerLength(); }
 
     int32_t LoginId() const { return m_lLoginID; }
     // The started library, for a client of its own on another thread.

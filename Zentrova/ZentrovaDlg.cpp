@@ -158,7 +158,7 @@ void CZentrovaDlg::OnBnClickedGetStatus()
     m_session.Login(m_ipText.c_str(), hub::kSwitchTcpPort, m_idText.c_str(), m_passwordText.c_str());
     SaveConnectionValues();
     const char* answer = m_session.GetPortState(port);
-    ParsePortStatus(&m_portStatus.Status(), answer);
+    ParsePortStatus(&m_portStatus.Status(), answer, m_session.AnswerLength());
     m_portStatus.ShowStatus();
 }
 

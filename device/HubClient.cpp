@@ -71,8 +71,16 @@ bool CHubClient::GetPortState(int32_t port, PORT_STATUS& status)
 {
     if (!QueryPortState(port))
         return false;
-    ParsePortStatus(&status, m_answer);
+    ParsePortStatus(&status, m_answer, AnswerLength());
     return true;
+}
+
+size_t CHubClient::AnswerLength() const
+{
+    size_t length = kAnswerCapacity;
+    while (length > 0 && m_answer[length - 1] == '\0')
+        --length;
+    return length;
 }
 
 bool CHubClient::RestartPort(int32_t port)

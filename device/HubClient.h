@@ -37,6 +37,9 @@ public:
     // The last answer: code page 932 text as the switch wrote it, zeroed before
     // each exchange, always zero-terminated, valid until the next exchange.
     const char* Answer() const { return m_answer; }
+    // The answer's length up to its last non-zero byte: the buffer is zeroed
+    // before each exchange, so zero bytes inside the answer are kept.
+    size_t AnswerLength() const;
     const HubError& LastError() const { return m_error; }
 
 private:

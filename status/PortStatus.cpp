@@ -1,5 +1,6 @@
 #include "PortStatus.h"
 
+#include <cstring>
 #include <cwchar>
 
 #include "CodePage932.h"
@@ -52,10 +53,15 @@ const wchar_t* FieldOf(const PORT_STATUS& status, size_t index)
 
 void ParsePortStatus(PORT_STATUS* status, const char* answer)
 {
+    ParsePortStatus(status, answer, answer ? strlen(answer) : 0);
+}
+
+void ParsePortStatus(PORT_STATUS* status, const char* answer, size_t length)
+{
     // Every value passes through the thread's value buffer: convert it before
     // the next element is extracted.
     for (size_t i = 0; i < kPortStatusFieldCount; ++i)
-        ConvertToField(GetTagValue(answer, kPortStatusFields[i].element), FieldOf(*status, i),
+        ConvertToField(GetTagValue(answer, length, kPortStatusFields[i].element), FieldOf(*status, i),
                        kPortStatusFields[i].width);
 }
 

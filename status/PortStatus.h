@@ -47,6 +47,9 @@ const wchar_t* FieldOf(const PORT_STATUS& status, size_t index);
 // Fills all 21 fields from the status answer (code page 932 text). Leaves the
 // process's locale alone and keeps no shared buffer: safe on any thread.
 void ParsePortStatus(PORT_STATUS* status, const char* answer);
+// The same over the answer's first `length` bytes, which may hold zero bytes:
+// a value with a zero byte is empty, the values after it are read as usual.
+void ParsePortStatus(PORT_STATUS* status, const char* answer, size_t length);
 
 // Converts a code page 932 value into a field of `width` units; the value is
 // cut to width - 1 characters, and text not valid in the code page gives an

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "CodePage932.h"
 
@@ -39,6 +40,11 @@ size_t CutLength(const char* value, size_t length, size_t limit)
 
 const char* GetTagValue(const char* answer, const char* name)
 {
+    return GetTagValue(answer, answer ? strlen(answer) : 0, name);
+}
+
+const char* GetTagValue(const char* answer, size_t length, const char* name)
+{
     memset(t_value, 0, sizeof(t_value));
     if (!answer || !name)
         return t_value;
@@ -52,20 +58,25 @@ const char* GetTagValue(const char* answer, const char* name)
     snprintf(openTag, sizeof(openTag), "<%s>", name);
     snprintf(closeTag, sizeof(closeTag), "</%s>", name);
 
-    const char* open = strstr(answer, openTag);
-    if (!open)
+    // Bytes with their length: a zero byte inside the answer ends nothing.
+    const std::string_view text(answer, length);
+    const size_t open = text.find(openTag);
+    if (open == std::string_view::npos)
         return t_value;
     // Both searches start at the beginning: the first occurrence wins.
-    const char* close = strstr(answer, closeTag);
-    if (!close)
+    const size_t close = text.find(closeTag);
+    if (close == std::string_view::npos)
         return t_value;
 
-    const char* start = open + strlen(openTag);
+    const size_t start = open + strlen(openTag);
     // A closing tag before the opening one (the element first came with
     // attributes) gives no value rather than a negative length.
     if (close <= start)
         return t_value;
-    size_t length = CutLength(start, static_cast<size_t>(close - start), kTagValueSize - 1);
-    memcpy(t_value, start, length);
+    const std::string_view value = text.substr(start, close - start);
+    // A zero byte would end the value early and pass for valid text.
+    if (value.find('\0') != std::string_view::npos)
+        return t_value;
+    memcpy(t_value, value.data(), CutLength(value.data(), value.size(), kTagValueSize - 1));
     return t_value;
 }

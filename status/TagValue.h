@@ -12,3 +12,8 @@ constexpr size_t kTagValueSize = 16;  // at most 15 bytes and a zero
 // opening tag and the first closing tag, unchanged, cut to 15 bytes (14 when
 // the 15th is the lead byte of a double-byte character in code page 932).
 const char* GetTagValue(const char* answer, const char* name);
+
+// The same search over the first `length` bytes of `answer`, which may hold
+// zero bytes: a value with a zero byte in it is invalid and comes back empty,
+// and the elements after it are found as usual.
+const char* GetTagValue(const char* answer, size_t length, const char* name);

@@ -18,12 +18,16 @@ bool FromWide(const wchar_t* text, char* out, size_t capacity)
     out[0] = '\0';
     if (!text || !*text)
         return true;
+    // Best-fit characters (U+00A5 to 0x5C, U+301C to 0x8160 ...) go as Windows
+    // sends them, as the tool always sent them: a password saved with one must
+    // keep working. Only a character with no code page 932 form at all, which
+    // would become the default character, is refused.
     BOOL usedDefault = FALSE;
-    int needed = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, nullptr, &usedDefault);
+    int needed = WideCharToMultiByte(kCodePage, 0, text, -1, nullptr, 0, nullptr, &usedDefault);
     if (needed <= 0 || usedDefault)
         return false;
     std::vector<char> all(static_cast<size_t>(needed));
-    if (WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, text, -1, all.data(), needed, nullptr, nullptr) != needed)
+    if (WideCharToMultiByte(kCodePage, 0, text, -1, all.data(), needed, nullptr, nullptr) != needed)
         return false;
 
     // Whole characters only: a lead byte whose trail byte would not fit stays out.

@@ -21,8 +21,9 @@ constexpr bool IsTrailByte(unsigned char c)
 }
 
 // UTF-16 to code page 932: at most `capacity - 1` bytes and a zero, cut
-// between characters. False, with `out` empty, when a character has no code
-// page 932 form (no best-fit stand-ins) or `capacity` is 0.
+// between characters. Best-fit characters convert as Windows converts them
+// (U+00A5 to 0x5C); false, with `out` empty, when a character has no code page
+// 932 form at all (Windows would put the default character) or `capacity` is 0.
 bool FromWide(const wchar_t* text, char* out, size_t capacity);
 
 // Code page 932 to UTF-16: at most `capacity - 1` units and a zero. The whole

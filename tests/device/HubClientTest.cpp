@@ -95,6 +95,22 @@ TEST_F(HubClientTest, DecodesTheAnswerOnAWorkerThread)
     EXPECT_STREQ(L"", status.speed);
 }
 
+TEST_F(HubClientTest, AZeroByteEmptiesOnlyTheValueThatHoldsIt)
+{
+    // A hostile switch puts a zero byte into one value: the fault reported
+    // after it must still show.
+    const char answer[] = "<id>5</id><linkState>u\0p</linkState><portFailure>\x88\xd9\x8f\xed</portFailure>";
+    fake.SetAnswer(std::string(answer, sizeof(answer) - 1));
+    CHubClient client(library.Api());
+    PORT_STATUS status{};
+    ASSERT_TRUE(client.Login(L"127.0.0.1", 8000, L"admin", L"pw"));
+    ASSERT_TRUE(client.GetPortState(5, status));
+    EXPECT_EQ(sizeof(answer) - 1, client.AnswerLength());
+    EXPECT_STREQ(L"5", status.id);
+    EXPECT_STREQ(L"", status.linkState);
+    EXPECT_STREQ(L"異常", status.portFailure);
+}
+
 TEST(HubLibraryTest, MissingLibraryIsAValueNamingFileAndWindowsError)
 {
     MessageBoxRecorder boxes;

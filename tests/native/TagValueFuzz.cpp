@@ -19,7 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         nameLength = size;
     std::string name(reinterpret_cast<const char*>(data), nameLength);
     std::string answer(reinterpret_cast<const char*>(data + nameLength), size - nameLength);
-    const char* value = GetTagValue(answer.c_str(), name.c_str());
+    // The answer with its zero bytes, as the device client hands it on.
+    const char* value = GetTagValue(answer.data(), answer.size(), name.c_str());
+    if (memchr(value, '\0', kTagValueSize) == nullptr)
+        __builtin_trap();
+    value = GetTagValue(answer.c_str(), name.c_str());
     if (memchr(value, '\0', kTagValueSize) == nullptr)
         __builtin_trap();
     return 0;

@@ -17,6 +17,12 @@ std::string Repeat(const std::string& text, int times)
     return out;
 }
 
+// All of a literal's bytes, zero bytes included.
+template <size_t N> std::string Bytes(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
 struct TagCase {
     const char* name;
     std::string answer;
@@ -32,9 +38,12 @@ TEST_P(TagValueTest, ValueIsTheBytesBetweenTheFirstTags)
     // A heap copy with no slack, so that reading one byte too far is caught.
     char* answer = new char[c.answer.size() + 1];
     memcpy(answer, c.answer.c_str(), c.answer.size() + 1);
-    const char* value = GetTagValue(answer, c.element.c_str());
+    const char* value = GetTagValue(answer, c.answer.size(), c.element.c_str());
     EXPECT_EQ(c.value, value);
     EXPECT_LE(strlen(value), kTagValueSize - 1);
+    // Read as a C string, an answer without zero bytes gives the same value.
+    if (c.answer.find('\0') == std::string::npos)
+        EXPECT_EQ(c.value, GetTagValue(answer, c.element.c_str()));
     delete[] answer;
 }
 
@@ -56,6 +65,12 @@ const TagCase kTagCases[] = {
     // 0x81 is a lead byte and a trail byte: characters are counted from the
     // start, so the trail byte 0x81 at byte 15 ends a whole character.
     {"TrailByteInLeadRangeEndsACharacter", "<a>A" + Repeat("\x90\x81", 8) + "</a>", "a", "A" + Repeat("\x90\x81", 7)},
+    // A zero byte inside the answer: the value holding it is invalid, the
+    // elements after it are still found.
+    {"ZeroByteEmptiesItsOwnValue", Bytes("<a>1\0 2</a><b>fault</b>"), "a", ""},
+    {"ZeroByteLeavesTheNextValue", Bytes("<a>1\0 2</a><b>fault</b>"), "b", "fault"},
+    {"ZeroByteBetweenElements", Bytes("<a>x</a>\0<b>y</b>"), "b", "y"},
+    {"ZeroByteBeyondTheCutStillEmpties", Bytes("<a>0123456789abcdef\0</a>"), "a", ""},
 
 };
 
@@ -65,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagValueTest, ::testing::ValuesIn(kTagCases),
 TEST(TagValueTest, NullInputsGiveAnEmptyValue)
 {
     EXPECT_STREQ("", GetTagValue(nullptr, "a"));
+    EXPECT_STREQ("", GetTagValue(nullptr, 8, "a"));
     EXPECT_STREQ("", GetTagValue("<a>1</a>", nullptr));
 }
 

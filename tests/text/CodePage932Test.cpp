@@ -3,6 +3,8 @@
 // convert instead of sending a stand-in.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -32,6 +34,57 @@ TEST(CodePage932Test, FromWideConvertsCutsToTheBufferAndRefusesUnrepresentableTe
     EXPECT_FALSE(cp932::FromWide(L"ok\U0001F600", out, sizeof(out)));
     EXPECT_STREQ("", out);
 }
+
+// Wine's code page 932 table lacks some of Windows' best-fit entries.
+bool RunningUnderWine()
+{
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+struct FromWideCase {
+    const char* name;
+    const wchar_t* text;
+    bool converted;
+    const char* bytes;
+    // Wine 8.0 has no best fit for U+301C (measured): it puts the default
+    // character, so the conversion refuses the text there.
+    bool refusedUnderWine = false;
+};
+
+// Best-fit characters go as Windows sends them; only a character that would
+// become the default character is refused.
+const FromWideCase kFromWideCases[] = {
+    {"Kanji", L"管理者", true, "\x8a\xc7\x97\x9d\x8e\xd2"},
+    {"YenSignBestFitsToBackslashByte", L"pw\u00A5", true, "pw\x5c"},
+    {"WaveDashBestFitsToTheFullWidthTilde", L"a\u301Cb", true,
+     "a\x81\x60"
+     "b",
+     true},
+    {"FullWidthTildeIsItsOwnCharacter", L"\uFF5E", true, "\x81\x60"},
+    {"EuroSignHasNoForm", L"pw\u20AC", false, ""},
+    {"EmojiHasNoForm", L"ok\U0001F600", false, ""},
+    {"HangulHasNoForm", L"\uD55C", false, ""},
+};
+
+class FromWideTest : public ::testing::TestWithParam<FromWideCase> {};
+
+TEST_P(FromWideTest, ConvertsOrRefusesWhole)
+{
+    const FromWideCase& c = GetParam();
+    char out[16];
+    strcpy(out, "left over");
+    if (c.refusedUnderWine && RunningUnderWine()) {
+        EXPECT_FALSE(cp932::FromWide(c.text, out, sizeof(out))) << "Wine's table may have gained the entry";
+        EXPECT_STREQ("", out);
+        return;
+    }
+    EXPECT_EQ(c.converted, cp932::FromWide(c.text, out, sizeof(out)));
+    EXPECT_STREQ(c.bytes, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, FromWideTest, ::testing::ValuesIn(kFromWideCases),
+                         [](const ::testing::TestParamInfo<FromWideCase>& info) { return info.param.name; });
 
 TEST(CodePage932Test, ToWideConvertsCutsToTheBufferAndRefusesInvalidBytes)
 {
