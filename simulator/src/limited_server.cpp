@@ -81,10 +81,11 @@ class LimitedServer::BoundedStream final : public httplib::Stream {
     headerCount_ = 0;
     closeAfterAnswer_ = false;
   }
+  // 431 past the bytes, 408 past the time, 0 within both.
+  int Cut() const { return cut_; }
   void HeadersComplete() { inHeaders_ = false; }
   void CloseAfterAnswer() { closeAfterAnswer_ = true; }
   bool ClosesAfterAnswer() const { return closeAfterAnswer_; }
-  bool Overflowed() const { return overflowed_; }
   bool HasBuffered() const { return pos_ < end_; }
 
   bool is_readable() const override {
@@ -97,13 +98,16 @@ class LimitedServer::BoundedStream final : public httplib::Stream {
   ssize_t read(char* ptr, size_t size) override {
     if (inHeaders_) {
       if (headerCount_ >= headerBytes_) {
-        overflowed_ = true;
+        cut_ = 431;
         return -1;
       }
       size = std::min(size, headerBytes_ - headerCount_);
     }
     if (!HasBuffered()) {
-      if (!WaitFor(sock_, POLLIN, ReadWaitMs())) return -1;
+      if (!WaitFor(sock_, POLLIN, ReadWaitMs())) {
+        if (inHeaders_) cut_ = 408;
+        return -1;
+      }
       ssize_t n;
       do {
         n = recv(sock_, buffer_, sizeof buffer_, 0);
@@ -120,8 +124,8 @@ class LimitedServer::BoundedStream final : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
-    // After an overflow the library answers 400; the 431 goes instead.
-    if (overflowed_ || !is_writable()) return -1;
+    // Past a bound the library answers 400; the 408 or 431 goes instead.
+    if (cut_ != 0 || !is_writable()) return -1;
     ssize_t n;
     do {
       n = send(sock_, ptr, size, MSG_NOSIGNAL);
@@ -150,7 +154,7 @@ class LimitedServer::BoundedStream final : public httplib::Stream {
   bool inHeaders_ = false;
   Clock::time_point headerDeadline_;
   size_t headerCount_ = 0;
-  bool overflowed_ = false;
+  int cut_ = 0;
   bool closeAfterAnswer_ = false;
   char buffer_[4096];
   size_t pos_ = 0;
@@ -170,8 +174,8 @@ void LimitedServer::CloseAfterAnswer() {
   if (tStream) static_cast<BoundedStream*>(tStream)->CloseAfterAnswer();
 }
 
-bool LimitedServer::HeaderOverflow() {
-  return tStream && static_cast<BoundedStream*>(tStream)->Overflowed();
+bool LimitedServer::HeadersCut() {
+  return tStream && static_cast<BoundedStream*>(tStream)->Cut() != 0;
 }
 
 bool LimitedServer::Admit(Connection& conn) {
@@ -216,14 +220,16 @@ bool LimitedServer::WaitForRequest(const Connection& conn,
   }
 }
 
-void LimitedServer::SendHeaderOverflow(BoundedStream& stream) {
+void LimitedServer::SendHeaderLimit(BoundedStream& stream) {
   httplib::Request req;
   httplib::Response res;
   stream.get_remote_ip_and_port(req.remote_addr, req.remote_port);
-  res.status = 431;
-  if (overflowHandler_) overflowHandler_(req, res);
-  std::string text =
-      "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\n";
+  res.status = stream.Cut();
+  if (limitHandler_) limitHandler_(req, res);
+  std::string text = "HTTP/1.1 " + std::to_string(res.status) +
+                     (res.status == 408 ? " Request Timeout"
+                                        : " Request Header Fields Too Large") +
+                     "\r\nConnection: close\r\n";
   if (!res.body.empty()) {
     text += "Content-Type: " + res.get_header_value("Content-Type") + "\r\n";
   }
@@ -262,8 +268,8 @@ bool LimitedServer::process_and_close_socket(socket_t sock) {
       stream.StartRequest(Clock::now() + limits_.headerTime);
       bool closed = false;
       ret = process_request(stream, count == 1, closed, nullptr);
-      if (stream.Overflowed()) {
-        SendHeaderOverflow(stream);
+      if (stream.Cut() != 0) {
+        SendHeaderLimit(stream);
         linger = true;
         break;
       }

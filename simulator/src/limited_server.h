@@ -1,6 +1,7 @@
 // The library's HTTP server with the connection limits it lacks: a bound on
 // connections per client address, on the time and bytes of a request's line
-// and headers (answered 431 past the bytes), and on the wait for a request.
+// and headers (answered 408 or 431, then closed), and on the wait for a
+// request.
 #pragma once
 
 #include <httplib.h>
@@ -37,11 +38,12 @@ class LimitedServer : public httplib::Server {
  public:
   explicit LimitedServer(ConnectionLimits limits) : limits_(limits) {}
 
-  // Fills a 431 answer (status set) for a request whose line and headers
-  // went past the bound; the server sends it and closes the connection.
-  // req carries only the client's address and port.
-  void set_header_overflow_handler(Handler handler) {
-    overflowHandler_ = std::move(handler);
+  // Fills the answer (status set: 431 past the bytes, 408 past the time)
+  // for a request whose line and headers went past a bound; the server
+  // sends it and closes the connection. req carries only the client's
+  // address and port.
+  void set_header_limit_handler(Handler handler) {
+    limitHandler_ = std::move(handler);
   }
 
   // For handlers on the serving thread: the current request's headers are
@@ -50,9 +52,9 @@ class LimitedServer : public httplib::Server {
   // For handlers on the serving thread: close the connection after this
   // answer, without reading what the client still sends.
   static void CloseAfterAnswer();
-  // True while the current request's headers went past the bound (the
-  // library then logs a 400 that is never sent).
-  static bool HeaderOverflow();
+  // True when the current request's headers went past a bound (the library
+  // then logs a 400 that is never sent).
+  static bool HeadersCut();
 
  private:
   struct Connection {
@@ -68,10 +70,10 @@ class LimitedServer : public httplib::Server {
   void SetWaiting(Connection& conn, bool waiting);
   void Remove(Connection& conn);
   bool WaitForRequest(const Connection& conn, const BoundedStream& stream);
-  void SendHeaderOverflow(BoundedStream& stream);
+  void SendHeaderLimit(BoundedStream& stream);
 
   ConnectionLimits limits_;
-  Handler overflowHandler_;
+  Handler limitHandler_;
   std::mutex mutex_;
   std::list<Connection*> open_;  // oldest first
 };

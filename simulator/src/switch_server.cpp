@@ -101,7 +101,7 @@ SwitchServer::SwitchServer(const Options& options)
   // 64 KB (LimitedServer).
   server_.set_keep_alive_timeout(5);
   server_.set_read_timeout(5);
-  server_.set_header_overflow_handler(
+  server_.set_header_limit_handler(
       [this](const httplib::Request& req, httplib::Response& res) {
         res.set_content(ErrorXml("-", kBadRequest), kXml);
         tRequestStarted = false;
@@ -352,8 +352,9 @@ void SwitchServer::Log(const httplib::Request& req,
              .count();
   }
   tRequestStarted = false;
-  // A request whose headers went past the bound is logged with its 431.
-  if (LimitedServer::HeaderOverflow() && res.status != 431) return;
+  // A request whose headers went past a bound is logged with its 408 or 431.
+  if (LimitedServer::HeadersCut() && res.status != 408 && res.status != 431)
+    return;
   // Never the Authorization header, the body or the query.
   const std::string client =
       req.remote_addr.empty()
