@@ -19,8 +19,12 @@ constexpr const char* kPortControlPath =
     "/ISAPI/Transfers/Switches/portCfg/portControl";
 constexpr const char* kXml = "application/xml";
 constexpr const char* kJson = "application/json";
+// The largest body read, from any client. A body announced larger, or a
+// chunked one from a client that fails authentication, is refused with 413
+// before any of it is read.
 constexpr size_t kMaxBody = 64 * 1024;
 constexpr size_t kWorkers = 32;
+constexpr size_t kConnectionsPerClient = 16;
 constexpr size_t kMaxLoggedPath = 200;
 
 // Per worker thread: when the current request's headers had been read, and
@@ -29,6 +33,9 @@ constexpr size_t kMaxLoggedPath = 200;
 thread_local std::chrono::steady_clock::time_point tRequestStart;
 thread_local bool tRequestStarted = false;
 thread_local bool tCutOff = false;
+// Whether the current request passed authentication before its body was
+// read (a nonce count is good once, so it is not checked again).
+thread_local bool tAuthenticated = false;
 
 bool StartsWith(const std::string& s, const char* prefix) {
   return s.compare(0, std::strlen(prefix), prefix) == 0;
@@ -74,6 +81,8 @@ int ParsePortNumber(const std::string& text) {
 
 SwitchServer::SwitchServer(const Options& options)
     : options_(options),
+      server_(ConnectionLimits{kConnectionsPerClient,
+                               std::chrono::milliseconds(5000), 64 * 1024}),
       auth_(DigestAuth::Config{
           kRealm, options.user, options.password,
           static_cast<int64_t>(options.nonceSeconds * 1000)}),
@@ -83,9 +92,22 @@ SwitchServer::SwitchServer(const Options& options)
   if (options.Has(Fault::kPortFault)) model_.SetFaultyPort(kFaultyPort);
   // A keep-alive connection holds its worker while it idles (up to 5 s), and
   // a slow answer holds it for --slow-seconds: more workers than the
-  // library's default of 8 keep other clients from waiting behind them.
+  // library's default of 8 keep other clients from waiting behind them. One
+  // client address holds at most kConnectionsPerClient of them.
   server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   server_.set_payload_max_length(kMaxBody);
+  // A connection is closed after 5 s without a request, and a request's
+  // line and headers must come within 5 s of its first byte, and within
+  // 64 KB (LimitedServer).
+  server_.set_keep_alive_timeout(5);
+  server_.set_read_timeout(5);
+  server_.set_header_limit_handler(
+      [this](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(ErrorXml("-", kBadRequest), kXml);
+        tRequestStarted = false;
+        tCutOff = false;
+        Log(req, res);
+      });
   // Headers and body go out in separate writes: without TCP_NODELAY the body
   // waits for the client's delayed acknowledgement (about 40 ms an answer).
   server_.set_tcp_nodelay(true);
@@ -97,9 +119,15 @@ SwitchServer::SwitchServer(const Options& options)
   });
   server_.set_pre_routing_handler(
       [this](const httplib::Request& req, httplib::Response& res) {
+        LimitedServer::HeadersComplete();
         tRequestStart = std::chrono::steady_clock::now();
         tRequestStarted = true;
         tCutOff = false;
+        tAuthenticated = false;
+        if (RefuseBody(req, res)) {
+          LimitedServer::CloseAfterAnswer();
+          return httplib::Server::HandlerResponse::Handled;
+        }
         // The library would read the body of a POST, PUT, PATCH or DELETE
         // without Content-Length until the client closes, although such a
         // request has none. Answer it at once.
@@ -205,8 +233,38 @@ void SwitchServer::Dispatch(const httplib::Request& req,
   }
 }
 
+bool SwitchServer::RefuseBody(const httplib::Request& req,
+                              httplib::Response& res) {
+  bool refuse = false;
+  if (req.has_header("Content-Length")) {
+    // The library would read and drop all of a body over the bound.
+    const std::string length = req.get_header_value("Content-Length");
+    const size_t digits = length.find_first_not_of('0');
+    refuse = length.find_first_not_of("0123456789") == std::string::npos &&
+             digits != std::string::npos &&
+             (length.size() - digits > 10 ||
+              std::stoull(length.substr(digits)) > kMaxBody);
+  } else if (req.has_header("Transfer-Encoding")) {
+    // The library reads a chunked body whole, without a bound: only from a
+    // client that authenticates.
+    refuse = options_.Has(Fault::kRefuseLogin) ||
+             auth_.Verify(req.method, req.target,
+                          req.get_header_value("Authorization"),
+                          NowMs()) != DigestAuth::Outcome::kOk;
+    tAuthenticated = !refuse;
+  }
+  if (!refuse) return false;
+  Error(res, 413, req, kBadRequest);
+  res.set_header("Connection", "close");
+  return true;
+}
+
 bool SwitchServer::Authenticate(const httplib::Request& req,
                                 httplib::Response& res) {
+  if (tAuthenticated) {
+    tAuthenticated = false;
+    return true;
+  }
   const int64_t now = NowMs();
   auto outcome = DigestAuth::Outcome::kUnauthorized;
   if (!options_.Has(Fault::kRefuseLogin)) {
@@ -294,6 +352,9 @@ void SwitchServer::Log(const httplib::Request& req,
              .count();
   }
   tRequestStarted = false;
+  // A request whose headers went past a bound is logged with its 408 or 431.
+  if (LimitedServer::HeadersCut() && res.status != 408 && res.status != 431)
+    return;
   // Never the Authorization header, the body or the query.
   const std::string client =
       req.remote_addr.empty()

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "digest_auth.h"
+#include "limited_server.h"
 #include "options.h"
 #include "port_model.h"
 
@@ -31,6 +32,9 @@ class SwitchServer {
  private:
   int64_t NowMs() const;
   void Dispatch(const httplib::Request& req, httplib::Response& res);
+  // Before any body is read: refuses bodies over the bound, and chunked
+  // bodies (of unknown length) from clients that fail authentication.
+  bool RefuseBody(const httplib::Request& req, httplib::Response& res);
   bool Authenticate(const httplib::Request& req, httplib::Response& res);
   void UserCheck(const httplib::Request& req, httplib::Response& res);
   void PortState(const httplib::Request& req, httplib::Response& res,
@@ -43,7 +47,7 @@ class SwitchServer {
   void Delay();
 
   Options options_;
-  httplib::Server server_;
+  LimitedServer server_;
   DigestAuth auth_;
   PortModel model_;
   std::chrono::steady_clock::time_point start_;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives zentrova-switch-sim with a real HTTP client (curl) over loopback.
 # Usage: curl-test.sh PATH/TO/zentrova-switch-sim
-# Uses the addresses 127.0.0.21 to 127.0.0.24, port 8000.
+# Uses the addresses 127.0.0.21 to 127.0.0.24, port 8000 (limits-test.py
+# uses 127.0.0.25).
 set -u
 
 SIM="${1:?usage: $0 PATH/TO/zentrova-switch-sim}"
