@@ -45,6 +45,7 @@
 #include "HubLibrary.h"
 #include "MonitorDriver.h"
 #include "ToolWindow.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -84,21 +85,6 @@ void Fail(const char* format, ...)
     va_end(args);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-}
-
-// UTF-8 of a window text, for messages only (the console may not be UTF-8,
-// but the scripts read these lines from a file).
-std::string Utf8(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0)
-        return std::string("?");
-    std::string result(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &result[0], bytes, nullptr, nullptr);
-    return result;
 }
 
 double Median(std::vector<double> values)
@@ -162,7 +148,8 @@ void ReportBox(DWORD pid, HWND main)
         Fail("the tool shows no message box");
         return;
     }
-    Fail("the tool shows a message box: title \"%s\", text \"%s\"", Utf8(box.title).c_str(), Utf8(box.text).c_str());
+    Fail("the tool shows a message box: title \"%s\", text \"%s\"", utf8::FromWide(box.title).c_str(),
+         utf8::FromWide(box.text).c_str());
 }
 
 // Starts `exe` and waits for its shown window titled `caption` (the tool's
@@ -173,7 +160,7 @@ HWND StartAndWait(ChildProcess& child, const std::wstring& exe, const wchar_t* c
 {
     *startedAt = clock.Now();
     if (!child.Start(exe)) {
-        Fail("cannot start %s (error %lu)", Utf8(exe).c_str(), GetLastError());
+        Fail("cannot start %s (error %lu)", utf8::FromWide(exe).c_str(), GetLastError());
         return nullptr;
     }
     HWND window = nullptr;
@@ -190,9 +177,9 @@ HWND StartAndWait(ChildProcess& child, const std::wstring& exe, const wchar_t* c
     if (!window) {
         DWORD code = 0;
         if (child.WaitForEnd(0, code)) {
-            Fail("%s ended (exit code %lu) without showing its window", Utf8(exe).c_str(), code);
+            Fail("%s ended (exit code %lu) without showing its window", utf8::FromWide(exe).c_str(), code);
         } else {
-            Fail("%s showed no window within %lu ms", Utf8(exe).c_str(), kWindowTimeoutMs);
+            Fail("%s showed no window within %lu ms", utf8::FromWide(exe).c_str(), kWindowTimeoutMs);
             ReportBox(child.Id(), nullptr);
         }
     }
@@ -240,12 +227,13 @@ bool CheckPortOneShown(ToolWindow& tool)
     std::wstring id, link;
     tool.ReadListCell(IDC_STATUS_LIST, 0, 2, id);
     if (id != L"1") {
-        Fail("the status list shows ID \"%s\", not \"1\": the switch's answer did not arrive", Utf8(id).c_str());
+        Fail("the status list shows ID \"%s\", not \"1\": the switch's answer did not arrive",
+             utf8::FromWide(id).c_str());
         return false;
     }
     tool.ReadListCell(IDC_STATUS_LIST, 2, 2, link);
-    Print("status_id %s\n", Utf8(id).c_str());
-    Print("status_linkState %s\n", Utf8(link).c_str());
+    Print("status_id %s\n", utf8::FromWide(id).c_str());
+    Print("status_linkState %s\n", utf8::FromWide(link).c_str());
     return true;
 }
 
@@ -576,7 +564,7 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
         if (!monitor->ReadStatus(driver::kDurationPart, duration) ||
             std::swscanf(duration.c_str(), L"所要 %lu ms", &ms) != 1 ||
             !monitor->ReadStatus(driver::kFailurePart, failure) || !failure.empty()) {
-            Fail("a scan failed: \"%s\" \"%s\"", Utf8(duration).c_str(), Utf8(failure).c_str());
+            Fail("a scan failed: \"%s\" \"%s\"", utf8::FromWide(duration).c_str(), utf8::FromWide(failure).c_str());
             return 1;
         }
         durations.push_back(static_cast<double>(ms));
@@ -616,7 +604,7 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
     Sleep(static_cast<DWORD>(memoryMinutes - 1) * 60000);
     if (!WorkingSet(child.Handle(), &set2, &private2) || !monitor->WaitForNextScan(kWindowTimeoutMs) ||
         !monitor->ReadStatus(driver::kFailurePart, failure) || !failure.empty()) {
-        Fail("the scans at 1 s did not go on: \"%s\"", Utf8(failure).c_str());
+        Fail("the scans at 1 s did not go on: \"%s\"", utf8::FromWide(failure).c_str());
         return 1;
     }
     Print("monitor_memory_minutes %d\n", memoryMinutes);

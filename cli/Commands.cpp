@@ -10,6 +10,8 @@
 #include "HubLibrary.h"
 #include "ConnectionSettings.h"
 #include "IniSettings.h"
+#include "Utf8.h"
+#include "WindowsTime.h"
 
 namespace cli {
 
@@ -32,7 +34,7 @@ void ReportError(std::wstring text)
         size_t end = text.find_first_not_of(L"\r\n", at);
         text.replace(at, (end == std::wstring::npos ? text.size() : end) - at, L" ");
     }
-    Err().Write("zentrova-cli: " + ToUtf8(text.c_str()) + "\n");
+    Err().Write("zentrova-cli: " + utf8::FromWide(text) + "\n");
 }
 
 int ExitCodeOf(const HubError& error, bool atLogin)
@@ -84,8 +86,8 @@ public:
         CIniSettings settings(windowProgram.c_str());
 
         m_address = options.address.empty() ? Saved(settings, hub::kAddressKey, hub::kDefaultAddress)
-                                            : FromUtf8(options.address);
-        m_user = options.user.empty() ? Saved(settings, hub::kUserKey, hub::kDefaultUser) : FromUtf8(options.user);
+                                            : utf8::ToWide(options.address);
+        m_user = options.user.empty() ? Saved(settings, hub::kUserKey, hub::kDefaultUser) : utf8::ToWide(options.user);
 
         if (options.passwordStdin) {
             if (!ReadInputLine(m_password, kTextSize, true)) {
@@ -131,7 +133,7 @@ bool Confirm(const std::wstring& address, int port, bool& asked)
     asked = InputIsConsole();
     if (!asked)
         return false;
-    Err().Write(ToUtf8(address.c_str()) + " の " + std::to_string(port) + " 番ポートをリブートしますか？ [y/N] ");
+    Err().Write(utf8::FromWide(address) + " の " + std::to_string(port) + " 番ポートをリブートしますか？ [y/N] ");
     wchar_t answer[16] = {};
     if (!ReadInputLine(answer, 16, false))
         return false;
@@ -143,7 +145,7 @@ Sample Take(int port, bool timed)
     Sample sample;
     sample.port = port;
     if (timed)
-        sample.time = NowIso8601();
+        sample.time = Iso8601Text(LocalTimeNow());
     return sample;
 }
 
@@ -201,7 +203,7 @@ bool IsPassing(const HubError& error)
 
 int Restart(CHubClient& client, const Connection& connection, const Options& options)
 {
-    const std::string address = ToUtf8(connection.Address().c_str());
+    const std::string address = utf8::FromWide(connection.Address());
     if (!client.RestartPort(options.port))
         return Fail(client.LastError(), false);
     if (!options.wait) {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Utf8.h"
+
 namespace cli {
 
 namespace {
@@ -31,7 +33,7 @@ void OutputStream::Write(const std::string& utf8) const
     if (utf8.empty() || m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE)
         return;
     if (m_console) {
-        std::wstring wide = FromUtf8(utf8);
+        std::wstring wide = utf8::ToWide(utf8);
         DWORD written = 0;
         WriteConsoleW(m_handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
@@ -108,13 +110,13 @@ bool ReadInputLine(wchar_t* line, size_t size, bool secret)
         bytes.pop_back();
     bool fits = ended;
     if (fits && !bytes.empty()) {
-        int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
-                                        line, static_cast<int>(size - 1));
-        if (units == 0)
-            units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), line,
-                                        static_cast<int>(size - 1));
-        fits = units > 0;
-        line[fits ? units : 0] = L'\0';
+        fits = utf8::ToWide(std::string_view(bytes.data(), bytes.size()), line, size);
+        if (!fits) {
+            int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), line,
+                                            static_cast<int>(size - 1));
+            fits = units > 0;
+            line[fits ? units : 0] = L'\0';
+        }
     }
     SecureZeroMemory(bytes.data(), bytes.capacity());
     return fits;
@@ -141,28 +143,6 @@ bool SleepUnlessInterrupted(DWORD ms)
         return true;
     }
     return WaitForSingleObject(g_stop, ms) != WAIT_OBJECT_0;
-}
-
-std::string ToUtf8(const wchar_t* text)
-{
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1)
-        return std::string();
-    std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], bytes, nullptr, nullptr);
-    out.resize(static_cast<size_t>(bytes - 1));
-    return out;
-}
-
-std::wstring FromUtf8(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(units > 0 ? units : 0), L'\0');
-    if (units > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], units);
-    return out;
 }
 
 }  // namespace cli

@@ -40,7 +40,4 @@ bool Interrupted();
 // Waits up to `ms` milliseconds; false when Ctrl+C came first.
 bool SleepUnlessInterrupted(DWORD ms);
 
-std::string ToUtf8(const wchar_t* text);
-std::wstring FromUtf8(const std::string& text);
-
 }  // namespace cli

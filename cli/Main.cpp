@@ -7,12 +7,13 @@
 #include "Commands.h"
 #include "Console.h"
 #include "Options.h"
+#include "Utf8.h"
 
 int wmain(int argc, wchar_t** argv)
 {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(cli::ToUtf8(argv[i]));
+        args.push_back(utf8::FromWide(argv[i]));
 
     cli::ParseOutcome parsed = cli::ParseCommandLine(args);
     if (!parsed.run) {

@@ -1,11 +1,12 @@
 #include "Output.h"
 
-#include <windows.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "Console.h"
+#include "CsvWriter.h"
+#include "LocalTime.h"
+#include "Utf8.h"
 
 namespace cli {
 
@@ -34,7 +35,7 @@ std::vector<std::string> Values(const Sample& sample, bool timed)
         values.push_back(sample.time);
     values.push_back(std::to_string(sample.port));
     for (size_t i = 0; i < kPortStatusFieldCount; ++i)
-        values.push_back(ToUtf8(FieldOf(sample.status, i)));
+        values.push_back(utf8::FromWide(FieldOf(sample.status, i)));
     return values;
 }
 
@@ -45,7 +46,7 @@ Json ToJson(const Sample& sample, bool timed)
         object[kTimeColumn] = sample.time;
     object[kPortColumn] = sample.port;
     for (size_t i = 0; i < kPortStatusFieldCount; ++i)
-        object[kPortStatusFields[i].element] = ToUtf8(FieldOf(sample.status, i));
+        object[kPortStatusFields[i].element] = utf8::FromWide(FieldOf(sample.status, i));
     return object;
 }
 
@@ -54,30 +55,6 @@ std::string Dump(const Json& json, int indent)
     // A value that is not valid UTF-8 cannot come from the decoding (it gives
     // UTF-16), but the replacement keeps a document whatever happens.
     return json.dump(indent, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
-std::string CsvField(const std::string& value)
-{
-    if (value.find_first_of(",\"\r\n") == std::string::npos)
-        return value;
-    std::string quoted = "\"";
-    for (char c : value) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
-std::string CsvLine(const std::vector<std::string>& fields)
-{
-    std::string line;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i)
-            line += ',';
-        line += CsvField(fields[i]);
-    }
-    return line + "\r\n";
 }
 
 // Display width in columns: a character outside ASCII counts two, which is
@@ -132,38 +109,13 @@ std::string Table(const std::vector<std::vector<std::string>>& rows)
 
 }  // namespace
 
-std::string NowIso8601()
-{
-    FILETIME utcTime{};
-    GetSystemTimeAsFileTime(&utcTime);
-    SYSTEMTIME utc{}, local{};
-    FileTimeToSystemTime(&utcTime, &utc);
-    SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
-    FILETIME localTime{};
-    SystemTimeToFileTime(&local, &localTime);
-    // The offset is what the conversion applied, daylight saving included.
-    auto ticks = [](const FILETIME& t) {
-        return static_cast<long long>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-    };
-    long long minutes = (ticks(localTime) - ticks(utcTime)) / 10000 / 1000;
-    minutes = (minutes + (minutes >= 0 ? 30 : -30)) / 60;
-    char sign = minutes < 0 ? '-' : '+';
-    if (minutes < 0)
-        minutes = -minutes;
-    char text[64];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03u%c%02lld:%02lld", local.wYear, local.wMonth,
-                  local.wDay, local.wHour, local.wMinute, local.wSecond, local.wMilliseconds, sign, minutes / 60,
-                  minutes % 60);
-    return text;
-}
-
 std::string FormatStatus(const Sample& sample, Format format)
 {
     switch (format) {
     case Format::kJson:
         return Dump(ToJson(sample, false), 2);
     case Format::kCsv:
-        return CsvLine(Columns(false)) + CsvLine(Values(sample, false));
+        return csv::Line(Columns(false)) + csv::Line(Values(sample, false));
     case Format::kText:
         break;
     }
@@ -191,7 +143,7 @@ std::string FormatScan(const std::vector<Sample>& samples, Format format)
         return Table(rows);
     std::string text;
     for (const auto& row : rows)
-        text += CsvLine(row);
+        text += csv::Line(row);
     return text;
 }
 
@@ -202,7 +154,7 @@ std::string WatchFormatter::Header()
     case Format::kJson:
         return std::string();
     case Format::kCsv:
-        return CsvLine(columns);
+        return csv::Line(columns);
     case Format::kText:
         break;
     }
@@ -211,7 +163,7 @@ std::string WatchFormatter::Header()
     m_widths.clear();
     for (const std::string& column : columns)
         m_widths.push_back(Width(column));
-    m_widths[0] = Width(NowIso8601());
+    m_widths[0] = Width(Iso8601Text(LocalTime{}));
     return TextRow(columns, m_widths);
 }
 
@@ -221,7 +173,7 @@ std::string WatchFormatter::Line(const Sample& sample)
     case Format::kJson:
         return Dump(ToJson(sample, true), -1);
     case Format::kCsv:
-        return CsvLine(Values(sample, true));
+        return csv::Line(Values(sample, true));
     case Format::kText:
         break;
     }
@@ -244,8 +196,8 @@ std::string FormatRestart(const std::string& address, int port, double waitSecon
         return Dump(object, 2);
     }
     case Format::kCsv:
-        return CsvLine({"address", "port", "restarted", "waitSeconds"}) +
-               CsvLine({address, std::to_string(port), "true", seconds});
+        return csv::Line({"address", "port", "restarted", "waitSeconds"}) +
+               csv::Line({address, std::to_string(port), "true", seconds});
     case Format::kText:
         break;
     }

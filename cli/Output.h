@@ -14,12 +14,9 @@ enum class Format { kText, kJson, kCsv };
 
 struct Sample {
     int port = 0;
-    std::string time;  // ISO 8601 with offset; empty when not a timed sample
+    std::string time;  // ISO 8601 with offset (Iso8601Text); empty when not a timed sample
     PORT_STATUS status{};
 };
-
-// The local time now, e.g. "2024-05-01T09:30:00.125+09:00".
-std::string NowIso8601();
 
 // `status PORT`: one port.
 std::string FormatStatus(const Sample& sample, Format format);

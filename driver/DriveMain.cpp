@@ -27,6 +27,7 @@
 #include "ChildProcess.h"
 #include "MonitorDriver.h"
 #include "ToolWindow.h"
+#include "Utf8.h"
 #include "WindowPicture.h"
 
 namespace {
@@ -37,13 +38,8 @@ constexpr DWORD kRequestMs = 20000;
 // UTF-8 shows as the terminal's own text.
 void Print(const std::wstring& text)
 {
-    int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0)
-        return;
-    std::string utf8(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], bytes, nullptr, nullptr);
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    const std::string bytes = utf8::FromWide(text);
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fflush(stdout);
 }
 

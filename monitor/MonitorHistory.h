@@ -8,14 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "LocalTime.h"
 #include "PortStatus.h"
-
-// When a sample was taken: seconds since 1970-01-01 00:00 in local time, and
-// local time's offset from UTC in minutes at that moment.
-struct SampleTime {
-    int64_t localSeconds = 0;
-    int32_t offsetMinutes = 0;
-};
 
 constexpr int kHistorySeconds = 600;
 constexpr int kShortestIntervalSeconds = 1;
@@ -23,7 +17,7 @@ constexpr int kShortestIntervalSeconds = 1;
 constexpr size_t kSampleValueWidth = 16;
 
 struct MonitorSample {
-    SampleTime time;
+    LocalTime time;  // when the sample was taken
     int32_t port = 0;
     // The chart's three values; NaN where the answer's text is not a number.
     double sendRate = 0;
@@ -38,7 +32,7 @@ public:
     explicit CSampleHistory(int portCount);
 
     // Adds one port's answer; the oldest sample makes room when full.
-    void Add(const SampleTime& time, int port, const PORT_STATUS& status);
+    void Add(const LocalTime& time, int port, const PORT_STATUS& status);
 
     size_t Size() const { return m_count; }
     size_t Capacity() const { return m_ring.size(); }
@@ -57,16 +51,13 @@ double ParseNumber(const wchar_t* text);
 
 // "HH:MM:SS" of a local time.
 std::wstring ClockText(int64_t localSeconds);
-// ISO 8601 with the offset: "2026-03-04T05:06:07+09:00".
-std::string IsoTimeText(const SampleTime& time);
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-std::string Utf8Of(const wchar_t* text);
 
 // The CSV's first line: a UTF-8 byte-order mark (so that spreadsheet programs
 // on a Japanese Windows read UTF-8), "time,port," and the 21 element names, CRLF.
 std::string CsvHeader();
-// One sample as a CSV line with CRLF; a value holding a comma, quote or line
-// break is quoted.
+// One sample as a CSV line with CRLF: the time in ISO 8601 with the offset,
+// the port, the 21 values in UTF-8 through the CSV writer (quoted and
+// neutralised as it does).
 std::string CsvLine(const MonitorSample& sample);
 // Every sample held, as CSV bytes: the header, then one line per sample,
 // oldest first.

@@ -9,6 +9,7 @@
 
 #include "MessageBox.h"
 #include "RestartQuestion.h"
+#include "WindowsTime.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ void CMonitorWindow::SetCell(int row, int column, const wchar_t* text)
         m_list.SetItemText(row, column, text);
 }
 
-void CMonitorWindow::UpdateRow(int row, const PORT_STATUS& status, const SampleTime& time)
+void CMonitorWindow::UpdateRow(int row, const PORT_STATUS& status, const LocalTime& time)
 {
     for (int column = 1; column < kTimeColumn; ++column)
         SetCell(row, column, FieldOf(status, static_cast<size_t>(kColumns[column].field)));
@@ -395,8 +396,7 @@ void CMonitorWindow::OnIntervalChange()
 
 void CMonitorWindow::OnSaveCsv()
 {
-    SampleTime now = SampleTimeNow();
-    std::string iso = IsoTimeText(now);
+    std::string iso = Iso8601Text(LocalTimeNow());
     wchar_t path[MAX_PATH];
     swprintf(path, MAX_PATH, L"port-monitor-%.4hs%.2hs%.2hs-%.2hs%.2hs%.2hs.csv", iso.c_str(), iso.c_str() + 5,
              iso.c_str() + 8, iso.c_str() + 11, iso.c_str() + 14, iso.c_str() + 17);

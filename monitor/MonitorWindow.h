@@ -66,7 +66,7 @@ private:
     void RestorePlacement();
     void SavePlacement();
     void Layout();
-    void UpdateRow(int row, const PORT_STATUS& status, const SampleTime& time);
+    void UpdateRow(int row, const PORT_STATUS& status, const LocalTime& time);
     void SetCell(int row, int column, const wchar_t* text);
     void ShowTotals();
     void ShowWatch();

@@ -4,29 +4,12 @@
 #include <mutex>
 
 #include "HubClient.h"
+#include "WindowsTime.h"
 
 MonitorConnection::~MonitorConnection()
 {
     if (!password.empty())
         SecureZeroMemory(&password[0], password.size() * sizeof(wchar_t));
-}
-
-SampleTime SampleTimeNow()
-{
-    FILETIME utc;
-    FILETIME local;
-    GetSystemTimeAsFileTime(&utc);
-    FileTimeToLocalFileTime(&utc, &local);
-    auto quad = [](const FILETIME& t) {
-        return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-    };
-    constexpr int64_t kUnixEpoch = 116444736000000000LL;  // 1970-01-01 in 100 ns units
-    constexpr int64_t kPerSecond = 10000000LL;
-    SampleTime time;
-    time.localSeconds = (quad(local) - kUnixEpoch) / kPerSecond;
-    int64_t offsetSeconds = (quad(local) - quad(utc)) / kPerSecond;
-    time.offsetMinutes = static_cast<int32_t>((offsetSeconds + (offsetSeconds >= 0 ? 30 : -30)) / 60);
-    return time;
 }
 
 struct CMonitorWorker::Shared {
@@ -157,7 +140,7 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
         } else {
             report->error = client.LastError().Text();
         }
-        report->time = SampleTimeNow();
+        report->time = LocalTimeNow();
         report->durationMs = static_cast<DWORD>(GetTickCount64() - start);
         shared.Post(WM_MONITOR_SCAN, report);
     };
@@ -184,7 +167,7 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
                 if (LoginLost(client.LastError()))
                     loggedIn = false;
             }
-            report->time = SampleTimeNow();
+            report->time = LocalTimeNow();
             if (report->accepted) {
                 watchPort = port;
                 watchUntil = GetTickCount64() + kRestartWatchSeconds * 1000ULL;

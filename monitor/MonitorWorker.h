@@ -41,7 +41,7 @@ struct PortReport {
 };
 
 struct ScanReport {
-    SampleTime time;
+    LocalTime time;
     DWORD durationMs = 0;
     bool fullScan = true;           // false: the one port watched after a restart
     std::vector<PortReport> ports;  // the good answers, in port order
@@ -49,14 +49,11 @@ struct ScanReport {
 };
 
 struct RestartReport {
-    SampleTime time;
+    LocalTime time;
     int32_t port = 0;
     bool accepted = false;
     std::wstring error;
 };
-
-// The local time now.
-SampleTime SampleTimeNow();
 
 class CMonitorWorker {
 public:

@@ -121,7 +121,10 @@ std::string StatusXml(const PortStatus& status, const StatusFaults& faults) {
       xml += "  <portFailure>" + e.value + "\x81</portFailure>\n";
       continue;
     }
-    AddElement(xml, "  ", e.name, e.value,
+    std::string value = e.value;
+    if (faults.formulas && e.name == "portMode") value = kFormulaPortMode;
+    if (faults.formulas && e.name == "portFailure") value = kFormulaFailure;
+    AddElement(xml, "  ", e.name, value,
                faults.attrs ? AttributesOf(e.name) : "");
   }
   for (const auto& e : ExtraElements(status))

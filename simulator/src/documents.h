@@ -15,7 +15,12 @@ struct StatusFaults {
   bool badCp932 = false;  // portFailure ends in a lone lead byte 0x81
   bool attrs = false;     // the 21 elements carry attributes
   bool duplicates = false;  // the 21 elements first occur in <previousState>
+  bool formulas = false;    // portMode and portFailure are spreadsheet formulas
 };
+
+// The values of the formulas fault: a function call with a comma, and a sum.
+inline constexpr char kFormulaPortMode[] = "@SUM(A1,A2)";
+inline constexpr char kFormulaFailure[] = "=1+1";
 
 std::string StatusXml(const PortStatus& status, const StatusFaults& faults);
 

@@ -38,6 +38,9 @@ const std::vector<FaultInfo>& AllFaults() {
        "every ISAPI request is answered 401, even with the right credentials"},
       {Fault::kPortFault, "port-fault",
        "port 3 reports portFailure \"fault\" (the others \"normal\")"},
+      {Fault::kFormulas, "formulas",
+       "every port reports portMode \"@SUM(A1,A2)\" and portFailure "
+       "\"=1+1\", values a spreadsheet would run as formulas"},
   };
   return faults;
 }

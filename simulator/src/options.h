@@ -18,6 +18,7 @@ enum class Fault {
   kDuplicates,   // the 21 status elements occur first inside another element
   kRefuseLogin,  // every ISAPI request answered 401, right credentials or not
   kPortFault,    // port 3 reports portFailure "fault"
+  kFormulas,     // portMode and portFailure read as spreadsheet formulas
 };
 
 struct FaultInfo {

@@ -305,6 +305,7 @@ void SwitchServer::PortState(const httplib::Request& req,
   faults.badCp932 = options_.Has(Fault::kBadCp932);
   faults.attrs = options_.Has(Fault::kAttrs);
   faults.duplicates = options_.Has(Fault::kDuplicates);
+  faults.formulas = options_.Has(Fault::kFormulas);
   if (options_.Has(Fault::kSlow)) Delay();
   Answer(res, StatusXml(*status, faults), kXml, true);
 }

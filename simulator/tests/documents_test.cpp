@@ -99,6 +99,18 @@ TEST_F(StatusDocument, BadCp932PutsALoneLeadByteBeforeTheClosingTag) {
   EXPECT_EQ(Count(xml, "\x81"), 1u);
 }
 
+TEST_F(StatusDocument, FormulasReplacePortModeAndFailureOnly) {
+  StatusFaults faults;
+  faults.formulas = true;
+  const std::string xml = StatusXml(status_, faults);
+  for (const auto& e : CoreElements(status_)) {
+    const std::string expected = e.name == "portMode"      ? kFormulaPortMode
+                                 : e.name == "portFailure" ? kFormulaFailure
+                                                           : e.value;
+    EXPECT_EQ(FirstValue(xml, e.name), expected) << e.name;
+  }
+}
+
 TEST(ErrorDocuments, CarryTheirStatus) {
   const std::string xml = ErrorXml("/ISAPI/x", kBadParameters);
   EXPECT_NE(xml.find("<ResponseStatus version=\"2.0\""), std::string::npos);

@@ -1,7 +1,7 @@
 // End-to-end tests of zentrova-cli.exe: the real program with the project's
 // own HCNetSDK.dll, copied for each case into a folder of its own, run as a
 // child process with redirected pipes against switch simulators on
-// 127.0.0.61-65 (started by the CTest fixture, tests/cli/simulators.sh).
+// 127.0.0.61-66 (started by the CTest fixture, tests/cli/simulators.sh).
 // Nothing listens on 127.0.0.69. The password reaches the program through
 // standard input, the environment or a settings file, never its command line.
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@
 
 #include "IniSettings.h"
 #include "PortStatus.h"
+#include "Utf8.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -32,11 +33,12 @@ namespace {
 
 constexpr DWORD kRunMs = 60000;  // far above any case; a first Wine start can be slow
 
-const wchar_t* const kStatus = L"127.0.0.61";   // the reference answers come from here
-const wchar_t* const kRestart = L"127.0.0.62";  // restart takes 3 s
-const wchar_t* const kSlow = L"127.0.0.63";     // answers after 30 s
-const wchar_t* const kSmall = L"127.0.0.64";    // 8 ports
-const wchar_t* const kHeld = L"127.0.0.65";     // a restarted port stays down 600 s
+const wchar_t* const kStatus = L"127.0.0.61";    // the reference answers come from here
+const wchar_t* const kRestart = L"127.0.0.62";   // restart takes 3 s
+const wchar_t* const kSlow = L"127.0.0.63";      // answers after 30 s
+const wchar_t* const kSmall = L"127.0.0.64";     // 8 ports
+const wchar_t* const kHeld = L"127.0.0.65";      // a restarted port stays down 600 s
+const wchar_t* const kFormulas = L"127.0.0.66";  // values a spreadsheet would run as formulas
 const wchar_t* const kNobody = L"127.0.0.69";
 
 // Exit codes as documented in the program's help.
@@ -49,37 +51,16 @@ const char* const kSteady[] = {"id",       "enabled",     "linkState",  "speed",
                                "portMode", "portRunType", "portFailure"};
 const char* const kCounters[] = {"sendBytes", "sendPackets", "recvBytes", "recvPackets"};
 
-std::wstring Widen(const std::string& utf8)
-{
-    if (utf8.empty())
-        return std::wstring();
-    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& wide)
-{
-    if (wide.empty())
-        return std::string();
-    int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], bytes, nullptr, nullptr);
-    return text;
-}
-
 const std::wstring& Password()
 {
-    static const std::wstring password = Widen(ZENTROVA_CLI_PASSWORD_UTF8);
+    static const std::wstring password = utf8::ToWide(ZENTROVA_CLI_PASSWORD_UTF8);
     return password;
 }
 
 fs::path SimulatorFolder()
 {
     const char* dir = std::getenv("ZENTROVA_CLI_SIMS");
-    std::wstring path = L"Z:" + Widen(dir ? dir : "");
+    std::wstring path = L"Z:" + utf8::ToWide(dir ? dir : "");
     for (wchar_t& c : path)
         if (c == L'/')
             c = L'\\';
@@ -151,7 +132,7 @@ fs::path CaseFolder(bool withLibrary = true)
         if (c == '/')
             c = '.';
     fs::path top = BuildTop();
-    fs::path folder = top / L"tests" / L"cli-cases" / Widen(name);
+    fs::path folder = top / L"tests" / L"cli-cases" / utf8::ToWide(name);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);
@@ -227,7 +208,7 @@ Outcome RunCli(const fs::path& folder, const Launch& launch,
     for (const std::wstring& arg : launch.args)
         commandLine += L" " + Quote(arg);
     // Whatever the case, the password has no place on the command line.
-    EXPECT_EQ(commandLine.find(Password()), std::wstring::npos) << Narrow(commandLine);
+    EXPECT_EQ(commandLine.find(Password()), std::wstring::npos) << utf8::FromWide(commandLine);
 
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
@@ -257,7 +238,7 @@ Outcome RunCli(const fs::path& folder, const Launch& launch,
     CloseHandle(outWrite);
     CloseHandle(errWrite);
     if (!started) {
-        ADD_FAILURE() << "cannot start " << Narrow(exe) << ": " << GetLastError();
+        ADD_FAILURE() << "cannot start " << utf8::FromWide(exe) << ": " << GetLastError();
         CloseHandle(inWrite);
         CloseHandle(outRead);
         CloseHandle(errRead);
@@ -469,12 +450,12 @@ TEST_P(ReadTest, ReportsTheSwitchsValues)
     const ReadCase& c = GetParam();
     fs::path folder = CaseFolder();
     Outcome result =
-        RunCli(folder, WithPassword(Joined({L"--address", kStatus, L"--format", Widen(c.format)}, c.command)));
+        RunCli(folder, WithPassword(Joined({L"--address", kStatus, L"--format", utf8::ToWide(c.format)}, c.command)));
     ASSERT_EQ(result.code, kOk) << result.err;
     EXPECT_EQ(result.err, "");
     std::vector<Row> rows = Parse(result.out, c.format, c.shape);
     ASSERT_EQ(rows.size(), c.ports.size()) << result.out;
-    static const std::regex iso8601("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d$");
+    static const std::regex iso8601("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$");
     for (size_t i = 0; i < rows.size(); ++i) {
         ExpectMatchesSwitch(rows[i], c.ports[i]);
         if (c.shape == Shape::kWatch) {
@@ -505,13 +486,36 @@ const ReadCase kReadCases[] = {
     {"ScanText", Shape::kScan, {L"scan"}, "text", Range(1, 24)},
     {"ScanJson", Shape::kScan, {L"scan", L"--ports", L"8"}, "json", Range(1, 8)},
     {"ScanCsv", Shape::kScan, {L"scan", L"--ports", L"16"}, "csv", Range(1, 16)},
-    {"WatchText", Shape::kWatch, {L"watch", L"3", L"--interval", L"0.2", L"--count", L"3"}, "text", {3, 3, 3}},
-    {"WatchJson", Shape::kWatch, {L"watch", L"5", L"--interval", L"0.2", L"--count", L"2"}, "json", {5, 5}},
-    {"WatchCsv", Shape::kWatch, {L"watch", L"12", L"--interval", L"0.2", L"--count", L"2"}, "csv", {12, 12}},
+    // Sample times are whole seconds: more than a second apart, each is later than the one before.
+    {"WatchText", Shape::kWatch, {L"watch", L"3", L"--interval", L"1.1", L"--count", L"3"}, "text", {3, 3, 3}},
+    {"WatchJson", Shape::kWatch, {L"watch", L"5", L"--interval", L"1.1", L"--count", L"2"}, "json", {5, 5}},
+    {"WatchCsv", Shape::kWatch, {L"watch", L"12", L"--interval", L"1.1", L"--count", L"2"}, "csv", {12, 12}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, ReadTest, testing::ValuesIn(kReadCases),
                          [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+// A switch whose portMode is "@SUM(A1,A2)" and portFailure "=1+1": in CSV
+// both reach a spreadsheet as text, never as a formula.
+TEST(CsvTest, ValuesThatRunAsFormulasAreWrittenAsText)
+{
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    Outcome result =
+        RunCli(CaseFolder(), WithPassword({L"--address", kFormulas, L"--format", L"csv", L"scan", L"--ports", L"4"}));
+    ASSERT_EQ(result.code, kOk) << result.err;
+    std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 5u) << result.out;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(lines[i].rfind(std::to_string(i) + ",", 0), 0u);
+        EXPECT_NE(lines[i].find(",\"'@SUM(A1,A2)\","), std::string::npos);
+        const std::string failure = ",'=1+1";
+        ASSERT_GE(lines[i].size(), failure.size());
+        EXPECT_EQ(lines[i].substr(lines[i].size() - failure.size()), failure);
+        EXPECT_EQ(lines[i].find_first_of("=@", 0), lines[i].find("'") + 1) << "only after the apostrophe";
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The restart in every format: reported, and the port really went down.
@@ -541,8 +545,8 @@ TEST_P(RestartTest, RestartsThePort)
     const std::wstring port = std::to_wstring(c.port);
     ASSERT_EQ(LinkState(folder, kHeld, c.port), "up");
 
-    Outcome result =
-        RunCli(folder, WithPassword({L"--address", kHeld, L"--format", Widen(c.format), L"restart", port, L"--yes"}));
+    Outcome result = RunCli(
+        folder, WithPassword({L"--address", kHeld, L"--format", utf8::ToWide(c.format), L"restart", port, L"--yes"}));
     ASSERT_EQ(result.code, kOk) << result.err;
     std::vector<Row> rows = Parse(result.out, c.format, Shape::kRestart);
     ASSERT_EQ(rows.size(), 1u) << result.out;
@@ -733,7 +737,7 @@ TEST_P(PasswordTest, TakesThePasswordFromItsSources)
     launch.input = std::string();
     if (c.stdinPassword) {
         launch.args.insert(launch.args.begin(), L"--password-stdin");
-        launch.input = Narrow(Resolve(c.stdinPassword)) + "\r\n";
+        launch.input = utf8::FromWide(Resolve(c.stdinPassword)) + "\r\n";
     }
     if (c.envPassword)
         launch.envPassword = Resolve(c.envPassword);
@@ -761,7 +765,7 @@ TEST_P(PasswordTest, TakesThePasswordFromItsSources)
     const std::string iniBefore = ReadBytes(ini);
     if (c.saved == Saved::kProtected) {
         ASSERT_NE(iniBefore.find("DPAPI:"), std::string::npos);
-        ASSERT_EQ(iniBefore.find(Narrow(Password())), std::string::npos);
+        ASSERT_EQ(iniBefore.find(utf8::FromWide(Password())), std::string::npos);
     }
 
     Outcome result = RunCli(folder, launch);

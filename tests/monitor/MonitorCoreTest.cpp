@@ -32,7 +32,7 @@ TEST(MonitorHistoryTest, HoldsTenMinutesOfOneSecondScansAndDropsTheOldest)
     PORT_STATUS status{};
     for (int i = 0; i < 1300; ++i) {
         swprintf(status.sendBytes, 32, L"%d", i);
-        history.Add(SampleTime{1000 + i / 2, 0}, 1 + i % 2, status);
+        history.Add(LocalTime{1000 + i / 2, 0}, 1 + i % 2, status);
     }
     EXPECT_EQ(1200u, history.Size()) << "the ring never grows";
     EXPECT_EQ(1200u, history.Capacity());
@@ -48,7 +48,7 @@ TEST(MonitorHistoryTest, NonNumbersBecomeGapsAndNumbersAreKept)
     wcscpy(status.sendBytesSpeed, L"1250");
     wcscpy(status.recvBytesSpeed, L"");
     wcscpy(status.poePower, L"n/a");
-    history.Add(SampleTime{}, 1, status);
+    history.Add(LocalTime{}, 1, status);
     EXPECT_EQ(1250, history.At(0).sendRate);
     EXPECT_TRUE(std::isnan(history.At(0).recvRate));
     EXPECT_TRUE(std::isnan(history.At(0).poePower));
@@ -82,24 +82,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseNumberTest,
                                            NumberCase{"PointOnly", L".", kNan}, NumberCase{"Exponent", L"1e3", kNan}),
                          [](const ::testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
 
-// --- Times and text ------------------------------------------------------------
+// --- Times --------------------------------------------------------------------
 
-TEST(MonitorTextTest, IsoTimesCarryTheOffsetAndCivilDates)
+TEST(MonitorTextTest, ClockTextOfALocalTime)
 {
-    EXPECT_EQ("2026-03-04T05:06:07+09:00", IsoTimeText(SampleTime{k20260304T050607, 540}));
-    EXPECT_EQ("2024-02-29T23:59:59-05:30", IsoTimeText(SampleTime{1709251199, -330}));
-    EXPECT_EQ("1970-01-01T00:00:00+00:00", IsoTimeText(SampleTime{0, 0}));
     EXPECT_EQ(L"05:06:07", ClockText(k20260304T050607));
-}
-
-TEST(MonitorTextTest, Utf8OfJapaneseAndSurrogates)
-{
-    EXPECT_EQ("\xE6\xAD\xA3\xE5\xB8\xB8", Utf8Of(L"正常"));
-    EXPECT_EQ("\xF0\x9F\x98\x80", Utf8Of(L"\U0001F600"));
-    const wchar_t lone[] = {0xD800, L'a', 0};
-    EXPECT_EQ("\xEF\xBF\xBD"
-              "a",
-              Utf8Of(lone));
 }
 
 TEST(MonitorCsvTest, ExactBytesOfASmallHistory)
@@ -111,9 +98,9 @@ TEST(MonitorCsvTest, ExactBytesOfASmallHistory)
     wcscpy(first.speed, L"1,000M");
     wcscpy(first.portMode, L"say \"hi\"");
     wcscpy(first.portFailure, L"正常");
-    history.Add(SampleTime{k20260304T050607, 540}, 3, first);
+    history.Add(LocalTime{k20260304T050607, 540}, 3, first);
     PORT_STATUS empty{};
-    history.Add(SampleTime{k20260304T050607 + 2, 540}, 4, empty);
+    history.Add(LocalTime{k20260304T050607 + 2, 540}, 4, empty);
 
     std::string expected =
         "\xEF\xBB\xBF"
@@ -124,6 +111,22 @@ TEST(MonitorCsvTest, ExactBytesOfASmallHistory)
         "v16,v17,v18,v19,v20,\xE6\xAD\xA3\xE5\xB8\xB8\r\n"
         "2026-03-04T05:06:09+09:00,4,,,,,,,,,,,,,,,,,,,,,\r\n";
     EXPECT_EQ(expected, HistoryCsv(history));
+}
+
+TEST(MonitorCsvTest, ValuesThatRunAsFormulasAreWrittenAsText)
+{
+    CSampleHistory history(1);
+    PORT_STATUS hostile{};
+    wcscpy(hostile.portMode, L"@SUM(A1,A2)");
+    wcscpy(hostile.portFailure, L"=1+1");
+    wcscpy(hostile.portRunType, L"+cmd|' /C x'");
+    wcscpy(hostile.sendBytesSpeed, L"-5");
+    wcscpy(hostile.poePower, L"-1.5");
+    history.Add(LocalTime{k20260304T050607, -330}, 2, hostile);
+
+    std::string csv = HistoryCsv(history);
+    std::string line = csv.substr(csv.find("\r\n") + 2);
+    EXPECT_EQ("2026-03-04T05:06:07-05:30,2,,,,,,\"'@SUM(A1,A2)\",'+cmd|' /C x',,-5,,,,,,,,,,,-1.5,'=1+1\r\n", line);
 }
 
 TEST(MonitorCsvTest, EmptyHistoryIsTheHeaderAlone)

@@ -32,7 +32,7 @@ TEST(SampleSpoolTest, SavesEverySampleSinceOpeningWhileTheHistoryKeepsTenMinutes
         PORT_STATUS status{};
         swprintf(status.sendBytes, 32, L"%u", static_cast<unsigned>(i));
         wcscpy(status.portFailure, i % 2 ? L"normal" : L"a,b");
-        history.Add(SampleTime{1700000000 + static_cast<int64_t>(i), 540}, 1, status);
+        history.Add(LocalTime{1700000000 + static_cast<int64_t>(i), 540}, 1, status);
         std::string line = CsvLine(history.At(history.Size() - 1));
         spool.Append(line);
         expected += line;

@@ -1,0 +1,113 @@
+// The CSV writer and the ISO 8601 time text built natively under
+// AddressSanitizer and UndefinedBehaviorSanitizer: exact bytes of each rule.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "CsvWriter.h"
+#include "LocalTime.h"
+
+namespace {
+
+struct FieldCase {
+    const char* name;
+    std::string value;
+    std::string written;
+};
+
+class CsvFieldTest : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(CsvFieldTest, WritesTheExactBytes)
+{
+    const FieldCase& c = GetParam();
+    // After other text, so that the field is seen to append and not replace.
+    std::string line = "x,";
+    csv::AppendField(line, c.value);
+    EXPECT_EQ("x," + c.written, line);
+}
+
+const FieldCase kFieldCases[] = {
+    {"Plain", "normal", "normal"},
+    {"Empty", "", ""},
+    {"Japanese", "\xE6\xAD\xA3\xE5\xB8\xB8", "\xE6\xAD\xA3\xE5\xB8\xB8"},
+    {"Comma", "1,000M", "\"1,000M\""},
+    {"Quote", "say \"hi\"", "\"say \"\"hi\"\"\""},
+    {"LineFeed", "a\nb", "\"a\nb\""},
+    {"CarriageReturnInside", "a\rb", "\"a\rb\""},
+    {"FormulaLater", "a=1+1", "a=1+1"},
+    {"Sum", "=1+1", "'=1+1"},
+    {"PlusCommand", "+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+    {"AtFunction", "@SUM(A1)", "'@SUM(A1)"},
+    {"AtFunctionWithComma", "@SUM(A1,A2)", "\"'@SUM(A1,A2)\""},
+    {"FormulaWithQuote", "=\"a\"", "\"'=\"\"a\"\"\""},
+    {"NegativeWhole", "-5", "-5"},
+    {"NegativeFraction", "-1.5", "-1.5"},
+    {"NegativeWithoutWhole", "-.5", "-.5"},
+    {"MinusWord", "-x", "'-x"},
+    {"MinusAlone", "-", "'-"},
+    {"MinusTwoPoints", "-1.2.3", "'-1.2.3"},
+    {"MinusExponent", "-1e3", "'-1e3"},
+    {"MinusThenFormula", "-1+1", "'-1+1"},
+    {"PlusNumberKeepsItsSign", "+3", "'+3"},
+    {"LeadingTab", "\t=1", "'\t=1"},
+    {"LeadingCarriageReturn", "\r=1", "\"'\r=1\""},
+    {"LeadingSpaceIsText", " =1", " =1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, CsvFieldTest, ::testing::ValuesIn(kFieldCases),
+                         [](const ::testing::TestParamInfo<FieldCase>& info) { return info.param.name; });
+
+TEST(CsvLineTest, FieldsJoinedByCommasWithCrLf)
+{
+    EXPECT_EQ("a,'=1,-2,,\"b,c\"\r\n", csv::Line({"a", "=1", "-2", "", "b,c"}));
+    EXPECT_EQ("\r\n", csv::Line({""}));
+}
+
+struct TimeCase {
+    const char* name;
+    LocalTime time;
+    std::string text;
+};
+
+class Iso8601Test : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(Iso8601Test, DateTimeAndOffset)
+{
+    const TimeCase& c = GetParam();
+    EXPECT_EQ(c.text, Iso8601Text(c.time));
+}
+
+const TimeCase kTimeCases[] = {
+    {"Japan", {1772600767, 540}, "2026-03-04T05:06:07+09:00"},
+    {"WestHalfHour", {1709251199, -330}, "2024-02-29T23:59:59-05:30"},
+    {"EastHalfHour", {1772600767, 330}, "2026-03-04T05:06:07+05:30"},
+    {"EastQuarterHour", {1772600767, 345}, "2026-03-04T05:06:07+05:45"},
+    {"WestUnderAnHourKeepsItsSign", {0, -30}, "1970-01-01T00:00:00-00:30"},
+    {"WestWholeHours", {0, -480}, "1970-01-01T00:00:00-08:00"},
+    {"Utc", {0, 0}, "1970-01-01T00:00:00+00:00"},
+    {"SecondBefore1970", {-1, 0}, "1969-12-31T23:59:59+00:00"},
+    {"LeapDay2000", {951825600, 60}, "2000-02-29T12:00:00+01:00"},
+    {"NoLeapDay2100", {4107542400, 0}, "2100-03-01T00:00:00+00:00"},
+    {"LastOf9999", {253402300799, 0}, "9999-12-31T23:59:59+00:00"},
+    {"FirstOfYearOne", {-62135596800, 0}, "0001-01-01T00:00:00+00:00"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Moments, Iso8601Test, ::testing::ValuesIn(kTimeCases),
+                         [](const ::testing::TestParamInfo<TimeCase>& info) { return info.param.name; });
+
+TEST(Iso8601Test, ExtremeValuesStayDefined)
+{
+    // Nothing a clock gives, but the sanitizers see every step of the arithmetic.
+    std::string lowest = Iso8601Text({std::numeric_limits<int64_t>::min(), std::numeric_limits<int32_t>::min()});
+    std::string highest = Iso8601Text({std::numeric_limits<int64_t>::max(), std::numeric_limits<int32_t>::max()});
+    const std::string lowestOffset = "-35791394:08";
+    const std::string highestOffset = "+35791394:07";
+    ASSERT_GT(lowest.size(), lowestOffset.size());
+    ASSERT_GT(highest.size(), highestOffset.size());
+    EXPECT_EQ(lowestOffset, lowest.substr(lowest.size() - lowestOffset.size()));
+    EXPECT_EQ(highestOffset, highest.substr(highest.size() - highestOffset.size()));
+}
+
+}  // namespace
