@@ -43,6 +43,7 @@
 #include "DeviceRecords.h"
 #include "HCNetSDK.h"
 #include "MonitorDriver.h"
+#include "ScopedHandle.h"
 #include "ToolWindow.h"
 
 namespace {
@@ -370,7 +371,7 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     std::strcpy(login.userName, "admin");
     login.port = 8000;
 
-    HMODULE library = LoadLibraryW(dll.c_str());
+    const dlg::ScopedModule library(LoadLibraryW(dll.c_str()));
     if (!library) {
         Fail("cannot load %s (error %lu)", Utf8(dll).c_str(), GetLastError());
         return 1;
@@ -380,10 +381,10 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     PFN_NET_DVR_Login_V40 loginV40 = nullptr;
     PFN_NET_DVR_STDXMLConfig exchange = nullptr;
     PFN_NET_DVR_GetLastError lastError = nullptr;
-    if (!Export(library, "NET_DVR_Init", &init) || !Export(library, "NET_DVR_Cleanup", &cleanup) ||
-        !Export(library, "NET_DVR_Login_V40", &loginV40) || !Export(library, "NET_DVR_STDXMLConfig", &exchange) ||
-        !Export(library, "NET_DVR_GetLastError", &lastError)) {
-        FreeLibrary(library);
+    if (!Export(library.get(), "NET_DVR_Init", &init) || !Export(library.get(), "NET_DVR_Cleanup", &cleanup) ||
+        !Export(library.get(), "NET_DVR_Login_V40", &loginV40) ||
+        !Export(library.get(), "NET_DVR_STDXMLConfig", &exchange) ||
+        !Export(library.get(), "NET_DVR_GetLastError", &lastError)) {
         return 1;
     }
 
@@ -391,7 +392,6 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     const double initStart = clock.Now();
     if (!init()) {
         Fail("NET_DVR_Init failed (%lu)", static_cast<unsigned long>(lastError()));
-        FreeLibrary(library);
         return 1;
     }
     Print("library_init_ms %.2f\n", clock.Now() - initStart);
@@ -459,7 +459,6 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     }
     SecureZeroMemory(login.password, sizeof(login.password));
     cleanup();
-    FreeLibrary(library);
     if (result != 0)
         return result;
     PrintSeries("library_query", times);
