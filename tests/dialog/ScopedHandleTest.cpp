@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -190,6 +191,11 @@ const SelectionCase kSelectionCases[] = {
     {"Bitmap", OBJ_BITMAP, [] { return static_cast<HGDIOBJ>(CreateBitmap(8, 8, 1, 1, nullptr)); }},
 };
 
+void PrintTo(const SelectionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class GdiSelection : public testing::TestWithParam<SelectionCase> {};
 
 TEST_P(GdiSelection, PutsThePreviousObjectBackBeforeTheObjectIsDeleted)
@@ -225,7 +231,7 @@ TEST_P(GdiSelection, PutsThePreviousObjectBackBeforeTheObjectIsDeleted)
         EXPECT_EQ(outer, GetCurrentObject(dc.get(), c.kind));
     }
     EXPECT_EQ(original, GetCurrentObject(dc.get(), c.kind));
-    // Deselected in time: both were really deleted.
+    // Both deleted: Windows refuses to delete an object still selected.
     EXPECT_EQ(0u, GetObjectType(outer));
     EXPECT_EQ(0u, GetObjectType(inner));
 }
