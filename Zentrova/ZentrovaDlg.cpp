@@ -47,8 +47,6 @@ CZentrovaDlg::CZentrovaDlg(HWND parent)
 CZentrovaDlg::~CZentrovaDlg()
 {
     WipeString(m_passwordText);
-    if (m_modelBrush)
-        DeleteObject(m_modelBrush);
 }
 
 const dlg::MessageTable& CZentrovaDlg::GetMessageTable() const
@@ -194,7 +192,7 @@ HBRUSH CZentrovaDlg::OnCtlColor(HDC dc, HWND control, UINT)
     // on yellow could not be read.
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, kYellow);
-    return m_modelBrush;
+    return m_modelBrush.get();
 }
 
 void CZentrovaDlg::OnSysCommand(UINT id, LPARAM)

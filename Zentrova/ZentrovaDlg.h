@@ -12,6 +12,7 @@
 #include "IniSettings.h"
 #include "PortMonitor.h"
 #include "PortStatusList.h"
+#include "ScopedHandle.h"
 #include "resource.h"
 
 class CZentrovaDlg : public dlg::CDialog {
@@ -77,7 +78,8 @@ private:
     dlg::CIpAddressCtrl m_ipAddress;
     dlg::CEditCtrl m_editId;
     dlg::CEditCtrl m_editPassword;
-    HBRUSH m_modelBrush;
+    // Handed out by OnCtlColor: it lives as long as the dialog.
+    dlg::ScopedBrush m_modelBrush;
     // After the session: destroyed first, so its worker has ended (bounded
     // wait) before the session stops the library.
     CPortMonitor m_monitor;

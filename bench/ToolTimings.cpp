@@ -44,6 +44,7 @@
 #include "HubClient.h"
 #include "HubLibrary.h"
 #include "MonitorDriver.h"
+#include "ScopedHandle.h"
 #include "ToolWindow.h"
 #include "Utf8.h"
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "ScopedHandle.h"
+
 namespace driver {
 
 class ChildProcess {
@@ -19,7 +21,7 @@ public:
     // working folder). On failure GetLastError() tells why.
     bool Start(const std::wstring& exe, const std::wstring& folder = std::wstring());
 
-    HANDLE Handle() const { return m_process; }
+    HANDLE Handle() const { return m_process.get(); }
     DWORD Id() const { return m_pid; }
     bool HasEnded() const;
     // True when the process has ended within `timeoutMs`; its exit code in `code`.
@@ -30,7 +32,7 @@ public:
     static constexpr UINT kTerminatedCode = 99;
 
 private:
-    HANDLE m_process = nullptr;
+    dlg::ScopedHandle m_process;
     DWORD m_pid = 0;
 };
 

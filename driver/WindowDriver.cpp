@@ -291,14 +291,8 @@ bool WaitForWindowGone(HWND hwnd, DWORD timeoutMs)
 
 Window::Window(HWND hwnd) : m_hwnd(hwnd), m_pid(ProcessOf(hwnd))
 {
-    m_process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION,
-                            FALSE, m_pid);
-}
-
-Window::~Window()
-{
-    if (m_process)
-        CloseHandle(m_process);
+    m_process.reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION,
+                                FALSE, m_pid));
 }
 
 bool Window::Send(int id, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* result, DWORD timeoutMs)
@@ -337,7 +331,7 @@ bool Window::SetIpAddress(int id, const wchar_t* dotted)
 bool Window::ReadIpAddress(int id, std::wstring& dotted)
 {
     dotted.clear();
-    RemoteMemory memory(m_process, sizeof(DWORD));
+    RemoteMemory memory(m_process.get(), sizeof(DWORD));
     DWORD address = 0;
     if (!memory.Write(0, &address, sizeof address))
         return false;
@@ -443,7 +437,7 @@ int Window::ListColumnCount(int id)
 
 bool Window::ReadListCell(int id, int row, int column, std::wstring& text)
 {
-    RemoteMemory memory(m_process, kCellMemory);
+    RemoteMemory memory(m_process.get(), kCellMemory);
     return ReadCell(memory, Control(id), row, column, text);
 }
 
@@ -454,7 +448,7 @@ bool Window::ReadListRows(int id, std::vector<std::vector<std::wstring>>& rows)
     const int columns = ListColumnCount(id);
     if (count < 0 || columns < 0)
         return false;
-    RemoteMemory memory(m_process, kCellMemory);
+    RemoteMemory memory(m_process.get(), kCellMemory);
     if (!memory.Valid())
         return false;
     for (int row = 0; row < count; ++row) {
@@ -469,7 +463,7 @@ bool Window::ReadListRows(int id, std::vector<std::vector<std::wstring>>& rows)
 
 bool Window::SelectListRow(int id, int row)
 {
-    RemoteMemory memory(m_process, sizeof(LVITEMW));
+    RemoteMemory memory(m_process.get(), sizeof(LVITEMW));
     LVITEMW item{};
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     // Row -1 clears every row's selection first.
@@ -491,7 +485,7 @@ bool Window::ReadStatusPart(int id, int part, std::wstring& text)
     DWORD_PTR length = 0;
     if (!Send(id, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0, &length) || LOWORD(length) >= kMaxTextUnits)
         return false;
-    RemoteMemory memory(m_process, kMaxTextUnits * sizeof(wchar_t));
+    RemoteMemory memory(m_process.get(), kMaxTextUnits * sizeof(wchar_t));
     std::vector<wchar_t> buffer(kMaxTextUnits, L'\0');
     if (!memory.Write(0, buffer.data(), buffer.size() * sizeof(wchar_t)) ||
         !Send(id, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(memory.At(0))) ||

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ScopedHandle.h"
+
 namespace driver {
 
 constexpr wchar_t kDialogClass[] = L"#32770";
@@ -69,7 +71,6 @@ struct Outcome {
 class Window {
 public:
     explicit Window(HWND hwnd);
-    ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
@@ -77,7 +78,7 @@ public:
     DWORD ProcessId() const { return m_pid; }
     HWND Control(int id) const { return GetDlgItem(m_hwnd, id); }
     // False when the process could not be opened for lending memory.
-    bool CanReadMemory() const { return m_process != nullptr; }
+    bool CanReadMemory() const { return static_cast<bool>(m_process); }
 
     // Sends a message to control `id` and waits for its answer.
     bool Send(int id, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* result = nullptr,
@@ -130,7 +131,7 @@ public:
 private:
     HWND m_hwnd;
     DWORD m_pid = 0;
-    HANDLE m_process = nullptr;
+    dlg::ScopedHandle m_process;
     DWORD m_marker = 0;
     HWND m_boxOwner = nullptr;
     std::vector<HWND> m_notBoxes;

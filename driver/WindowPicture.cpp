@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "ScopedHandle.h"
+
 bool SaveWindowBitmap(HWND window, const std::wstring& path)
 {
     RECT rect;
@@ -12,10 +14,11 @@ bool SaveWindowBitmap(HWND window, const std::wstring& path)
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
         return false;
     // Taken from the screen, so that it works for another process's window too.
-    HDC screen = GetDC(nullptr);
+    // Ends in reverse: the bitmap, the memory DC, then the screen's DC.
+    dlg::CWindowDc screen(nullptr);
     if (!screen)
         return false;
-    HDC memoryDc = CreateCompatibleDC(screen);
+    dlg::ScopedMemoryDc memoryDc(CreateCompatibleDC(screen.get()));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -24,13 +27,12 @@ bool SaveWindowBitmap(HWND window, const std::wstring& path)
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    dlg::ScopedBitmap bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     bool ok = false;
     if (memoryDc && bitmap && bits) {
-        HGDIOBJ old = SelectObject(memoryDc, bitmap);
-        ok = BitBlt(memoryDc, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY) != 0;
+        dlg::CGdiSelection selectedBitmap(memoryDc.get(), bitmap.get());
+        ok = BitBlt(memoryDc.get(), 0, 0, width, height, screen.get(), rect.left, rect.top, SRCCOPY) != 0;
         GdiFlush();
-        SelectObject(memoryDc, old);
     }
     if (ok) {
         const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
@@ -47,10 +49,5 @@ bool SaveWindowBitmap(HWND window, const std::wstring& path)
             ok = fclose(out) == 0 && ok;
         }
     }
-    if (bitmap)
-        DeleteObject(bitmap);
-    if (memoryDc)
-        DeleteDC(memoryDc);
-    ReleaseDC(nullptr, screen);
     return ok;
 }

@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "ChartScale.h"
+#include "ScopedHandle.h"
 
 namespace {
 
@@ -81,17 +82,17 @@ LRESULT CALLBACK CChartView::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
         HDC dc = BeginPaint(hwnd, &paint);
         RECT client;
         GetClientRect(hwnd, &client);
-        HDC memory = CreateCompatibleDC(dc);
-        HBITMAP bitmap =
-            CreateCompatibleBitmap(dc, client.right > 0 ? client.right : 1, client.bottom > 0 ? client.bottom : 1);
-        HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-        FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        if (self)
-            self->Paint(memory, client);
-        BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, oldBitmap);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
+        {
+            // Ends in reverse: the bitmap is deselected, deleted, then the DC.
+            dlg::ScopedMemoryDc memory(CreateCompatibleDC(dc));
+            dlg::ScopedBitmap bitmap(
+                CreateCompatibleBitmap(dc, client.right > 0 ? client.right : 1, client.bottom > 0 ? client.bottom : 1));
+            dlg::CGdiSelection selectedBitmap(memory.get(), bitmap.get());
+            FillRect(memory.get(), &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            if (self)
+                self->Paint(memory.get(), client);
+            BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
+        }
         EndPaint(hwnd, &paint);
         return 0;
     }
@@ -105,15 +106,12 @@ LRESULT CALLBACK CChartView::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 
 void CChartView::Paint(HDC dc, const RECT& client) const
 {
-    HGDIOBJ oldFont = m_font ? SelectObject(dc, m_font) : nullptr;
+    dlg::CGdiSelection selectedFont(dc, m_font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0x30, 0x30, 0x30));
     RECT plot{kMarginLeft, kMarginTop, client.right - kMarginRight, client.bottom - kMarginBottom};
-    if (plot.right - plot.left < 40 || plot.bottom - plot.top < 30) {
-        if (oldFont)
-            SelectObject(dc, oldFont);
+    if (plot.right - plot.left < 40 || plot.bottom - plot.top < 30)
         return;
-    }
 
     // The time window: ten minutes up to the newest sample of any port.
     int64_t end = 0;
@@ -140,9 +138,10 @@ void CChartView::Paint(HDC dc, const RECT& client) const
     double powerTop = NiceCeiling(maxPower);
 
     // Grid and value axes.
-    HPEN gridPen = CreatePen(PS_SOLID, 1, RGB(0xE0, 0xE0, 0xE0));
-    HPEN axisPen = CreatePen(PS_SOLID, 1, RGB(0x80, 0x80, 0x80));
-    HGDIOBJ oldPen = SelectObject(dc, gridPen);
+    // The pens outlive their selections, which end in reverse order.
+    dlg::ScopedPen gridPen(CreatePen(PS_SOLID, 1, RGB(0xE0, 0xE0, 0xE0)));
+    dlg::ScopedPen axisPen(CreatePen(PS_SOLID, 1, RGB(0x80, 0x80, 0x80)));
+    dlg::CGdiSelection selectedGridPen(dc, gridPen.get());
     int height = plot.bottom - plot.top;
     int width = plot.right - plot.left;
     for (int k = 0; k <= kGridLines; ++k) {
@@ -167,7 +166,7 @@ void CChartView::Paint(HDC dc, const RECT& client) const
             DrawText(dc, x, plot.bottom + 3, ClockText(t).substr(0, 5), TA_CENTER | TA_TOP);
         }
     }
-    SelectObject(dc, axisPen);
+    dlg::CGdiSelection selectedAxisPen(dc, axisPen.get());
     MoveToEx(dc, plot.left, plot.top, nullptr);
     LineTo(dc, plot.left, plot.bottom);
     LineTo(dc, plot.right, plot.bottom);
@@ -176,8 +175,8 @@ void CChartView::Paint(HDC dc, const RECT& client) const
     // The lines: a non-number, or a missing answer, leaves a gap.
     const int64_t gap = m_intervalSeconds * 5 / 2 + 1;
     for (const Series& series : kSeries) {
-        HPEN pen = CreatePen(PS_SOLID, 2, series.colour);
-        SelectObject(dc, pen);
+        dlg::ScopedPen pen(CreatePen(PS_SOLID, 2, series.colour));
+        dlg::CGdiSelection selectedPen(dc, pen.get());
         double top = series.rightAxis ? powerTop : rateTop;
         bool drawing = false;
         int64_t previous = 0;
@@ -202,8 +201,6 @@ void CChartView::Paint(HDC dc, const RECT& client) const
             drawing = true;
             previous = s.time.localSeconds;
         }
-        SelectObject(dc, axisPen);
-        DeleteObject(pen);
     }
 
     // Legend across the top, with the port's number.
@@ -215,20 +212,14 @@ void CChartView::Paint(HDC dc, const RECT& client) const
     GetTextExtentPoint32W(dc, title, static_cast<int>(wcslen(title)), &extent);
     x += extent.cx + 16;
     for (const Series& series : kSeries) {
-        HPEN pen = CreatePen(PS_SOLID, 2, series.colour);
-        SelectObject(dc, pen);
-        MoveToEx(dc, x, 11, nullptr);
-        LineTo(dc, x + 18, 11);
-        SelectObject(dc, axisPen);
-        DeleteObject(pen);
+        {
+            dlg::ScopedPen pen(CreatePen(PS_SOLID, 2, series.colour));
+            dlg::CGdiSelection selectedPen(dc, pen.get());
+            MoveToEx(dc, x, 11, nullptr);
+            LineTo(dc, x + 18, 11);
+        }
         DrawText(dc, x + 22, 4, series.legend, TA_LEFT | TA_TOP);
         GetTextExtentPoint32W(dc, series.legend, static_cast<int>(wcslen(series.legend)), &extent);
         x += 22 + extent.cx + 14;
     }
-
-    SelectObject(dc, oldPen);
-    DeleteObject(gridPen);
-    DeleteObject(axisPen);
-    if (oldFont)
-        SelectObject(dc, oldFont);
 }

@@ -9,6 +9,7 @@
 
 #include "MessageBox.h"
 #include "RestartQuestion.h"
+#include "ScopedHandle.h"
 #include "WindowsTime.h"
 
 namespace {
@@ -321,10 +322,9 @@ LRESULT CMonitorWindow::OnContextMenu(WPARAM window, LPARAM point)
         at = {rect.left + 16, rect.bottom};
         ClientToScreen(m_list.Handle(), &at);
     }
-    HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING, IDM_MONITOR_REBOOT, L"リブート...\tCtrl+R");
-    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, Handle(), nullptr);
-    DestroyMenu(menu);
+    dlg::ScopedMenu menu(CreatePopupMenu());
+    AppendMenuW(menu.get(), MF_STRING, IDM_MONITOR_REBOOT, L"リブート...\tCtrl+R");
+    TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, Handle(), nullptr);
     return 0;
 }
 

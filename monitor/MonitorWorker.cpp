@@ -18,19 +18,14 @@ struct CMonitorWorker::Shared {
     MonitorConnection connection;
     std::atomic<int> intervalSeconds;
     std::atomic<bool> stop{false};
-    HANDLE wake = nullptr;
+    dlg::ScopedHandle wake;
     std::mutex mutex;
     std::vector<int> restarts;
 
     Shared(const SdkApi& a, HWND t, const MonitorConnection& c, int interval)
-        : api(a), target(t), connection(c), intervalSeconds(interval)
+        : api(a), target(t), connection(c), intervalSeconds(interval),
+          wake(CreateEventW(nullptr, FALSE, FALSE, nullptr))
     {
-        wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    }
-    ~Shared()
-    {
-        if (wake)
-            CloseHandle(wake);
     }
 
     template <typename Report> void Post(UINT message, Report* report)
@@ -62,24 +57,22 @@ CMonitorWorker::CMonitorWorker(const SdkApi& api, HWND target, const MonitorConn
 CMonitorWorker::~CMonitorWorker()
 {
     Stop();
-    if (m_thread)
-        CloseHandle(m_thread);
 }
 
 bool CMonitorWorker::Start()
 {
     // The thread holds its own reference: it may outlive this object.
     auto* reference = new std::shared_ptr<Shared>(m_shared);
-    m_thread = CreateThread(nullptr, 0, &CMonitorWorker::ThreadProc, reference, 0, nullptr);
+    m_thread.reset(CreateThread(nullptr, 0, &CMonitorWorker::ThreadProc, reference, 0, nullptr));
     if (!m_thread)
         delete reference;
-    return m_thread != nullptr;
+    return static_cast<bool>(m_thread);
 }
 
 void CMonitorWorker::SetInterval(int seconds)
 {
     m_shared->intervalSeconds = seconds;
-    SetEvent(m_shared->wake);
+    SetEvent(m_shared->wake.get());
 }
 
 void CMonitorWorker::RequestRestart(int port)
@@ -88,18 +81,18 @@ void CMonitorWorker::RequestRestart(int port)
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         m_shared->restarts.push_back(port);
     }
-    SetEvent(m_shared->wake);
+    SetEvent(m_shared->wake.get());
 }
 
 void CMonitorWorker::Stop()
 {
     m_shared->stop = true;
-    SetEvent(m_shared->wake);
+    SetEvent(m_shared->wake.get());
 }
 
 bool CMonitorWorker::Wait(DWORD ms) const
 {
-    return !m_thread || WaitForSingleObject(m_thread, ms) == WAIT_OBJECT_0;
+    return !m_thread || WaitForSingleObject(m_thread.get(), ms) == WAIT_OBJECT_0;
 }
 
 DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
@@ -194,7 +187,7 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
         if (watchPort && nextWatch < due)
             due = nextWatch;
         DWORD wait = due > now ? static_cast<DWORD>(due - now) : 0;
-        WaitForSingleObject(shared.wake, wait);
+        WaitForSingleObject(shared.wake.get(), wait);
     }
     return 0;
 }

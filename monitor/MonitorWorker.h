@@ -14,6 +14,7 @@
 
 #include "MonitorHistory.h"
 #include "PortStatus.h"
+#include "ScopedHandle.h"
 #include "SdkLibrary.h"
 
 // The values taken from the main dialog at opening. The password is wiped
@@ -79,5 +80,5 @@ private:
     static DWORD WINAPI ThreadProc(void* parameter);
 
     std::shared_ptr<Shared> m_shared;
-    HANDLE m_thread = nullptr;
+    dlg::ScopedHandle m_thread;
 };

@@ -28,16 +28,10 @@ CSampleSpool::CSampleSpool()
         return;
     // Nobody else may open it, and it goes when the handle closes, also
     // when the process ends without closing the monitor.
-    m_file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (m_file == INVALID_HANDLE_VALUE)
+    m_file.reset(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!m_file)
         DeleteFileW(path);
-}
-
-CSampleSpool::~CSampleSpool()
-{
-    if (Ready())
-        CloseHandle(m_file);
 }
 
 void CSampleSpool::Append(const std::string& line)
@@ -45,9 +39,8 @@ void CSampleSpool::Append(const std::string& line)
     if (!Ready())
         return;
     LARGE_INTEGER end{};
-    if (!SetFilePointerEx(m_file, end, nullptr, FILE_END) || !WriteAll(m_file, line.data(), line.size())) {
-        CloseHandle(m_file);
-        m_file = INVALID_HANDLE_VALUE;
+    if (!SetFilePointerEx(m_file.get(), end, nullptr, FILE_END) || !WriteAll(m_file.get(), line.data(), line.size())) {
+        m_file.reset();
         return;
     }
     ++m_lines;
@@ -55,21 +48,23 @@ void CSampleSpool::Append(const std::string& line)
 
 bool CSampleSpool::SaveAs(const wchar_t* path, const std::string& leading)
 {
-    HANDLE out = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE)
+    dlg::ScopedFileHandle out(
+        CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out)
         return false;
-    bool ok = WriteAll(out, leading.data(), leading.size());
+    bool ok = WriteAll(out.get(), leading.data(), leading.size());
     LARGE_INTEGER start{};
-    ok = ok && (!Ready() || SetFilePointerEx(m_file, start, nullptr, FILE_BEGIN));
+    ok = ok && (!Ready() || SetFilePointerEx(m_file.get(), start, nullptr, FILE_BEGIN));
     std::vector<char> buffer(64 * 1024);
     while (ok && Ready()) {
         DWORD got = 0;
-        ok = ReadFile(m_file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) != FALSE;
+        ok = ReadFile(m_file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) != FALSE;
         if (!ok || got == 0)
             break;
-        ok = WriteAll(out, buffer.data(), got);
+        ok = WriteAll(out.get(), buffer.data(), got);
     }
-    ok = CloseHandle(out) && ok;
+    // Closed before the delete below, and checked: the last writes may fail here.
+    ok = out.close() && ok;
     if (!ok)
         DeleteFileW(path);
     return ok;

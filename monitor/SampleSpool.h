@@ -8,16 +8,17 @@
 #include <cstdint>
 #include <string>
 
+#include "ScopedHandle.h"
+
 class CSampleSpool {
 public:
     // Makes the file in the temporary folder; without it Ready() is false
     // and Append does nothing.
     CSampleSpool();
-    ~CSampleSpool();
     CSampleSpool(const CSampleSpool&) = delete;
     CSampleSpool& operator=(const CSampleSpool&) = delete;
 
-    bool Ready() const { return m_file != INVALID_HANDLE_VALUE; }
+    bool Ready() const { return static_cast<bool>(m_file); }
     // Adds one CSV line; a line that cannot be written makes the spool not
     // ready, so that a save never passes off a gap as the whole run.
     void Append(const std::string& line);
@@ -28,6 +29,6 @@ public:
     bool SaveAs(const wchar_t* path, const std::string& leading);
 
 private:
-    HANDLE m_file = INVALID_HANDLE_VALUE;
+    dlg::ScopedFileHandle m_file;
     uint64_t m_lines = 0;
 };

@@ -68,18 +68,9 @@ void CSdkLibrary::SetFolderForTesting(const wchar_t* folder)
     g_testFolder = folder;
 }
 
-CSdkLibrary::~CSdkLibrary()
-{
-    if (m_module)
-        FreeLibrary(m_module);
-}
-
 void CSdkLibrary::UseStandIns(DWORD windowsError)
 {
-    if (m_module) {
-        FreeLibrary(m_module);
-        m_module = nullptr;
-    }
+    m_module.reset();
     g_loadError = windowsError;
     m_api =
         SdkApi{StandInInit, StandInCleanup, StandInLogin, StandInStdXmlConfig, StandInGetLastError, StandInGetErrorMsg};
@@ -105,7 +96,7 @@ bool CSdkLibrary::Load()
 
     // A full path only: never the current directory or the search path. The
     // altered search path lets the library find its own DLLs beside it.
-    m_module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    m_module.reset(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!m_module) {
         DWORD error = GetLastError();
         UseStandIns(error);
@@ -117,17 +108,17 @@ bool CSdkLibrary::Load()
     }
 
     const wchar_t* missing = nullptr;
-    if (!Resolve(m_module, "NET_DVR_Init", m_api.Init))
+    if (!Resolve(m_module.get(), "NET_DVR_Init", m_api.Init))
         missing = L"NET_DVR_Init";
-    else if (!Resolve(m_module, "NET_DVR_Cleanup", m_api.Cleanup))
+    else if (!Resolve(m_module.get(), "NET_DVR_Cleanup", m_api.Cleanup))
         missing = L"NET_DVR_Cleanup";
-    else if (!Resolve(m_module, "NET_DVR_Login_V40", m_api.Login))
+    else if (!Resolve(m_module.get(), "NET_DVR_Login_V40", m_api.Login))
         missing = L"NET_DVR_Login_V40";
-    else if (!Resolve(m_module, "NET_DVR_STDXMLConfig", m_api.StdXmlConfig))
+    else if (!Resolve(m_module.get(), "NET_DVR_STDXMLConfig", m_api.StdXmlConfig))
         missing = L"NET_DVR_STDXMLConfig";
-    else if (!Resolve(m_module, "NET_DVR_GetLastError", m_api.GetLastError))
+    else if (!Resolve(m_module.get(), "NET_DVR_GetLastError", m_api.GetLastError))
         missing = L"NET_DVR_GetLastError";
-    else if (!Resolve(m_module, "NET_DVR_GetErrorMsg", m_api.GetErrorMsg))
+    else if (!Resolve(m_module.get(), "NET_DVR_GetErrorMsg", m_api.GetErrorMsg))
         missing = L"NET_DVR_GetErrorMsg";
     m_failureText[0] = L'\0';
     if (!missing)

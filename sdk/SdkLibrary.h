@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "HCNetSDK.h"
+#include "ScopedHandle.h"
 
 struct SdkApi {
     PFN_NET_DVR_Init Init;
@@ -21,7 +22,6 @@ public:
     static constexpr const wchar_t* kFileName = L"HCNetSDK.dll";
 
     CSdkLibrary() = default;
-    ~CSdkLibrary();
     CSdkLibrary(const CSdkLibrary&) = delete;
     CSdkLibrary& operator=(const CSdkLibrary&) = delete;
 
@@ -37,7 +37,7 @@ public:
 private:
     void UseStandIns(DWORD windowsError);
 
-    HMODULE m_module = nullptr;
+    dlg::ScopedModule m_module;
     SdkApi m_api{};
     wchar_t m_failureText[1024] = {};
 };

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "ScopedHandle.h"
+
 namespace settings {
 
 namespace {
@@ -96,9 +98,8 @@ bool ProtectPassword(const wchar_t* password, DWORD maxUnits, wchar_t* out, DWOR
     if (!CryptProtectData(&clear, kBlobDescription, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &sealed)) {
         return false;
     }
-    const bool encoded = EncodeProtectedText(sealed.pbData, sealed.cbData, out, outSize) != 0;
-    LocalFree(sealed.pbData);
-    return encoded;
+    const dlg::ScopedLocalMemory sealedMemory(sealed.pbData);
+    return EncodeProtectedText(sealed.pbData, sealed.cbData, out, outSize) != 0;
 }
 
 bool UnprotectPassword(const wchar_t* text, wchar_t* out, DWORD outSize)
@@ -119,6 +120,8 @@ bool UnprotectPassword(const wchar_t* text, wchar_t* out, DWORD outSize)
     if (!CryptUnprotectData(&sealed, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &clear)) {
         return false;
     }
+    // Freed on return, after the wipe below.
+    const dlg::ScopedLocalMemory clearMemory(clear.pbData);
 
     // The password was protected as whole UTF-16 units; anything else is not ours.
     bool ok = clear.pbData != nullptr && clear.cbData % sizeof(wchar_t) == 0;
@@ -129,10 +132,8 @@ bool UnprotectPassword(const wchar_t* text, wchar_t* out, DWORD outSize)
         std::memcpy(out, clear.pbData, units * sizeof(wchar_t));
         out[units] = L'\0';
     }
-    if (clear.pbData != nullptr) {
+    if (clear.pbData != nullptr)
         SecureZeroMemory(clear.pbData, clear.cbData);
-        LocalFree(clear.pbData);
-    }
     return ok;
 }
 
