@@ -20,6 +20,8 @@
 
 #include "ChildProcess.h"
 #include "ToolWindow.h"
+#include "CodePage932.h"
+#include "Utf8.h"
 
 namespace e2e {
 
@@ -77,27 +79,21 @@ const char* const kElements[driver::kStatusRows] = {
 // The values that do not move with the simulated traffic; rows 1 to 7 and 21.
 constexpr int kSteadyRows[] = {0, 1, 2, 3, 4, 5, 6, 20};
 
-inline std::wstring Widen(const std::string& utf8)
+inline std::wstring Widen(const std::string& text)
 {
-    if (utf8.empty())
-        return std::wstring();
-    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(units > 0 ? units : 0), L'\0');
-    if (units > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
-    return wide;
+    return utf8::ToWide(text);
 }
 
-inline std::string Narrow(const std::wstring& wide, UINT codePage = CP_UTF8)
+inline std::string Narrow(const std::wstring& wide)
 {
-    if (wide.empty())
-        return std::string();
-    int bytes =
-        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0)
-        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], bytes, nullptr, nullptr);
-    return text;
+    return utf8::FromWide(wide);
+}
+
+// The bytes of `wide` in the Japanese code page, as the tools hand text to the library.
+inline std::string InCodePage932(const std::wstring& wide)
+{
+    char bytes[1024];
+    return cp932::FromWide(wide.c_str(), bytes, sizeof(bytes)) ? std::string(bytes) : std::string();
 }
 
 inline const std::wstring& SimulatorPassword()

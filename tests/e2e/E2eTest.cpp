@@ -258,9 +258,10 @@ TEST_F(E2eTest, SavedSettingsAreShownAtTheNextStart)
     EXPECT_NE(ini.find("IP_Address=127.0.0.41"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Login_ID=admin"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Login_Passwd=DPAPI:"), std::string::npos) << ini;
-    for (UINT codePage : {UINT{CP_UTF8}, UINT{932}}) {
-        EXPECT_EQ(ini.find(Narrow(SimulatorPassword(), codePage)), std::string::npos)
-            << "the password is in the settings file in code page " << codePage;
+    for (const std::string& form : {Narrow(SimulatorPassword()), InCodePage932(SimulatorPassword())}) {
+        ASSERT_FALSE(form.empty());
+        EXPECT_EQ(ini.find(form), std::string::npos)
+            << "the password is in the settings file as UTF-8 or code page 932";
     }
     EXPECT_EQ(ini.find("e2e41"), std::string::npos) << "a part of the password is in the settings file";
 

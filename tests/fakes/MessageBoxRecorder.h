@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MessageBox.h"
+#include "Utf8.h"
 
 struct RecordedBox {
     HWND owner;
@@ -31,15 +32,8 @@ struct ExpectedBox {
 
 inline void PrintTo(const ExpectedBox& box, std::ostream* os)
 {
-    auto utf8 = [](const std::wstring& text) {
-        std::string out(text.size() * 3 + 1, '\0');
-        int n =
-            WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], static_cast<int>(out.size()), nullptr, nullptr);
-        out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-        return out;
-    };
-    *os << "{\"" << utf8(box.text) << "\", \"" << utf8(box.title) << "\", type 0x" << std::hex << box.type << std::dec
-        << "}";
+    *os << "{\"" << utf8::FromWide(box.text) << "\", \"" << utf8::FromWide(box.title) << "\", type 0x" << std::hex
+        << box.type << std::dec << "}";
 }
 
 class MessageBoxRecorder {

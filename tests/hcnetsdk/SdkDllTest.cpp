@@ -3,6 +3,7 @@
 // through its six exports against switch simulators on loopback addresses.
 // simulators.sh starts them; their addresses are listed there.
 #include "HCNetSDK.h"
+#include "Utf8.h"
 
 #include <windows.h>
 
@@ -135,9 +136,7 @@ std::string ToCp932(const std::wstring& w)
 
 std::wstring FromUtf8(const char* s)
 {
-    wchar_t buf[256] = {};
-    MultiByteToWideChar(CP_UTF8, 0, s, -1, buf, 255);
-    return buf;
+    return utf8::ToWide(s);
 }
 
 // The simulators' password (not plain ASCII, so that the code page 932 to
