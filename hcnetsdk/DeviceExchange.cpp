@@ -9,8 +9,10 @@
 namespace hcnetsdk {
 
 uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, DigestState& state,
-                               const ExchangeRequest& rq, Clock::time_point deadline, HttpResponse& response)
+                               const ExchangeRequest& rq, Clock::time_point deadline, HttpResponse& response,
+                               std::string& offered)
 {
+    offered.clear();
     // A stored challenge is tried first; a 401 to it asks for a fresh one.
     // A fresh challenge is retried once more only when the switch says its
     // nonce went stale. So at most three requests go out.
@@ -48,13 +50,21 @@ uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, Di
             return kErrNone;
 
         std::vector<DigestChallenge> challenges;
+        std::string unusable;
         for (const std::string& header : response.challenges)
-            ParseDigestChallenges(header, challenges);
+            ParseDigestChallenges(header, challenges, &unusable);
         const DigestChallenge* chosen = ChooseDigestChallenge(challenges);
         if (!chosen) {
-            // Nothing this library can answer: the 401 stands.
             state.hasChallenge = false;
             state.changed = true;
+            // Without credentials sent, the 401 says nothing about them: the
+            // switch wants an authentication this library cannot give.
+            if (authorization.empty()) {
+                offered = unusable;
+                return kErrAuthUnsupported;
+            }
+            // A digest answer was refused and nothing else can be tried: the
+            // 401 stands.
             return kErrNone;
         }
         bool retry;

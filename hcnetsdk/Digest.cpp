@@ -68,6 +68,39 @@ bool IsPrintableAscii(std::string_view s)
     return true;
 }
 
+// A value the switch sent that may be echoed in the Authorization header:
+// no control character (they could end the header line early), but bytes
+// 0x80-0xFF are allowed, as HTTP's quoted-string allows them (obs-text), and
+// are kept and hashed exactly as sent.
+bool HasNoControl(std::string_view s)
+{
+    for (char c : s) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// Appends `name` to the list of what could not be answered, as printable
+// ASCII only, and only while the whole list stays within kMaxOfferedText.
+void AppendOffered(std::string& list, std::string_view name)
+{
+    std::string clean;
+    for (char c : name.substr(0, kMaxOfferedText)) {
+        if (c >= 0x20 && c <= 0x7E)
+            clean.push_back(c);
+    }
+    if (clean.empty())
+        return;
+    const size_t sep = list.empty() ? 0 : 2;
+    if (list.size() + sep + clean.size() > kMaxOfferedText)
+        return;
+    if (sep)
+        list += ", ";
+    list += clean;
+}
+
 // A cursor over one header value. Every read is bounded by the value's size.
 class Cursor {
 public:
@@ -149,11 +182,13 @@ private:
 
 // The parameters of one challenge as they are read.
 struct ChallengeBuilder {
+    std::string_view scheme;
     bool isDigest = false;
     bool unusable = false;
     size_t count = 0;
     std::vector<std::string> seen;  // parameter names, lower case
     bool hasRealm = false, hasNonce = false, hasQopAuth = false;
+    std::string unknownAlgorithm;
     DigestChallenge c;
 
     void Add(std::string_view name, const std::string& value)
@@ -179,17 +214,17 @@ struct ChallengeBuilder {
         if (lower == "realm") {
             hasRealm = true;
             c.realm = value;
-            if (!IsPrintableAscii(value))
+            if (!HasNoControl(value))
                 unusable = true;
         } else if (lower == "nonce") {
             hasNonce = !value.empty();
             c.nonce = value;
-            if (!IsPrintableAscii(value))
+            if (!HasNoControl(value))
                 unusable = true;
         } else if (lower == "opaque") {
             c.hasOpaque = true;
             c.opaque = value;
-            if (!IsPrintableAscii(value))
+            if (!HasNoControl(value))
                 unusable = true;
         } else if (lower == "algorithm") {
             if (EqualsNoCase(value, "MD5"))
@@ -200,8 +235,10 @@ struct ChallengeBuilder {
                 c.algorithm = DigestAlgorithm::Sha256;
             else if (EqualsNoCase(value, "SHA-256-sess"))
                 c.algorithm = DigestAlgorithm::Sha256Sess;
-            else
+            else {
                 unusable = true;
+                unknownAlgorithm = value;
+            }
         } else if (lower == "qop") {
             std::string_view list(value);
             while (!list.empty()) {
@@ -224,10 +261,14 @@ struct ChallengeBuilder {
         }
     }
 
-    void Finish(std::vector<DigestChallenge>& out)
+    void Finish(std::vector<DigestChallenge>& out, std::string* offered)
     {
-        if (isDigest && !unusable && hasRealm && hasNonce && hasQopAuth)
+        if (isDigest && !unusable && hasRealm && hasNonce && hasQopAuth) {
             out.push_back(c);
+        } else if (offered) {
+            AppendOffered(*offered, unknownAlgorithm.empty() ? std::string(scheme)
+                                                             : std::string(scheme) + " " + unknownAlgorithm);
+        }
     }
 };
 
@@ -343,7 +384,7 @@ void WipeString(std::string& s)
     s.clear();
 }
 
-void ParseDigestChallenges(std::string_view header, std::vector<DigestChallenge>& out)
+void ParseDigestChallenges(std::string_view header, std::vector<DigestChallenge>& out, std::string* offered)
 {
     if (header.size() > kMaxChallengeHeader)
         return;
@@ -357,6 +398,7 @@ void ParseDigestChallenges(std::string_view header, std::vector<DigestChallenge>
         if (scheme.empty())
             return;
         ChallengeBuilder b;
+        b.scheme = scheme;
         b.isDigest = EqualsNoCase(scheme, "Digest");
         bool spaced = cur.SkipSpace();
         if (!cur.AtEnd() && cur.Peek() != ',') {
@@ -364,7 +406,7 @@ void ParseDigestChallenges(std::string_view header, std::vector<DigestChallenge>
                 return;
             if (cur.Token68()) {
                 b.unusable = true;  // no parameters to answer
-                b.Finish(out);
+                b.Finish(out, offered);
                 continue;
             }
             for (;;) {
@@ -404,7 +446,7 @@ void ParseDigestChallenges(std::string_view header, std::vector<DigestChallenge>
                     break;
             }
         }
-        b.Finish(out);
+        b.Finish(out, offered);
     }
 }
 

@@ -28,13 +28,19 @@ struct DigestChallenge {
 constexpr size_t kMaxChallengeHeader = 8192;  // one header value, bytes
 constexpr size_t kMaxParamValue = 512;        // one parameter value, bytes
 constexpr size_t kMaxParams = 32;             // parameters in one challenge
+constexpr size_t kMaxOfferedText = 48;        // the list of unusable challenges, bytes
 
 // Reads one WWW-Authenticate header value, which may hold several challenges,
 // and appends every usable Digest challenge to `out`: qop offering "auth", a
 // known algorithm, realm and nonce present, no duplicated parameter, values
-// printable ASCII within kMaxParamValue. Other schemes are skipped. Parsing
-// stops at the first syntax error, keeping the challenges read before it.
-void ParseDigestChallenges(std::string_view header, std::vector<DigestChallenge>& out);
+// within kMaxParamValue and free of control characters (bytes 0x80-0xFF are
+// kept as sent). Other schemes are skipped. Parsing stops at the first syntax
+// error, keeping the challenges read before it.
+// When `offered` is given, every challenge that cannot be answered adds its
+// name to it: the scheme ("Basic"), or for Digest with an unknown algorithm
+// "Digest" and the algorithm ("Digest SHA-512-256"); separated by ", ",
+// printable ASCII only, whole names while the list fits kMaxOfferedText.
+void ParseDigestChallenges(std::string_view header, std::vector<DigestChallenge>& out, std::string* offered = nullptr);
 
 // The challenge to answer: SHA-256 before MD5, otherwise the first one.
 // Null when the list is empty.

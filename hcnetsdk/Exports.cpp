@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <shared_mutex>
@@ -171,11 +172,12 @@ int32_t Login(void* loginRecord, void* deviceRecord)
     rq.target = kUserCheckPath;
     rq.answerLimit = kUserCheckAnswerLimit;
     HttpResponse response;
-    uint32_t code = AuthenticatedExchange(lib.http, target, state, rq, deadline, response);
+    std::string offered;
+    uint32_t code = AuthenticatedExchange(lib.http, target, state, rq, deadline, response, offered);
     if (code == kErrNone)
         code = StatusCode(response.status);
     if (code != kErrNone)
-        return Fail(code, -1);
+        return Fail(code, -1, offered);
 
     const int32_t id = lib.logins.Add(target, state);
     std::memset(deviceRecord, 0, sizeof(SdkDeviceRecord));
@@ -210,10 +212,11 @@ int Exchange(int32_t loginId, void* input, void* output)
     rq.body = body;
     rq.answerLimit = out.answerCapacity;
     HttpResponse response;
-    uint32_t code = AuthenticatedExchange(lib.http, target, state, rq, deadline, response);
+    std::string offered;
+    uint32_t code = AuthenticatedExchange(lib.http, target, state, rq, deadline, response, offered);
     lib.logins.Store(loginId, state);
     if (code != kErrNone)
-        return Fail(code, 0);
+        return Fail(code, 0, offered);
 
     // The body goes to the caller whatever the status; a terminating zero
     // follows it when there is room.
@@ -236,10 +239,16 @@ char* ErrorMsg(int32_t* errorCode)
     constexpr size_t kSize = 256;
     thread_local char text[kSize];
     const uint32_t code = errorCode ? static_cast<uint32_t>(*errorCode) : LastFailure();
-    const int n = WideCharToMultiByte(kCodePage, 0, ErrorMessage(code), -1, text, kSize, nullptr, nullptr);
+    // The message carries the failure's detail when asked about the calling
+    // thread's last failure (the tool asks right after the failed call).
+    const int n = WideCharToMultiByte(kCodePage, 0, FailureMessage(code), -1, text, kSize, nullptr, nullptr);
     if (n <= 0) {
         // No code page 932 on this system: the English meaning, in ASCII.
-        std::strncpy(text, ErrorMeaning(code), kSize - 1);
+        const char* detail = FailureDetail(code);
+        if (detail[0])
+            std::snprintf(text, kSize, "%s (%s)", ErrorMeaning(code), detail);
+        else
+            std::snprintf(text, kSize, "%s", ErrorMeaning(code));
     }
     text[kSize - 1] = '\0';
     return text;

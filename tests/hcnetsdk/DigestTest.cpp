@@ -219,6 +219,13 @@ const ParseCase kParseCases[] = {
     {"UnknownAlgorithmSkipped",
      "Digest realm=\"r\", nonce=\"a\", qop=auth, algorithm=SHA-512-256, Digest realm=\"r\", nonce=\"b\", qop=auth", 1,
      DigestAlgorithm::Md5, "r", "b", nullptr, false},
+    // Bytes 0x80-0xFF (HTTP's obs-text) are kept exactly as sent.
+    {"Utf8RealmKeptAsSent", "Digest realm=\"PoE-HUB \xE3\x82\xB9\", nonce=\"n\", qop=auth", 1, DigestAlgorithm::Md5,
+     "PoE-HUB \xE3\x82\xB9", "n", nullptr, false},
+    {"EightBitInOpaqueKept", "Digest realm=\"r\", nonce=\"n\", opaque=\"\x82\xa0\", qop=auth", 1, DigestAlgorithm::Md5,
+     "r", "n", "\x82\xa0", false},
+    {"EightBitInNonceKept", "Digest realm=\"r\", nonce=\"\xFFn\x80\", qop=auth", 1, DigestAlgorithm::Md5, "r",
+     "\xFFn\x80", nullptr, false},
     {"GarbageAfterChallengeKeepsIt", "Digest realm=\"r\", nonce=\"n\", qop=auth, =junk", 1, DigestAlgorithm::Md5, "r",
      "n", nullptr, false},
 
@@ -264,8 +271,17 @@ const ParseCase kParseCases[] = {
     {"UnterminatedQuote", "Digest realm=\"r, nonce=\"n\", qop=auth", 0, {}, nullptr, nullptr, nullptr, false},
     {"MissingComma", "Digest realm=\"r\" nonce=\"n\" qop=auth", 0, {}, nullptr, nullptr, nullptr, false},
     {"ControlCharInNonce", "Digest realm=\"r\", nonce=\"a\rb\", qop=auth", 0, {}, nullptr, nullptr, nullptr, false},
-    {"EightBitInOpaque",
-     "Digest realm=\"r\", nonce=\"n\", opaque=\"\x82\xa0\", qop=auth",
+    {"ControlCharInRealm",
+     "Digest realm=\"a\x01\xE3\x82\xB9\", nonce=\"n\", qop=auth",
+     0,
+     {},
+     nullptr,
+     nullptr,
+     nullptr,
+     false},
+    {"TabInRealm", "Digest realm=\"a\tb\", nonce=\"n\", qop=auth", 0, {}, nullptr, nullptr, nullptr, false},
+    {"DeleteInOpaque",
+     "Digest realm=\"r\", nonce=\"n\", opaque=\"a\x7F\", qop=auth",
      0,
      {},
      nullptr,
@@ -277,6 +293,52 @@ const ParseCase kParseCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Headers, DigestParseTest, testing::ValuesIn(kParseCases),
                          [](const testing::TestParamInfo<ParseCase>& i) { return std::string(i.param.name); });
+
+// What a header offered that cannot be answered, as the library names it to
+// the operator.
+struct OfferedCase {
+    const char* name;
+    std::string header;
+    const char* offered;
+};
+
+class DigestOfferedTest : public testing::TestWithParam<OfferedCase> {};
+
+TEST_P(DigestOfferedTest, NamesWhatCannotBeAnswered)
+{
+    const OfferedCase& c = GetParam();
+    std::vector<DigestChallenge> found;
+    std::string offered;
+    ParseDigestChallenges(c.header, found, &offered);
+    EXPECT_EQ(offered, c.offered);
+    EXPECT_LE(offered.size(), kMaxOfferedText);
+}
+
+const std::string kLongAlgorithm(200, 'x');
+
+const OfferedCase kOfferedCases[] = {
+    {"BasicOnly", "Basic realm=\"r\", charset=\"UTF-8\"", "Basic"},
+    {"UnknownAlgorithm", "Digest realm=\"r\", nonce=\"n\", qop=auth, algorithm=SHA-512-256", "Digest SHA-512-256"},
+    {"QuotedUnknownAlgorithm", "Digest realm=\"r\", nonce=\"n\", qop=auth, algorithm=\"SHA-512-256-sess\"",
+     "Digest SHA-512-256-sess"},
+    {"BasicAndUnknownDigest", "Basic realm=\"r\", Digest realm=\"r\", nonce=\"n\", qop=auth, algorithm=SHA-512-256",
+     "Basic, Digest SHA-512-256"},
+    {"Token68Scheme", "Negotiate YII+abc/d==", "Negotiate"},
+    {"DigestWithoutAuthQop", "Digest realm=\"r\", nonce=\"n\", qop=auth-int", "Digest"},
+    {"UsableChallengeNotNamed", "Digest realm=\"r\", nonce=\"n\", qop=auth, Basic realm=\"b\"", "Basic"},
+    {"OnlyPrintableAsciiOfTheName", "Digest realm=\"r\", nonce=\"n\", qop=auth, algorithm=\"SHA\xE3\x82\xB9-\x01X\"",
+     "Digest SHA-X"},
+    {"LongNameCutAtTheBound",
+     "Digest realm=\"r\", nonce=\"n\", qop=auth, algorithm=" + kLongAlgorithm + ", Basic realm=\"b\"",
+     "Digest xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+    {"NamesPastTheBoundLeftOut",
+     "Basic realm=\"b\", Negotiate YII, Bearer realm=\"c\", Mutual realm=\"d\", Hoba realm=\"e\", Other x=y, Last x=y",
+     "Basic, Negotiate, Bearer, Mutual, Hoba, Other"},
+    {"NothingOffered", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Headers, DigestOfferedTest, testing::ValuesIn(kOfferedCases),
+                         [](const testing::TestParamInfo<OfferedCase>& i) { return std::string(i.param.name); });
 
 TEST(DigestParseTest, TooManyParametersMakeTheChallengeUnusable)
 {

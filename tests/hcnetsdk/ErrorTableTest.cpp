@@ -16,7 +16,7 @@ namespace {
 TEST(ErrorTableTest, EveryCodeHasADistinctJapaneseMessage)
 {
     std::set<std::wstring> seen;
-    for (uint32_t code = kErrNone; code <= kErrInternal; ++code) {
+    for (uint32_t code = kErrNone; code <= kErrAuthUnsupported; ++code) {
         const std::wstring message = ErrorMessage(code);
         EXPECT_FALSE(message.empty()) << code;
         EXPECT_TRUE(seen.insert(message).second) << "message repeated for code " << code;
@@ -27,8 +27,47 @@ TEST(ErrorTableTest, EveryCodeHasADistinctJapaneseMessage)
         EXPECT_GT(n, 1) << code;
         EXPECT_FALSE(lossy) << code;
     }
-    EXPECT_EQ(seen.count(ErrorMessage(kErrInternal + 1)), 0u) << "unknown codes get their own text";
+    EXPECT_EQ(seen.count(ErrorMessage(kErrAuthUnsupported + 1)), 0u) << "unknown codes get their own text";
 }
+
+// A failure's detail appears in the message of that failure only, cleaned
+// and bounded whatever the switch sent.
+struct DetailCase {
+    const char* name;
+    uint32_t code;
+    std::string detail;  // recorded with the failure
+    uint32_t asked;      // the code whose message is asked for
+    std::wstring message;
+    std::string english;  // FailureDetail(asked)
+};
+
+class FailureDetailTest : public testing::TestWithParam<DetailCase> {};
+
+TEST_P(FailureDetailTest, ShowsInItsOwnMessage)
+{
+    const DetailCase& c = GetParam();
+    SetLastFailure(kErrAuthUnsupported, "Earlier");  // replaced by the next failure
+    SetLastFailure(c.code, c.detail);
+    EXPECT_EQ(LastFailure(), c.code);
+    EXPECT_EQ(FailureMessage(c.asked), c.message);
+    EXPECT_EQ(FailureDetail(c.asked), c.english);
+}
+
+const DetailCase kDetailCases[] = {
+    {"Basic", kErrAuthUnsupported, "Basic", kErrAuthUnsupported,
+     L"スイッチが対応していない認証方式を求めています（Basic）。", "Basic"},
+    {"NoDetail", kErrAuthUnsupported, "", kErrAuthUnsupported, L"スイッチが対応していない認証方式を求めています。", ""},
+    {"OtherCodeAsked", kErrAuthUnsupported, "Basic", kErrWrongLogin, L"ユーザー名またはパスワードが違います。", ""},
+    {"AnyCodeCarriesIt", kErrDeviceRefused, "x", kErrDeviceRefused, L"スイッチが要求を拒否しました（x）。", "x"},
+    {"OnlyPrintableAscii", kErrAuthUnsupported, "Ba\x01s\xE3\x82\xB9ic\r\n", kErrAuthUnsupported,
+     L"スイッチが対応していない認証方式を求めています（Basic）。", "Basic"},
+    {"Bounded", kErrAuthUnsupported, std::string(kMaxFailureDetail + 20, 'x'), kErrAuthUnsupported,
+     L"スイッチが対応していない認証方式を求めています（" + std::wstring(kMaxFailureDetail, L'x') + L"）。",
+     std::string(kMaxFailureDetail, 'x')},
+};
+
+INSTANTIATE_TEST_SUITE_P(Details, FailureDetailTest, testing::ValuesIn(kDetailCases),
+                         [](const testing::TestParamInfo<DetailCase>& i) { return std::string(i.param.name); });
 
 TEST(ErrorTableTest, LastFailureIsPerThread)
 {

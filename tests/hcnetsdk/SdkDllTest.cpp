@@ -33,6 +33,7 @@ enum : uint32_t {
     kMalformed = 8,
     kBadParameter = 9,
     kInternal = 10,
+    kAuthUnsupported = 11,
 };
 
 constexpr uint16_t kPort = 8000;
@@ -48,7 +49,10 @@ constexpr const char* kDuplicates = "127.0.0.37";
 constexpr const char* kRefuseLogin = "127.0.0.38";
 constexpr const char* kNobody = "127.0.0.39";  // nothing listens here
 // hostile_switch.py: logins on kHostilePort; kHostilePort + 1 trickles the
-// login's challenge, kHostilePort + 2 sends it endless headers.
+// login's challenge, kHostilePort + 2 sends it endless headers,
+// kHostilePort + 3 asks for Basic only, kHostilePort + 4 for Digest with
+// SHA-512-256 only; kHostilePort + 5 has a UTF-8 realm and checks every
+// digest answer with the simulators' password.
 constexpr const char* kHostile = "127.0.0.31";
 constexpr uint16_t kHostilePort = 9000;
 // The library's bounds: the whole of one call, and logins kept at a time.
@@ -398,7 +402,8 @@ const MessageCase kMessages[] = {
     {kMalformed, L"応答が不正か、接続が切断されました。"},
     {kBadParameter, L"パラメーターが不正です。"},
     {kInternal, L"内部エラーです（メモリ不足など）。"},
-    {11, L"不明なエラーです。"},
+    {kAuthUnsupported, L"スイッチが対応していない認証方式を求めています。"},
+    {12, L"不明なエラーです。"},
     {0xFFFFFFFFu, L"不明なエラーです。"},
 };
 
@@ -722,14 +727,17 @@ INSTANTIATE_TEST_SUITE_P(Simulator, FaultTest, testing::ValuesIn(kFaultCases),
 
 // Whatever the switch sends, a call ends within the library's deadline with
 // a time-out (3) or an unusable answer (8); a cut-off answer is never a
-// success. The login goes to kHostilePort + portOffset; with a path, the
-// exchange GET /case/<path> follows it there.
+// success. A switch that asks only for an authentication the library cannot
+// give gets 11, naming what it asked for, never 4: no password was tried. The
+// login goes to kHostilePort + portOffset; with a path, the exchange
+// GET /case/<path> follows it there.
 struct HostileCase {
     const char* name;
     uint16_t portOffset;
     const char* path;  // null: the login is the step
     int result;
     uint32_t error;
+    const wchar_t* offered;  // kAuthUnsupported: the name in its message
 };
 
 class HostileTest : public SimulatorTest, public testing::WithParamInterface<HostileCase> {};
@@ -753,29 +761,38 @@ TEST_P(HostileTest, GivesItsCodeWithinTheDeadline)
     if (c.error == kNone) {
         EXPECT_EQ(ex.Text(), "<ok/><b>ok");
     }
+    if (c.error == kAuthUnsupported) {
+        EXPECT_EQ(std::string(sdk.ErrorMsg(nullptr)),
+                  ToCp932(std::wstring(L"スイッチが対応していない認証方式を求めています（") + c.offered + L"）。"));
+    }
 }
 
 const HostileCase kHostileCases[] = {
-    {"ChunkedAnswer", 0, "chunked-ok", 1, kNone},
-    {"LoginTrickled", 1, nullptr, -1, kTimeout},
-    {"LoginEndlessHeaders", 2, nullptr, -1, kMalformed},
-    {"AnswerTrickled", 0, "trickle", 0, kTimeout},
-    {"EndlessHeaders", 0, "endless-headers", 0, kMalformed},
-    {"FortyThousandHeaders", 0, "many-headers", 0, kMalformed},
-    {"EndlessHeaderLine", 0, "long-header-line", 0, kMalformed},
-    {"ClosedInStatusLine", 0, "close-in-status-line", 0, kMalformed},
-    {"ClosedInHeaders", 0, "close-in-headers", 0, kMalformed},
-    {"ChunkedCutInData", 0, "chunked-cut-in-data", 0, kMalformed},
-    {"ChunkedCutAfterData", 0, "chunked-cut-after-data", 0, kMalformed},
-    {"ChunkedCutBeforeLastChunk", 0, "chunked-cut-before-end", 0, kMalformed},
-    {"ChunkLongerThanItsSize", 0, "chunk-overrun", 0, kMalformed},
-    {"ChunkSizeInvalid", 0, "chunk-size-invalid", 0, kMalformed},
-    {"ChunkSizeEnormous", 0, "chunk-size-enormous", 0, kMalformed},
-    {"ChunksEndless", 0, "chunks-endless", 0, kMalformed},
-    {"ContentLengthTwice", 0, "content-length-twice", 0, kMalformed},
-    {"ContentLengthNotReached", 0, "content-length-short", 0, kMalformed},
-    {"StatusNotANumber", 0, "status-abc", 0, kMalformed},
-    {"RedirectRelative", 0, "redirect-relative", 0, kRefused},
+    {"ChunkedAnswer", 0, "chunked-ok", 1, kNone, nullptr},
+    {"LoginTrickled", 1, nullptr, -1, kTimeout, nullptr},
+    {"LoginEndlessHeaders", 2, nullptr, -1, kMalformed, nullptr},
+    {"AnswerTrickled", 0, "trickle", 0, kTimeout, nullptr},
+    {"EndlessHeaders", 0, "endless-headers", 0, kMalformed, nullptr},
+    {"FortyThousandHeaders", 0, "many-headers", 0, kMalformed, nullptr},
+    {"EndlessHeaderLine", 0, "long-header-line", 0, kMalformed, nullptr},
+    {"ClosedInStatusLine", 0, "close-in-status-line", 0, kMalformed, nullptr},
+    {"ClosedInHeaders", 0, "close-in-headers", 0, kMalformed, nullptr},
+    {"ChunkedCutInData", 0, "chunked-cut-in-data", 0, kMalformed, nullptr},
+    {"ChunkedCutAfterData", 0, "chunked-cut-after-data", 0, kMalformed, nullptr},
+    {"ChunkedCutBeforeLastChunk", 0, "chunked-cut-before-end", 0, kMalformed, nullptr},
+    {"ChunkLongerThanItsSize", 0, "chunk-overrun", 0, kMalformed, nullptr},
+    {"ChunkSizeInvalid", 0, "chunk-size-invalid", 0, kMalformed, nullptr},
+    {"ChunkSizeEnormous", 0, "chunk-size-enormous", 0, kMalformed, nullptr},
+    {"ChunksEndless", 0, "chunks-endless", 0, kMalformed, nullptr},
+    {"ContentLengthTwice", 0, "content-length-twice", 0, kMalformed, nullptr},
+    {"ContentLengthNotReached", 0, "content-length-short", 0, kMalformed, nullptr},
+    {"StatusNotANumber", 0, "status-abc", 0, kMalformed, nullptr},
+    {"RedirectRelative", 0, "redirect-relative", 0, kRefused, nullptr},
+    {"LoginBasicOnly", 3, nullptr, -1, kAuthUnsupported, L"Basic"},
+    {"LoginDigestSha512Only", 4, nullptr, -1, kAuthUnsupported, L"Digest SHA-512-256"},
+    // The digest over the realm's UTF-8 bytes as sent is checked by the
+    // switch, at the login and again at the exchange.
+    {"Utf8RealmDigestAccepted", 5, "chunked-ok", 1, kNone, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileTest, testing::ValuesIn(kHostileCases),

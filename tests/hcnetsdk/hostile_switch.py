@@ -1,25 +1,46 @@
 #!/usr/bin/env python3
 """A hostile switch for the HCNetSDK.dll tests: answers the Digest login like a
-switch (it does not check the answer: these tests are about the transport),
-then misbehaves as the request's path asks: GET /case/<name>.
+switch (on BASEPORT it does not check the answer: those tests are about the
+transport), then misbehaves as the request's path asks: GET /case/<name>.
 
-  hostile_switch.py ADDRESS BASEPORT
+  hostile_switch.py ADDRESS BASEPORT <PASSWORD_FILE
 
 BASEPORT serves logins normally. BASEPORT+1 trickles the login's challenge one
-byte a second; BASEPORT+2 sends endless header lines to the login. Prints
+byte a second; BASEPORT+2 sends endless header lines to the login;
+BASEPORT+3 asks for Basic only; BASEPORT+4 for Digest with SHA-512-256 only;
+BASEPORT+5 is a switch whose realm is UTF-8 and which checks every digest
+answer (SHA-256 over the realm's bytes as sent and the password, the first
+line of standard input), answering 401 to a wrong one. Prints
 "listening on ADDRESS:BASEPORT" when ready, then one line per request.
 Loopback only.
 """
+import hashlib
 import ipaddress
+import re
 import socket
 import sys
 import threading
 import time
 
+NONCE = b'0123456789abcdef'
 CHALLENGE = (b'HTTP/1.1 401 Unauthorized\r\n'
              b'WWW-Authenticate: Digest realm="PoE-HUB", qop="auth", algorithm=MD5, '
-             b'nonce="0123456789abcdef"\r\n'
+             b'nonce="' + NONCE + b'"\r\n'
              b'Content-Length: 0\r\n\r\n')
+BASIC_ONLY = (b'HTTP/1.1 401 Unauthorized\r\n'
+              b'WWW-Authenticate: Basic realm="PoE-HUB", charset="UTF-8"\r\n'
+              b'Content-Length: 0\r\n\r\n')
+SHA512_256_ONLY = (b'HTTP/1.1 401 Unauthorized\r\n'
+                   b'WWW-Authenticate: Digest realm="PoE-HUB", qop="auth", algorithm=SHA-512-256, '
+                   b'nonce="' + NONCE + b'"\r\n'
+                   b'Content-Length: 0\r\n\r\n')
+UTF8_REALM = 'PoE-HUB スイッチ'.encode('utf-8')
+UTF8_CHALLENGE = (b'HTTP/1.1 401 Unauthorized\r\n'
+                  b'WWW-Authenticate: Digest realm="' + UTF8_REALM + b'", qop="auth", algorithm=SHA-256, '
+                  b'nonce="' + NONCE + b'"\r\n'
+                  b'Content-Length: 0\r\n\r\n')
+CHECKED_OFFSET = 5  # the port offset that checks digest answers
+PASSWORD = b''  # UTF-8, from standard input
 OK = b'HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n<ok>ok</ok>'
 GIVE_UP = 30  # seconds: no behaviour lasts longer, whatever the client does
 
@@ -28,8 +49,35 @@ def log(text):
     print(text, flush=True)
 
 
+PARAM = re.compile(rb'([A-Za-z0-9_*-]+)\s*=\s*(?:"((?:[^"\\]|\\.)*)"|([^\s,"]+))')
+
+
+def digest_ok(authorization, method, target):
+    """Whether a Digest answer to UTF8_CHALLENGE is right: the realm echoed
+    byte for byte, and the response computed over those bytes."""
+    if not authorization.startswith(b'Digest '):
+        return False
+    params = {}
+    for name, quoted, token in PARAM.findall(authorization[len(b'Digest '):]):
+        params[name.lower()] = re.sub(rb'\\(.)', rb'\1', quoted) if quoted or not token else token
+    need = (b'username', b'realm', b'nonce', b'uri', b'nc', b'cnonce', b'qop', b'response', b'algorithm')
+    if any(n not in params for n in need):
+        return False
+    if (params[b'realm'] != UTF8_REALM or params[b'nonce'] != NONCE or params[b'uri'] != target or
+            params[b'qop'] != b'auth' or params[b'algorithm'] != b'SHA-256'):
+        return False
+
+    def h(data):
+        return hashlib.sha256(data).hexdigest().encode('ascii')
+    ha1 = h(params[b'username'] + b':' + UTF8_REALM + b':' + PASSWORD)
+    ha2 = h(method + b':' + target)
+    expected = h(b':'.join((ha1, NONCE, params[b'nc'], params[b'cnonce'], b'auth', ha2)))
+    return params[b'response'] == expected
+
+
 def read_request(conn, buf):
-    """One request (line, headers, Content-Length body); None at end of stream."""
+    """One request (line, headers, Content-Length body) as (method, target,
+    Authorization value or None); None at end of stream."""
     while b'\r\n\r\n' not in buf[0]:
         data = conn.recv(65536)
         if not data:
@@ -38,13 +86,13 @@ def read_request(conn, buf):
     head, rest = buf[0].split(b'\r\n\r\n', 1)
     lines = head.split(b'\r\n')
     length = 0
-    auth = False
+    auth = None
     for line in lines[1:]:
         name, _, value = line.partition(b':')
         if name.strip().lower() == b'content-length':
             length = int(value.strip())
         if name.strip().lower() == b'authorization':
-            auth = True
+            auth = value.strip()
     while len(rest) < length:
         data = conn.recv(65536)
         if not data:
@@ -52,7 +100,7 @@ def read_request(conn, buf):
         rest += data
     buf[0] = rest[length:]
     parts = lines[0].split(b' ')
-    return parts[1].decode('ascii', 'replace') if len(parts) > 1 else '', auth
+    return parts[0], parts[1] if len(parts) > 1 else b'', auth
 
 
 def forever(conn, piece, pause=0.0):
@@ -106,7 +154,9 @@ CASES = {
 }
 
 LOGIN_CASES = {1: lambda c: trickle(c, CHALLENGE),
-               2: lambda c: c.sendall(b'HTTP/1.1 401 Unauthorized\r\n') or forever(c, b'X-A: b\r\n' * 512)}
+               2: lambda c: c.sendall(b'HTTP/1.1 401 Unauthorized\r\n') or forever(c, b'X-A: b\r\n' * 512),
+               3: lambda c: c.sendall(BASIC_ONLY),
+               4: lambda c: c.sendall(SHA512_256_ONLY)}
 
 
 def serve(conn, peer, offset):
@@ -117,16 +167,22 @@ def serve(conn, peer, offset):
             request = read_request(conn, buf)
             if request is None:
                 return
-            path, auth = request
+            method, target, auth = request
+            path = target.decode('ascii', 'replace')
             if close_next:
                 log(f'{peer} {path} closed unanswered')
                 return
-            if not auth:
+            challenge = UTF8_CHALLENGE if offset == CHECKED_OFFSET else CHALLENGE
+            if auth is None:
                 log(f'{peer} {path} challenge')
                 if offset in LOGIN_CASES:
                     LOGIN_CASES[offset](conn)
                     return
-                conn.sendall(CHALLENGE)
+                conn.sendall(challenge)
+                continue
+            if offset == CHECKED_OFFSET and not digest_ok(auth, method, target):
+                log(f'{peer} {path} digest refused')
+                conn.sendall(challenge)
                 continue
             name = path[len('/case/'):] if path.startswith('/case/') else 'ok'
             log(f'{peer} {path} {name}')
@@ -157,10 +213,14 @@ def listen(address, port, offset):
 
 
 def main():
+    global PASSWORD
     address, base = sys.argv[1], int(sys.argv[2])
     if not ipaddress.ip_address(address).is_loopback:
         sys.exit('hostile_switch: loopback addresses only')
-    for offset in (0, 1, 2):
+    PASSWORD = sys.stdin.buffer.readline().rstrip(b'\r\n')
+    if not PASSWORD:
+        sys.exit('hostile_switch: no password on standard input')
+    for offset in range(CHECKED_OFFSET + 1):
         listen(address, base + offset, offset)
     log(f'listening on {address}:{base}')
     threading.Event().wait()

@@ -7,7 +7,7 @@
 #
 # DIR receives one log per simulator and the file "pids". Loopback only:
 # these tests own 127.0.0.31 to 127.0.0.39; nothing listens on 127.0.0.39.
-# The hostile switch (hostile_switch.py) listens on 127.0.0.31:9000-9002.
+# The hostile switch (hostile_switch.py) listens on 127.0.0.31:9000-9005.
 set -euo pipefail
 
 # name      listen address    options
@@ -40,9 +40,10 @@ hostile_stop() {
 }
 
 hostile_start() {
-  local dir=$1 deadline=$((SECONDS + 15))
+  local dir=$1 password_file=$2 deadline=$((SECONDS + 15))
   hostile_stop "$dir"
-  python3 "$HERE/hostile_switch.py" "$HOSTILE_ADDRESS" "$HOSTILE_PORT" >"$dir/hostile.log" 2>&1 </dev/null &
+  # The password on standard input: the switch on the last port checks digests.
+  python3 "$HERE/hostile_switch.py" "$HOSTILE_ADDRESS" "$HOSTILE_PORT" >"$dir/hostile.log" 2>&1 <"$password_file" &
   echo $! >"$dir/hostile.pid"
   until grep -qs "^listening on $HOSTILE_ADDRESS:$HOSTILE_PORT\$" "$dir/hostile.log"; do
     if [ $SECONDS -ge $deadline ]; then
@@ -59,7 +60,7 @@ hostile_start() {
 case "${1:-}" in
 start)
   sim_start "$2" "$3" "$4" "$SIMULATORS"
-  hostile_start "$3"
+  hostile_start "$3" "$4"
   echo "simulators listening on 127.0.0.31-38, hostile switch on $HOSTILE_ADDRESS:$HOSTILE_PORT (logs in $3)"
   ;;
 stop)
