@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -731,6 +732,10 @@ INSTANTIATE_TEST_SUITE_P(Simulator, FaultTest, testing::ValuesIn(kFaultCases),
 // give gets 11, naming what it asked for, never 4: no password was tried. The
 // login goes to kHostilePort + portOffset; with a path, the exchange
 // GET /case/<path> follows it there.
+// The answer of GET /case/nul-in-value, with its zero byte.
+constexpr char kNulAnswerBytes[] = "<linkState>u\0p</linkState><portFailure>\x88\xd9\x8f\xed</portFailure>";
+constexpr std::string_view kNulAnswer(kNulAnswerBytes, sizeof(kNulAnswerBytes) - 1);
+
 struct HostileCase {
     const char* name;
     uint16_t portOffset;
@@ -738,6 +743,8 @@ struct HostileCase {
     int result;
     uint32_t error;
     const wchar_t* offered;  // kAuthUnsupported: the name in its message
+    // A success's answer, every byte of it; empty: the chunked "<ok/><b>ok".
+    std::string_view answer = {};
 };
 
 class HostileTest : public SimulatorTest, public testing::WithParamInterface<HostileCase> {};
@@ -758,8 +765,12 @@ TEST_P(HostileTest, GivesItsCodeWithinTheDeadline)
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(sdk.LastError(), c.error);
     EXPECT_LE(ms, kCallBoundMs);
-    if (c.error == kNone) {
+    if (c.error == kNone && c.answer.empty()) {
         EXPECT_EQ(ex.Text(), "<ok/><b>ok");
+    } else if (c.error == kNone) {
+        // Copied whole: a zero byte ends nothing, and nothing follows the answer.
+        EXPECT_EQ(std::string_view(ex.answer.data(), c.answer.size()), c.answer);
+        EXPECT_EQ(ex.answer[c.answer.size()], '\0');
     }
     if (c.error == kAuthUnsupported) {
         EXPECT_EQ(std::string(sdk.ErrorMsg(nullptr)),
@@ -793,6 +804,7 @@ const HostileCase kHostileCases[] = {
     // The digest over the realm's UTF-8 bytes as sent is checked by the
     // switch, at the login and again at the exchange.
     {"Utf8RealmDigestAccepted", 5, "chunked-ok", 1, kNone, nullptr},
+    {"ZeroByteInsideAValue", 0, "nul-in-value", 1, kNone, nullptr, kNulAnswer},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileTest, testing::ValuesIn(kHostileCases),

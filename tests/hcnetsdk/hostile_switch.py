@@ -42,6 +42,7 @@ UTF8_CHALLENGE = (b'HTTP/1.1 401 Unauthorized\r\n'
 CHECKED_OFFSET = 5  # the port offset that checks digest answers
 PASSWORD = b''  # UTF-8, from standard input
 OK = b'HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n<ok>ok</ok>'
+NUL_ANSWER = b'<linkState>u\x00p</linkState><portFailure>\x88\xd9\x8f\xed</portFailure>'
 GIVE_UP = 30  # seconds: no behaviour lasts longer, whatever the client does
 
 
@@ -151,6 +152,9 @@ CASES = {
     # Answers this request, then closes the connection when the next one
     # arrives on it, without answering.
     'close-next': lambda c: c.sendall(OK) or 'close-next',
+    # A zero byte inside one value, a fault after it.
+    'nul-in-value': lambda c: c.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n' % len(NUL_ANSWER) +
+                                        NUL_ANSWER) or True,
 }
 
 LOGIN_CASES = {1: lambda c: trickle(c, CHALLENGE),
