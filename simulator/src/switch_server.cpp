@@ -1,5 +1,6 @@
 #include "switch_server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -330,7 +331,11 @@ void SwitchServer::PortControl(const httplib::Request& req,
     return;
   }
   const int64_t now = NowMs();
+  std::vector<int> restarted;  // a port named twice restarts once
   for (int port : request.portsToRestart) {
+    if (std::find(restarted.begin(), restarted.end(), port) != restarted.end())
+      continue;
+    restarted.push_back(port);
     model_.Restart(port, now);
     LogLine("restart port " + std::to_string(port));
   }
