@@ -51,11 +51,23 @@ int main(int argc, char** argv) {
       if (options.Has(f.fault))
         faults += std::string(faults.empty() ? "" : ",") + f.name;
     }
+    for (const Hang& h : options.hangs) {
+      char text[64];
+      std::snprintf(text, sizeof text, "hang=%d@%g", h.port, h.seconds);
+      faults += std::string(faults.empty() ? "" : ",") + text;
+    }
     std::printf(
         "zentrova-switch-sim: %d ports, user \"%s\", realm \"%s\", faults: "
         "%s\n",
         options.portCount, options.user.c_str(), kRealm,
         faults.empty() ? "none" : faults.c_str());
+    std::fflush(stdout);
+    // The devices' first lines ("device N up ...") come before the ready
+    // line, so a test that waits for it finds them listening.
+    if (!server.StartDevices(error)) {
+      std::fprintf(stderr, "zentrova-switch-sim: %s\n", error.c_str());
+      return 1;
+    }
     std::printf("listening on %s:%d\n", options.address.c_str(), options.port);
     std::fflush(stdout);
 

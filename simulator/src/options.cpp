@@ -51,38 +51,72 @@ bool Options::Has(Fault f) const {
 
 namespace {
 
-// "ADDR" or "ADDR:PORT"; ADDR must be a dotted IPv4 address in 127.0.0.0/8.
-bool ParseListen(const std::string& text, Options& o, std::string& error) {
-  std::string addr = text;
-  std::string portText;
-  auto colon = text.rfind(':');
-  if (colon != std::string::npos) {
-    addr = text.substr(0, colon);
-    portText = text.substr(colon + 1);
-  }
+// ADDR must be a dotted IPv4 address in 127.0.0.0/8.
+bool CheckLoopback(const std::string& option, const std::string& addr,
+                   std::string& error) {
   in_addr parsed{};
   if (inet_pton(AF_INET, addr.c_str(), &parsed) != 1) {
-    error = "--listen: '" + addr + "' is not a dotted IPv4 address";
+    error = option + ": '" + addr + "' is not a dotted IPv4 address";
     return false;
   }
   if ((ntohl(parsed.s_addr) >> 24) != 127) {
-    error = "--listen: " + addr +
+    error = option + ": " + addr +
             " is not a loopback address; only 127.x.y.z is allowed";
     return false;
   }
-  o.address = addr;
-  if (colon != std::string::npos) {
-    char* end = nullptr;
-    errno = 0;
-    long port = std::strtol(portText.c_str(), &end, 10);
-    if (portText.empty() || *end != '\0' || errno != 0 || port < 1 ||
-        port > 65535 ||
-        !std::isdigit(static_cast<unsigned char>(portText[0]))) {
-      error = "--listen: port '" + portText + "' is not a number in 1..65535";
-      return false;
-    }
-    o.port = static_cast<int>(port);
+  return true;
+}
+
+// Decimal digits only, no sign; -1 for anything else or over 999999.
+int SmallNumber(const std::string& text) {
+  if (text.empty() || text.size() > 6 ||
+      text.find_first_not_of("0123456789") != std::string::npos)
+    return -1;
+  return std::atoi(text.c_str());
+}
+
+bool ParseTcpPort(const std::string& option, const std::string& text, int& out,
+                  std::string& error) {
+  const int port = SmallNumber(text);
+  if (port < 1 || port > 65535) {
+    error = option + ": port '" + text + "' is not a number in 1..65535";
+    return false;
   }
+  out = port;
+  return true;
+}
+
+// "ADDR" or "ADDR:PORT".
+bool ParseListen(const std::string& text, Options& o, std::string& error) {
+  std::string addr = text;
+  auto colon = text.rfind(':');
+  if (colon != std::string::npos) addr = text.substr(0, colon);
+  if (!CheckLoopback("--listen", addr, error)) return false;
+  o.address = addr;
+  if (colon != std::string::npos)
+    return ParseTcpPort("--listen", text.substr(colon + 1), o.port, error);
+  return true;
+}
+
+// "PORT=ADDR:TCPPORT"; the port's range is checked once --ports is known.
+bool ParseDevice(const std::string& text, Options& o, std::string& error) {
+  const auto eq = text.find('=');
+  const auto colon = text.rfind(':');
+  if (eq == std::string::npos || colon == std::string::npos || colon < eq) {
+    error = "--device: '" + text + "' is not PORT=127.x.y.z:TCPPORT";
+    return false;
+  }
+  Device d;
+  d.port = SmallNumber(text.substr(0, eq));
+  if (d.port < 1) {
+    error = "--device: '" + text.substr(0, eq) + "' is not a port number";
+    return false;
+  }
+  d.address = text.substr(eq + 1, colon - eq - 1);
+  if (!CheckLoopback("--device", d.address, error) ||
+      !ParseTcpPort("--device", text.substr(colon + 1), d.tcpPort, error))
+    return false;
+  o.devices.push_back(d);
   return true;
 }
 
@@ -116,6 +150,69 @@ bool ParseSeed(const std::string& text, uint64_t& out, std::string& error) {
   return true;
 }
 
+// "hang=PORT@SECONDS" (the "hang=" already taken off).
+bool ParseHang(const std::string& text, Options& o, std::string& error) {
+  const auto at = text.find('@');
+  Hang h;
+  h.port = SmallNumber(text.substr(0, at));
+  if (at == std::string::npos || h.port < 1) {
+    error = "--fault: 'hang=" + text + "' is not hang=PORT@SECONDS";
+    return false;
+  }
+  if (!ParseSeconds("--fault hang", text.substr(at + 1), 0, 86400, h.seconds,
+                    error))
+    return false;
+  o.hangs.push_back(h);
+  return true;
+}
+
+// What only the whole command line tells: the devices' ports within the
+// model, one device per port and per address, hangs of existing devices.
+bool CheckDevices(const Options& o, std::string& error) {
+  for (size_t i = 0; i < o.devices.size(); ++i) {
+    const Device& d = o.devices[i];
+    const std::string where = d.address + ":" + std::to_string(d.tcpPort);
+    if (d.port == 1) {
+      error = "--device: port 1 is the uplink and powers no device";
+      return false;
+    }
+    if (d.port > o.portCount) {
+      error = "--device: port " + std::to_string(d.port) +
+              " is not a port of the " + std::to_string(o.portCount) +
+              "-port model (2.." + std::to_string(o.portCount) + ")";
+      return false;
+    }
+    if (d.address == o.address && d.tcpPort == o.port) {
+      error = "--device: " + where + " is the simulator's own --listen address";
+      return false;
+    }
+    for (size_t j = 0; j < i; ++j) {
+      const Device& e = o.devices[j];
+      if (e.port == d.port) {
+        error = "--device: port " + std::to_string(d.port) +
+                " has a device already";
+        return false;
+      }
+      if (e.address == d.address && e.tcpPort == d.tcpPort) {
+        error = "--device: " + where + " is taken by the device on port " +
+                std::to_string(e.port);
+        return false;
+      }
+    }
+  }
+  for (const Hang& h : o.hangs) {
+    const bool found =
+        std::any_of(o.devices.begin(), o.devices.end(),
+                    [&](const Device& d) { return d.port == h.port; });
+    if (!found) {
+      error = "--fault hang=" + std::to_string(h.port) + "@...: port " +
+              std::to_string(h.port) + " has no --device";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -137,9 +234,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return r;
     }
     static const char* const kWithValue[] = {
-        "--listen",        "--ports", "--user",         "--password",
-        "--password-file", "--fault", "--slow-seconds", "--restart-seconds",
-        "--nonce-seconds", "--seed"};
+        "--listen",       "--ports",           "--user",
+        "--password",     "--password-file",   "--fault",
+        "--slow-seconds", "--restart-seconds", "--nonce-seconds",
+        "--seed",         "--device",          "--device-boot-seconds"};
     bool known = std::any_of(std::begin(kWithValue), std::end(kWithValue),
                              [&](const char* n) { return name == n; });
     if (!known) {
@@ -190,6 +288,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       }
       o.password = line;
       passwordGiven = true;
+    } else if (name == "--fault" && value.rfind("hang=", 0) == 0) {
+      if (!ParseHang(value.substr(5), o, r.error)) return r;
     } else if (name == "--fault") {
       const auto& all = AllFaults();
       auto it = std::find_if(all.begin(), all.end(), [&](const FaultInfo& f) {
@@ -210,8 +310,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
     } else if (name == "--seed") {
       if (!ParseSeed(value, o.seed, r.error)) return r;
+    } else if (name == "--device") {
+      if (!ParseDevice(value, o, r.error)) return r;
+    } else if (name == "--device-boot-seconds") {
+      if (!ParseSeconds(name, value, 0, 3600, o.deviceBootSeconds, r.error))
+        return r;
     }
   }
+  if (!CheckDevices(o, r.error)) return r;
   if (!passwordGiven) {
     r.error =
         "no password given: the simulator has no built-in password, start it "
@@ -228,6 +334,8 @@ std::string HelpText(const std::string& program) {
     << " --password PW [--listen 127.x.y.z:PORT] [--ports N] [--user NAME]\n"
        "       [--fault NAME]... [--slow-seconds S] [--restart-seconds S]\n"
        "       [--nonce-seconds S] [--seed N]\n"
+       "       [--device PORT=127.x.y.z:TCPPORT]... [--device-boot-seconds S]\n"
+       "       [--fault hang=PORT@S]...\n"
        "\n"
        "A simulated PoE switch: answers the port status query and the port\n"
        "restart over HTTP/1.1 with Digest authentication (SHA-256, MD5).\n"
@@ -247,14 +355,25 @@ std::string HelpText(const std::string& program) {
        "3)\n"
        "  --nonce-seconds S     lifetime of a Digest nonce (default 60)\n"
        "  --seed N              seed of the simulated traffic (default 1)\n"
+       "  --device PORT=ADDR:TCPPORT\n"
+       "                        a powered device behind PORT (2..N): a TCP\n"
+       "                        listener on ADDR:TCPPORT (127.x.y.z only) "
+       "that\n"
+       "                        accepts and closes at once while the port is\n"
+       "                        up; closed while the port restarts, open "
+       "again\n"
+       "                        --device-boot-seconds after; repeatable\n"
+       "  --device-boot-seconds S\n"
+       "                        boot time of a device after its port comes\n"
+       "                        back (default 2)\n"
        "  --help                this text\n"
        "\n"
        "Faults:\n";
   // Fault descriptions wrapped at 78 columns under a 16-column name field.
-  for (const auto& f : AllFaults()) {
-    std::string line = "  " + std::string(f.name);
+  auto describe = [&s](const std::string& name, const std::string& help) {
+    std::string line = "  " + name;
     line.resize(16, ' ');
-    std::istringstream words(f.help);
+    std::istringstream words(help);
     std::string word;
     bool first = true;
     while (words >> word) {
@@ -267,9 +386,16 @@ std::string HelpText(const std::string& program) {
       first = false;
     }
     s << line << "\n";
-  }
+  };
+  for (const auto& f : AllFaults()) describe(f.name, f.help);
+  describe("hang=PORT@S",
+           "at S seconds after the start the device on PORT stops accepting: "
+           "its listener closes, so connects are refused, until the port is "
+           "restarted; repeatable, also for one port");
   s << "\nPrints \"listening on ADDR:PORT\" when ready, then one line per "
-       "request.\n";
+       "request,\n\"restart port N\" per port restarted, and the devices' "
+       "changes:\n\"device N up ADDR:TCPPORT\", \"device N hung\", "
+       "\"device N down (restart)\".\n";
   return s.str();
 }
 

@@ -30,6 +30,21 @@ struct FaultInfo {
 // Every fault with its command-line name and description, in --help order.
 const std::vector<FaultInfo>& AllFaults();
 
+// A powered device behind a port: a TCP listener on a loopback address that
+// accepts while the port has power and link and the device has booted.
+struct Device {
+  int port = 0;
+  std::string address;  // 127.x.y.z
+  int tcpPort = 0;
+};
+
+// --fault hang=PORT@SECONDS: the device on the port stops accepting at that
+// moment (counted from the simulator's start) until the port's next restart.
+struct Hang {
+  int port = 0;
+  double seconds = 0;
+};
+
 struct Options {
   std::string address = "127.0.0.1";
   int port = 8000;
@@ -37,9 +52,12 @@ struct Options {
   std::string user = "admin";
   std::string password;
   std::vector<Fault> faults;
+  std::vector<Device> devices;
+  std::vector<Hang> hangs;
   double slowSeconds = 8;
   double restartSeconds = 3;
   double nonceSeconds = 60;
+  double deviceBootSeconds = 2;
   uint64_t seed = 1;
 
   bool Has(Fault f) const;

@@ -157,6 +157,21 @@ PortModel::PortModel(int portCount, uint64_t seed, int64_t restartMs)
   }
 }
 
+void PortModel::PowerDevice(int port) {
+  if (!IsValidPort(port) || port == 1) return;
+  Profile& p = profiles_[static_cast<size_t>(port - 1)];
+  p.enabled = true;
+  p.cable = true;
+  p.poeDevice = true;
+  if (p.poeW == 0) p.poeW = 6.1;  // a class 2 device
+}
+
+std::optional<int64_t> PortModel::RestartedAt(int port) const {
+  if (!IsValidPort(port)) return std::nullopt;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return restartedAtMs_[static_cast<size_t>(port - 1)];
+}
+
 bool PortModel::Restart(int port, int64_t nowMs) {
   if (!IsValidPort(port)) return false;
   std::lock_guard<std::mutex> lock(mutex_);

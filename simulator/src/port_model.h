@@ -56,12 +56,17 @@ class PortModel {
 
   // The port that reports portFailure "fault" (0: none).
   void SetFaultyPort(int port) { faultyPort_ = port; }
+  // Puts a powered device behind a port other than the uplink: enabled,
+  // cabled, drawing power. Before the model is shared between threads.
+  void PowerDevice(int port);
 
   // Nothing for a port outside 1..PortCount().
   std::optional<PortStatus> Status(int port, int64_t nowMs) const;
   // Takes the link down for the restart time; counters restart from zero
   // when it comes back. False for a port outside 1..PortCount().
   bool Restart(int port, int64_t nowMs);
+  // When the port was last restarted; nothing if never (or out of range).
+  std::optional<int64_t> RestartedAt(int port) const;
 
  private:
   struct Profile {

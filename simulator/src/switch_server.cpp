@@ -1,5 +1,6 @@
 #include "switch_server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -88,8 +89,12 @@ SwitchServer::SwitchServer(const Options& options)
           static_cast<int64_t>(options.nonceSeconds * 1000)}),
       model_(options.portCount, options.seed,
              static_cast<int64_t>(options.restartSeconds * 1000)),
-      start_(std::chrono::steady_clock::now()) {
+      start_(std::chrono::steady_clock::now()),
+      devices_(
+          options, model_, [this] { return NowMs(); },
+          [this](const std::string& text) { LogLine(text); }) {
   if (options.Has(Fault::kPortFault)) model_.SetFaultyPort(kFaultyPort);
+  for (const Device& d : options.devices) model_.PowerDevice(d.port);
   // A keep-alive connection holds its worker while it idles (up to 5 s), and
   // a slow answer holds it for --slow-seconds: more workers than the
   // library's default of 8 keep other clients from waiting behind them. One
@@ -182,6 +187,10 @@ bool SwitchServer::Bind(std::string& error) {
   return false;
 }
 
+bool SwitchServer::StartDevices(std::string& error) {
+  return devices_.Start(error);
+}
+
 bool SwitchServer::Run() { return server_.listen_after_bind(); }
 
 void SwitchServer::Stop() {
@@ -190,6 +199,7 @@ void SwitchServer::Stop() {
     stopping_ = true;
   }
   stopSignal_.notify_all();
+  devices_.Stop();
   server_.stop();
 }
 
@@ -321,7 +331,16 @@ void SwitchServer::PortControl(const httplib::Request& req,
     return;
   }
   const int64_t now = NowMs();
-  for (int port : request.portsToRestart) model_.Restart(port, now);
+  std::vector<int> restarted;  // a port named twice restarts once
+  for (int port : request.portsToRestart) {
+    if (std::find(restarted.begin(), restarted.end(), port) != restarted.end())
+      continue;
+    restarted.push_back(port);
+    model_.Restart(port, now);
+    LogLine("restart port " + std::to_string(port));
+  }
+  // The devices behind those ports are down before the answer goes out.
+  if (!request.portsToRestart.empty()) devices_.Restarted();
   if (options_.Has(Fault::kSlow)) Delay();
   Answer(res, JsonOk(), kJson, true);
 }
@@ -367,7 +386,11 @@ void SwitchServer::Log(const httplib::Request& req,
       std::to_string(res.status) + " " + std::to_string(ms) + " ms";
   if (tCutOff) line += " (cut off)";
   tCutOff = false;
-  line += "\n";
+  LogLine(line);
+}
+
+void SwitchServer::LogLine(const std::string& text) {
+  const std::string line = text + "\n";
   std::lock_guard<std::mutex> lock(logMutex_);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "devices.h"
 #include "digest_auth.h"
 #include "limited_server.h"
 #include "options.h"
@@ -24,6 +25,9 @@ class SwitchServer {
 
   // Binds and listens on the configured address; on failure error says why.
   bool Bind(std::string& error);
+  // Opens the listeners of the --device devices and starts following their
+  // states; on failure error says why.
+  bool StartDevices(std::string& error);
   // Serves on the thread pool until Stop(); false if it ended by failure.
   bool Run();
   // Safe from any thread.
@@ -43,6 +47,7 @@ class SwitchServer {
   void Answer(httplib::Response& res, const std::string& body,
               const char* contentType, bool mayDrop);
   void Log(const httplib::Request& req, const httplib::Response& res);
+  void LogLine(const std::string& text);
   // Waits for the slow faults; ends early when the server stops.
   void Delay();
 
@@ -52,6 +57,7 @@ class SwitchServer {
   PortModel model_;
   std::chrono::steady_clock::time_point start_;
   std::mutex logMutex_;
+  Devices devices_;  // after model_ and logMutex_, which it uses
   std::mutex stopMutex_;
   std::condition_variable stopSignal_;
   bool stopping_ = false;

@@ -121,6 +121,140 @@ const OptionsCase kOptionsCases[] = {
      ParseOutcome::kError,
      "needs a value",
      nullptr},
+    // Devices and hangs; the ports are checked against --ports wherever it
+    // stands.
+    {"Devices",
+     {"--device", "5=127.0.0.28:8554", "--device=2=127.1.0.29:80", "--fault",
+      "hang=5@2", "--fault=hang=5@7.5", "--fault", "slow",
+      "--device-boot-seconds", "0.5", "--ports", "8", "--password", "pw"},
+     ParseOutcome::kRun,
+     "",
+     [](const Options& o) {
+       ASSERT_EQ(o.devices.size(), 2u);
+       EXPECT_EQ(o.devices[0].port, 5);
+       EXPECT_EQ(o.devices[0].address, "127.0.0.28");
+       EXPECT_EQ(o.devices[0].tcpPort, 8554);
+       EXPECT_EQ(o.devices[1].port, 2);
+       EXPECT_EQ(o.devices[1].address, "127.1.0.29");
+       EXPECT_EQ(o.devices[1].tcpPort, 80);
+       ASSERT_EQ(o.hangs.size(), 2u);
+       EXPECT_EQ(o.hangs[0].port, 5);
+       EXPECT_EQ(o.hangs[0].seconds, 2);
+       EXPECT_EQ(o.hangs[1].port, 5);
+       EXPECT_EQ(o.hangs[1].seconds, 7.5);
+       EXPECT_EQ(o.faults, std::vector<Fault>{Fault::kSlow});
+       EXPECT_EQ(o.deviceBootSeconds, 0.5);
+     }},
+    {"DeviceDefaults",
+     {"--device", "24=127.0.0.28:65535", "--password", "pw"},
+     ParseOutcome::kRun,
+     "",
+     [](const Options& o) {
+       ASSERT_EQ(o.devices.size(), 1u);
+       EXPECT_EQ(o.devices[0].port, 24);
+       EXPECT_TRUE(o.hangs.empty());
+       EXPECT_EQ(o.deviceBootSeconds, 2);
+     }},
+    {"DeviceNotLoopback",
+     {"--device", "5=192.168.0.64:554", "--password", "pw"},
+     ParseOutcome::kError,
+     "--device: 192.168.0.64 is not a loopback address",
+     nullptr},
+    {"DeviceHostName",
+     {"--device", "5=localhost:554", "--password", "pw"},
+     ParseOutcome::kError,
+     "not a dotted IPv4 address",
+     nullptr},
+    {"DeviceWithoutTcpPort",
+     {"--device", "5=127.0.0.28", "--password", "pw"},
+     ParseOutcome::kError,
+     "is not PORT=127.x.y.z:TCPPORT",
+     nullptr},
+    {"DeviceWithoutPort",
+     {"--device", "127.0.0.28:554", "--password", "pw"},
+     ParseOutcome::kError,
+     "is not PORT=127.x.y.z:TCPPORT",
+     nullptr},
+    {"DevicePortNotANumber",
+     {"--device", "five=127.0.0.28:554", "--password", "pw"},
+     ParseOutcome::kError,
+     "'five' is not a port number",
+     nullptr},
+    {"DeviceTcpPortZero",
+     {"--device", "5=127.0.0.28:0", "--password", "pw"},
+     ParseOutcome::kError,
+     "--device: port '0' is not a number in 1..65535",
+     nullptr},
+    {"DeviceTcpPortTooBig",
+     {"--device", "5=127.0.0.28:65536", "--password", "pw"},
+     ParseOutcome::kError,
+     "1..65535",
+     nullptr},
+    {"DeviceOnUplink",
+     {"--device", "1=127.0.0.28:554", "--password", "pw"},
+     ParseOutcome::kError,
+     "port 1 is the uplink",
+     nullptr},
+    {"DevicePortBeyondModel",
+     {"--device", "5=127.0.0.28:554", "--ports", "4", "--password", "pw"},
+     ParseOutcome::kError,
+     "port 5 is not a port of the 4-port model",
+     nullptr},
+    {"DevicePortZero",
+     {"--device", "0=127.0.0.28:554", "--password", "pw"},
+     ParseOutcome::kError,
+     "'0' is not a port number",
+     nullptr},
+    {"TwoDevicesOnOnePort",
+     {"--device", "5=127.0.0.28:554", "--device", "5=127.0.0.29:554",
+      "--password", "pw"},
+     ParseOutcome::kError,
+     "port 5 has a device already",
+     nullptr},
+    {"TwoDevicesOnOneAddress",
+     {"--device", "5=127.0.0.28:554", "--device", "6=127.0.0.28:554",
+      "--password", "pw"},
+     ParseOutcome::kError,
+     "127.0.0.28:554 is taken by the device on port 5",
+     nullptr},
+    {"DeviceOnTheSwitchAddress",
+     {"--listen", "127.0.0.26:8000", "--device", "5=127.0.0.26:8000",
+      "--password", "pw"},
+     ParseOutcome::kError,
+     "the simulator's own --listen address",
+     nullptr},
+    {"HangWithoutDevice",
+     {"--device", "5=127.0.0.28:554", "--fault", "hang=6@2", "--password",
+      "pw"},
+     ParseOutcome::kError,
+     "port 6 has no --device",
+     nullptr},
+    {"HangWithoutTime",
+     {"--device", "5=127.0.0.28:554", "--fault", "hang=5", "--password", "pw"},
+     ParseOutcome::kError,
+     "'hang=5' is not hang=PORT@SECONDS",
+     nullptr},
+    {"HangWithoutPort",
+     {"--device", "5=127.0.0.28:554", "--fault", "hang=@2", "--password", "pw"},
+     ParseOutcome::kError,
+     "is not hang=PORT@SECONDS",
+     nullptr},
+    {"HangNegativeTime",
+     {"--device", "5=127.0.0.28:554", "--fault", "hang=5@-1", "--password",
+      "pw"},
+     ParseOutcome::kError,
+     "--fault hang: '-1' is not a number of seconds",
+     nullptr},
+    {"HangIsNotAPlainFault",
+     {"--fault", "hang", "--password", "pw"},
+     ParseOutcome::kError,
+     "unknown fault 'hang'",
+     nullptr},
+    {"NegativeBootTime",
+     {"--device-boot-seconds", "-1", "--password", "pw"},
+     ParseOutcome::kError,
+     "--device-boot-seconds",
+     nullptr},
 };
 
 class CommandLine : public testing::TestWithParam<OptionsCase> {};
@@ -162,7 +296,8 @@ TEST(Options, HelpNamesEveryOptionAndFault) {
   for (const char* option :
        {"--listen", "--ports", "--user", "--password", "--password-file",
         "--fault", "--slow-seconds", "--restart-seconds", "--nonce-seconds",
-        "--seed", "--help"}) {
+        "--seed", "--device", "--device-boot-seconds", "hang=PORT@S",
+        "--help"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   for (const auto& f : AllFaults()) {
