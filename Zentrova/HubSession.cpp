@@ -13,6 +13,7 @@ CHubSession::CHubSession()
 
 CHubSession::~CHubSession()
 {
+    // After LeaveLibraryLoaded Stop does nothing and succeeds.
     HubError error;
     if (!m_library.Stop(error))
         ShowSessionError(error.Text().c_str());

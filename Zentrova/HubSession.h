@@ -30,6 +30,9 @@ public:
     int32_t LoginId() const { return m_lLoginID; }
     // The started library, for a client of its own on another thread.
     const SdkApi& Api() const { return m_library.Api(); }
+    // A thread is still inside the library: the destructor then neither stops
+    // nor frees it (CHubLibrary::LeaveLoaded).
+    void LeaveLibraryLoaded() { m_library.LeaveLoaded(); }
 
 private:
     // Shows the client's last failure.

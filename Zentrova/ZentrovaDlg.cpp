@@ -47,6 +47,12 @@ CZentrovaDlg::CZentrovaDlg(HWND parent)
 CZentrovaDlg::~CZentrovaDlg()
 {
     WipeString(m_passwordText);
+    // Before the session stops the library: the monitor's workers get their
+    // bound (CPortMonitor::kExitWaitMs); one still inside the library after
+    // it keeps the library loaded, since unloading it would pull the code
+    // from under that thread.
+    if (!m_monitor.CloseAndWait())
+        m_session.LeaveLibraryLoaded();
 }
 
 const dlg::MessageTable& CZentrovaDlg::GetMessageTable() const

@@ -80,8 +80,8 @@ private:
     dlg::CEditCtrl m_editPassword;
     // Handed out by OnCtlColor: it lives as long as the dialog.
     dlg::ScopedBrush m_modelBrush;
-    // After the session: destroyed first, so its worker has ended (bounded
-    // wait) before the session stops the library.
+    // Closed and waited for in the destructor (bounded), before the session
+    // stops the library; a worker that did not end keeps it loaded.
     CPortMonitor m_monitor;
 };
 

@@ -23,6 +23,12 @@ bool CHubLibrary::Start(HubError& error)
     return true;
 }
 
+void CHubLibrary::LeaveLoaded()
+{
+    m_stopped = true;
+    m_sdk.LeaveLoaded();
+}
+
 bool CHubLibrary::Stop(HubError& error)
 {
     error = HubError{};

@@ -19,6 +19,10 @@ public:
     // Stops the library once, whether Start succeeded or not: a start that
     // failed half-way may still hold what it started.
     bool Stop(HubError& error);
+    // When a thread may still be inside the library (a worker that did not end
+    // within its bound): neither Stop nor the destructor cleans it up, and it
+    // is never freed, so that thread can return into it.
+    void LeaveLoaded();
 
     const SdkApi& Api() const { return m_sdk.Api(); }
 

@@ -120,22 +120,10 @@ void CChartView::Paint(HDC dc, const RECT& client) const
         end = m_history->At(m_history->Size() - 1).time.localSeconds;
     int64_t start = end - kHistorySeconds;
 
-    // Automatic scales from the values in view.
-    double maxRate = 0;
-    double maxPower = 0;
-    for (size_t i = 0; any && i < m_history->Size(); ++i) {
-        const MonitorSample& s = m_history->At(i);
-        if (s.port != m_port || s.time.localSeconds < start)
-            continue;
-        if (s.sendRate > maxRate)
-            maxRate = s.sendRate;
-        if (s.recvRate > maxRate)
-            maxRate = s.recvRate;
-        if (s.poePower > maxPower)
-            maxPower = s.poePower;
-    }
-    double rateTop = NiceCeiling(maxRate);
-    double powerTop = NiceCeiling(maxPower);
+    // Automatic scales from the plottable values in view (ChartScale.cpp).
+    ChartTops tops = any ? TopsOf(*m_history, m_port, start) : ChartTops{};
+    double rateTop = tops.rate;
+    double powerTop = tops.power;
 
     // Grid and value axes.
     // The pens outlive their selections, which end in reverse order.
@@ -172,34 +160,25 @@ void CChartView::Paint(HDC dc, const RECT& client) const
     LineTo(dc, plot.right, plot.bottom);
     LineTo(dc, plot.right, plot.top - 1);
 
-    // The lines: a non-number, or a missing answer, leaves a gap.
+    // The lines: a value that is not plottable, or a missing answer, leaves
+    // a gap; every point lies between the axis and the top.
     const int64_t gap = m_intervalSeconds * 5 / 2 + 1;
     for (const Series& series : kSeries) {
+        if (!any)
+            break;
         dlg::ScopedPen pen(CreatePen(PS_SOLID, 2, series.colour));
         dlg::CGdiSelection selectedPen(dc, pen.get());
         double top = series.rightAxis ? powerTop : rateTop;
-        bool drawing = false;
-        int64_t previous = 0;
-        for (size_t i = 0; any && i < m_history->Size(); ++i) {
-            const MonitorSample& s = m_history->At(i);
-            if (s.port != m_port || s.time.localSeconds < start)
-                continue;
-            double v = s.*series.value;
-            if (std::isnan(v)) {
-                drawing = false;
-                continue;
-            }
-            int x = plot.left + static_cast<int>((s.time.localSeconds - start) * width / kHistorySeconds);
-            int y = plot.bottom - static_cast<int>(v / top * height);
-            if (drawing && s.time.localSeconds - previous <= gap) {
+        for (const ChartPoint& point : SeriesOf(*m_history, m_port, series.value, start, top, gap)) {
+            int x = plot.left + static_cast<int>((point.seconds - start) * width / kHistorySeconds);
+            int y = plot.bottom - static_cast<int>(std::lround(point.fraction * height));
+            if (point.joined) {
                 LineTo(dc, x, y);
             } else {
                 MoveToEx(dc, x, y, nullptr);
                 LineTo(dc, x + 1, y);  // a lone point still shows
                 MoveToEx(dc, x, y, nullptr);
             }
-            drawing = true;
-            previous = s.time.localSeconds;
         }
     }
 

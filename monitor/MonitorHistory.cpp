@@ -40,6 +40,22 @@ double ParseNumber(const wchar_t* text)
     return wcstod(text, nullptr);
 }
 
+double PowerTotal(const std::vector<double>& powers)
+{
+    double total = 0;
+    for (double power : powers)
+        if (std::isfinite(power) && power >= 0)
+            total += power;
+    return total;
+}
+
+std::wstring PowerTotalText(double total)
+{
+    wchar_t text[64];
+    swprintf(text, 64, total < 1e9 ? L"PoE合計 %.1f W" : L"PoE合計 %.4g W", total);
+    return text;
+}
+
 std::wstring ClockText(int64_t localSeconds)
 {
     int64_t s = ((localSeconds % 86400) + 86400) % 86400;

@@ -49,6 +49,14 @@ private:
 // (empty, "n/a", "12W", "1.2.3", " 1").
 double ParseNumber(const wchar_t* text);
 
+// The status bar's PoE total: the sum of the values that are finite and not
+// negative. Any other value (a hostile switch's "-5", or a number too large
+// for a double) is shown in its row as it came but not added.
+double PowerTotal(const std::vector<double>& powers);
+// "PoE合計 31.5 W"; from a billion watts on in exponent form ("1.845e+19"),
+// so that the text stays short.
+std::wstring PowerTotalText(double total);
+
 // "HH:MM:SS" of a local time.
 std::wstring ClockText(int64_t localSeconds);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cwchar>
 #include <limits>
+#include <variant>
 
 #include "MessageBox.h"
 #include "RestartQuestion.h"
@@ -52,8 +53,7 @@ constexpr int kGap = 6;
 const dlg::MessageEntry CMonitorWindow::kMessageEntries[] = {
     dlg::OnMessage<&CMonitorWindow::OnSize>(WM_SIZE),
     dlg::OnMessage<&CMonitorWindow::OnGetMinMaxInfo>(WM_GETMINMAXINFO),
-    dlg::OnMessage<&CMonitorWindow::OnScanReport>(WM_MONITOR_SCAN),
-    dlg::OnMessage<&CMonitorWindow::OnRestartReport>(WM_MONITOR_RESTART),
+    dlg::OnMessage<&CMonitorWindow::OnReports>(WM_MONITOR_REPORTS),
     dlg::OnMessage<&CMonitorWindow::OnContextMenu>(WM_CONTEXTMENU),
     dlg::OnMessage<&CMonitorWindow::OnDestroy>(WM_DESTROY),
     dlg::OnCommand<&CMonitorWindow::OnIntervalChange>(CBN_SELCHANGE, IDC_MONITOR_INTERVAL),
@@ -67,9 +67,13 @@ const dlg::MessageEntry CMonitorWindow::kMessageEntries[] = {
 const dlg::MessageTable CMonitorWindow::kMessageTable = dlg::MakeTable(CMonitorWindow::kMessageEntries);
 
 CMonitorWindow::CMonitorWindow(const SdkApi& api, const MonitorConnection& connection)
-    : dlg::CDialog(IDD, nullptr), m_api(api), m_connection(connection), m_history(connection.ports),
-      m_rowColours(static_cast<size_t>(connection.ports)),
-      m_power(static_cast<size_t>(connection.ports), std::numeric_limits<double>::quiet_NaN())
+    : dlg::CDialog(IDD, nullptr), m_api(api), m_connection(connection)
+{
+}
+
+CMonitorWindow::Data::Data(int ports)
+    : history(ports), rowColours(static_cast<size_t>(ports)),
+      power(static_cast<size_t>(ports), std::numeric_limits<double>::quiet_NaN())
 {
 }
 
@@ -102,6 +106,7 @@ void CMonitorWindow::BindControls()
 
 BOOL CMonitorWindow::OnInitDialog()
 {
+    m_data = std::make_unique<Data>(m_connection.ports);
     std::wstring title = L"ポートモニター - " + m_connection.address;
     SetWindowTextW(Handle(), title.c_str());
     m_chart.SetFont(Font());
@@ -115,7 +120,7 @@ BOOL CMonitorWindow::OnInitDialog()
     RestorePlacement();
     Layout();
 
-    m_chart.Show(&m_history, m_chartPort, m_interval);
+    m_chart.Show(&m_data->history, m_chartPort, m_interval);
     m_worker = std::make_shared<CMonitorWorker>(m_api, Handle(), m_connection, m_interval);
     if (!m_worker->Start())
         m_status.SetPartText(kPartError, L"監視スレッドを開始できませんでした。");
@@ -236,10 +241,10 @@ void CMonitorWindow::UpdateRow(int row, const PORT_STATUS& status, const LocalTi
     for (int column = 1; column < kTimeColumn; ++column)
         SetCell(row, column, FieldOf(status, static_cast<size_t>(kColumns[column].field)));
     SetCell(row, kTimeColumn, ClockText(time.localSeconds).c_str());
-    m_power[static_cast<size_t>(row)] = ParseNumber(status.poePower);
+    m_data->power[static_cast<size_t>(row)] = ParseNumber(status.poePower);
 
     RowColours colours = RowColoursOf(status);
-    RowColours& held = m_rowColours[static_cast<size_t>(row)];
+    RowColours& held = m_data->rowColours[static_cast<size_t>(row)];
     if (colours.text != held.text || colours.background != held.background) {
         held = colours;
         RECT rect = m_list.GetItemRect(row);
@@ -249,63 +254,67 @@ void CMonitorWindow::UpdateRow(int row, const PORT_STATUS& status, const LocalTi
 
 void CMonitorWindow::ShowTotals()
 {
-    double total = 0;
-    for (double power : m_power)
-        if (!std::isnan(power))
-            total += power;
-    wchar_t text[64];
-    swprintf(text, 64, L"PoE合計 %.1f W", total);
-    m_status.SetPartText(kPartPower, text);
+    m_status.SetPartText(kPartPower, PowerTotalText(PowerTotal(m_data->power)).c_str());
 }
 
 void CMonitorWindow::ShowWatch()
 {
-    m_status.SetPartText(kPartRestart, m_watch.Text().c_str());
+    m_status.SetPartText(kPartRestart, m_data->watch.Text().c_str());
 }
 
-LRESULT CMonitorWindow::OnScanReport(WPARAM, LPARAM lParam)
+LRESULT CMonitorWindow::OnReports(WPARAM, LPARAM)
 {
-    std::unique_ptr<ScanReport> report(reinterpret_cast<ScanReport*>(lParam));
+    if (!m_worker || !m_data)
+        return 0;
+    for (const MonitorReport& report : m_worker->TakeReports()) {
+        if (const auto* scan = std::get_if<ScanReport>(&report))
+            OnScanReport(*scan);
+        else if (const auto* restart = std::get_if<RestartReport>(&report))
+            OnRestartReport(*restart);
+    }
+    return 0;
+}
+
+void CMonitorWindow::OnScanReport(const ScanReport& report)
+{
+    Data& data = *m_data;
     bool watchChanged = false;
-    for (const PortReport& answer : report->ports) {
+    for (const PortReport& answer : report.ports) {
         if (answer.port < 1 || answer.port > m_connection.ports)
             continue;
-        m_history.Add(report->time, answer.port, answer.status);
-        m_spool.Append(CsvLine(m_history.At(m_history.Size() - 1)));
-        UpdateRow(answer.port - 1, answer.status, report->time);
-        watchChanged |= m_watch.Observe(answer.port, answer.status.linkState, report->time.localSeconds);
+        data.history.Add(report.time, answer.port, answer.status);
+        data.spool.Append(CsvLine(data.history.At(data.history.Size() - 1)));
+        UpdateRow(answer.port - 1, answer.status, report.time);
+        watchChanged |= data.watch.Observe(answer.port, answer.status.linkState, report.time.localSeconds);
     }
-    watchChanged |= m_watch.Tick(report->time.localSeconds);
+    watchChanged |= data.watch.Tick(report.time.localSeconds);
     if (watchChanged)
         ShowWatch();
 
-    if (report->fullScan) {
-        std::wstring scan = L"最終取得 " + ClockText(report->time.localSeconds);
+    if (report.fullScan) {
+        std::wstring scan = L"最終取得 " + ClockText(report.time.localSeconds);
         m_status.SetPartText(kPartScan, scan.c_str());
         wchar_t duration[48];
-        swprintf(duration, 48, L"所要 %lu ms", static_cast<unsigned long>(report->durationMs));
+        swprintf(duration, 48, L"所要 %lu ms", static_cast<unsigned long>(report.durationMs));
         m_status.SetPartText(kPartDuration, duration);
         ShowTotals();
-        m_status.SetPartText(kPartError, report->error.c_str());
-    } else if (!report->error.empty()) {
-        m_status.SetPartText(kPartError, report->error.c_str());
+        m_status.SetPartText(kPartError, report.error.c_str());
+    } else if (!report.error.empty()) {
+        m_status.SetPartText(kPartError, report.error.c_str());
     }
-    m_chart.Show(&m_history, m_chartPort, m_interval);
-    return 0;
+    m_chart.Show(&data.history, m_chartPort, m_interval);
 }
 
-LRESULT CMonitorWindow::OnRestartReport(WPARAM, LPARAM lParam)
+void CMonitorWindow::OnRestartReport(const RestartReport& report)
 {
-    std::unique_ptr<RestartReport> report(reinterpret_cast<RestartReport*>(lParam));
-    if (report->accepted) {
-        m_watch.Start(report->port, report->time.localSeconds);
+    if (report.accepted) {
+        m_data->watch.Start(report.port, report.time.localSeconds);
         ShowWatch();
-        return 0;
+        return;
     }
     wchar_t text[320];
-    swprintf(text, 320, L"%d 番ポートのリブートに失敗しました: %ls", report->port, report->error.c_str());
+    swprintf(text, 320, L"%d 番ポートのリブートに失敗しました: %ls", report.port, report.error.c_str());
     m_status.SetPartText(kPartRestart, text);
-    return 0;
 }
 
 LRESULT CMonitorWindow::OnContextMenu(WPARAM window, LPARAM point)
@@ -353,9 +362,9 @@ LRESULT CMonitorWindow::OnListKeyDown(NMHDR* header)
 LRESULT CMonitorWindow::OnListItemChanged(NMHDR* header)
 {
     auto* change = reinterpret_cast<NMLISTVIEW*>(header);
-    if (change->iItem >= 0 && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) {
+    if (m_data && change->iItem >= 0 && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) {
         m_chartPort = change->iItem + 1;
-        m_chart.Show(&m_history, m_chartPort, m_interval);
+        m_chart.Show(&m_data->history, m_chartPort, m_interval);
     }
     return 0;
 }
@@ -369,8 +378,8 @@ LRESULT CMonitorWindow::OnListCustomDraw(NMHDR* header)
     case CDDS_ITEMPREPAINT:
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
         size_t row = static_cast<size_t>(draw->nmcd.dwItemSpec);
-        if (row < m_rowColours.size()) {
-            const RowColours& colours = m_rowColours[row];
+        if (m_data && row < m_data->rowColours.size()) {
+            const RowColours& colours = m_data->rowColours[row];
             if (colours.text != kKeepColour)
                 draw->clrText = colours.text;
             if (colours.background != kKeepColour)
@@ -413,9 +422,9 @@ void CMonitorWindow::OnSaveCsv()
 
     // The whole run from the spool; without one (no temporary folder), what
     // the history holds: the last ten minutes at the shortest interval.
-    bool wholeRun = m_spool.Ready();
-    bool ok = m_spool.SaveAs(path, wholeRun ? CsvHeader() : HistoryCsv(m_history));
-    uint64_t saved = wholeRun ? m_spool.Lines() : m_history.Size();
+    bool wholeRun = m_data->spool.Ready();
+    bool ok = m_data->spool.SaveAs(path, wholeRun ? CsvHeader() : HistoryCsv(m_data->history));
+    uint64_t saved = wholeRun ? m_data->spool.Lines() : m_data->history.Size();
     if (!ok) {
         dlg::ShowMessageBox(Handle(), L"CSVファイルを保存できませんでした。", L"エラー", MB_OK | MB_ICONERROR);
         return;
@@ -428,15 +437,14 @@ void CMonitorWindow::OnSaveCsv()
 LRESULT CMonitorWindow::OnDestroy(WPARAM, LPARAM)
 {
     SavePlacement();
+    // Reports not yet taken are freed by Stop, and the worker frees any
+    // later one; a WM_MONITOR_REPORTS still on its way carries nothing.
     if (m_worker)
         m_worker->Stop();
-    // Reports already posted are freed here; the worker frees any later one.
-    MSG msg;
-    while (PeekMessageW(&msg, Handle(), WM_MONITOR_SCAN, WM_MONITOR_RESTART, PM_REMOVE)) {
-        if (msg.message == WM_MONITOR_SCAN)
-            delete reinterpret_cast<ScanReport*>(msg.lParam);
-        else
-            delete reinterpret_cast<RestartReport*>(msg.lParam);
-    }
+    // The spool file is deleted as its handle closes, and the history's
+    // memory goes back, while the window object may live on until the next
+    // open. The chart is told first: it must not paint from freed memory.
+    m_chart.Show(nullptr, m_chartPort, m_interval);
+    m_data.reset();
     return 0;
 }

@@ -50,8 +50,7 @@ private:
     // Handlers of the message table.
     LRESULT OnSize(WPARAM type, LPARAM size);
     LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
-    LRESULT OnScanReport(WPARAM, LPARAM report);
-    LRESULT OnRestartReport(WPARAM, LPARAM report);
+    LRESULT OnReports(WPARAM, LPARAM);
     LRESULT OnContextMenu(WPARAM window, LPARAM point);
     LRESULT OnDestroy(WPARAM, LPARAM);
     void OnIntervalChange();
@@ -66,6 +65,8 @@ private:
     void RestorePlacement();
     void SavePlacement();
     void Layout();
+    void OnScanReport(const ScanReport& report);
+    void OnRestartReport(const RestartReport& report);
     void UpdateRow(int row, const PORT_STATUS& status, const LocalTime& time);
     void SetCell(int row, int column, const wchar_t* text);
     void ShowTotals();
@@ -76,11 +77,18 @@ private:
     SdkApi m_api;
     MonitorConnection m_connection;
     std::shared_ptr<CMonitorWorker> m_worker;
-    CSampleHistory m_history;
-    CSampleSpool m_spool;
-    std::vector<RowColours> m_rowColours;
-    std::vector<double> m_power;  // last good PoE power per port; NaN when unknown
-    CRestartWatch m_watch;
+    // What the open window holds: made in WM_INITDIALOG and freed in
+    // WM_DESTROY, so that closing deletes the spool file at once and gives
+    // the history's memory back; the next open starts fresh.
+    struct Data {
+        explicit Data(int ports);
+        CSampleHistory history;
+        CSampleSpool spool;
+        std::vector<RowColours> rowColours;
+        std::vector<double> power;  // last PoE power per port as parsed; NaN when unknown
+        CRestartWatch watch;
+    };
+    std::unique_ptr<Data> m_data;
     CIniSettings m_settings;
     int m_interval = kDefaultInterval;
     int m_chartPort = 1;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "HubClient.h"
 #include "WindowsTime.h"
@@ -12,6 +13,30 @@ MonitorConnection::~MonitorConnection()
         SecureZeroMemory(&password[0], password.size() * sizeof(wchar_t));
 }
 
+namespace {
+std::atomic<long> g_liveReports{0};
+}  // namespace
+
+ReportCounter::ReportCounter()
+{
+    ++g_liveReports;
+}
+
+ReportCounter::ReportCounter(const ReportCounter&)
+{
+    ++g_liveReports;
+}
+
+ReportCounter::~ReportCounter()
+{
+    --g_liveReports;
+}
+
+long ReportCounter::Live()
+{
+    return g_liveReports;
+}
+
 struct CMonitorWorker::Shared {
     SdkApi api;
     HWND target;
@@ -19,8 +44,10 @@ struct CMonitorWorker::Shared {
     std::atomic<int> intervalSeconds;
     std::atomic<bool> stop{false};
     dlg::ScopedHandle wake;
-    std::mutex mutex;
+    std::mutex mutex;  // restarts, reports, wakePending and a stop's effect on them
     std::vector<int> restarts;
+    std::vector<MonitorReport> reports;
+    bool wakePending = false;  // a WM_MONITOR_REPORTS is on its way
 
     Shared(const SdkApi& a, HWND t, const MonitorConnection& c, int interval)
         : api(a), target(t), connection(c), intervalSeconds(interval),
@@ -28,11 +55,17 @@ struct CMonitorWorker::Shared {
     {
     }
 
-    template <typename Report> void Post(UINT message, Report* report)
+    // Queues a report and wakes the window. After Stop the report is freed
+    // here; a wake-up that cannot be posted leaves it queued for the next
+    // one, or for Stop to free.
+    template <typename Report> void Post(Report&& report)
     {
-        // A report the window will never see is freed here.
-        if (stop || !PostMessageW(target, message, 0, reinterpret_cast<LPARAM>(report)))
-            delete report;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stop)
+            return;
+        reports.emplace_back(std::forward<Report>(report));
+        if (!wakePending)
+            wakePending = PostMessageW(target, WM_MONITOR_REPORTS, 0, 0) != FALSE;
     }
 };
 
@@ -84,9 +117,23 @@ void CMonitorWorker::RequestRestart(int port)
     SetEvent(m_shared->wake.get());
 }
 
+std::vector<MonitorReport> CMonitorWorker::TakeReports()
+{
+    std::vector<MonitorReport> taken;
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    taken.swap(m_shared->reports);
+    m_shared->wakePending = false;
+    return taken;
+}
+
 void CMonitorWorker::Stop()
 {
-    m_shared->stop = true;
+    std::vector<MonitorReport> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->stop = true;
+        dropped.swap(m_shared->reports);
+    }
     SetEvent(m_shared->wake.get());
 }
 
@@ -113,29 +160,29 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
     // Queries `first`..`last` in order; a failure that ends the login ends the scan.
     auto scan = [&](int first, int last, bool fullScan) {
         ULONGLONG start = GetTickCount64();
-        auto* report = new ScanReport;
-        report->fullScan = fullScan;
+        ScanReport report;
+        report.fullScan = fullScan;
         if (ensureLogin()) {
             for (int port = first; port <= last && !shared.stop; ++port) {
                 PortReport answer;
                 answer.port = port;
                 if (client.GetPortState(port, answer.status)) {
-                    report->ports.push_back(answer);
+                    report.ports.push_back(answer);
                     continue;
                 }
-                if (report->error.empty())
-                    report->error = client.LastError().Text();
+                if (report.error.empty())
+                    report.error = client.LastError().Text();
                 if (LoginLost(client.LastError())) {
                     loggedIn = false;
                     break;
                 }
             }
         } else {
-            report->error = client.LastError().Text();
+            report.error = client.LastError().Text();
         }
-        report->time = LocalTimeNow();
-        report->durationMs = static_cast<DWORD>(GetTickCount64() - start);
-        shared.Post(WM_MONITOR_SCAN, report);
+        report.time = LocalTimeNow();
+        report.durationMs = static_cast<DWORD>(GetTickCount64() - start);
+        shared.Post(std::move(report));
     };
 
     ULONGLONG lastScan = 0;
@@ -152,21 +199,26 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
         for (int port : restarts) {
             if (shared.stop)
                 break;
-            auto* report = new RestartReport;
-            report->port = port;
-            report->accepted = ensureLogin() && client.RestartPort(port);
-            if (!report->accepted) {
-                report->error = client.LastError().Text();
+            RestartReport report;
+            report.port = port;
+            // Stop is checked between the login and the restart, so that a
+            // stopped worker is in at most one library call.
+            bool ready = ensureLogin();
+            if (shared.stop)
+                break;
+            report.accepted = ready && client.RestartPort(port);
+            if (!report.accepted) {
+                report.error = client.LastError().Text();
                 if (LoginLost(client.LastError()))
                     loggedIn = false;
             }
-            report->time = LocalTimeNow();
-            if (report->accepted) {
+            report.time = LocalTimeNow();
+            if (report.accepted) {
                 watchPort = port;
                 watchUntil = GetTickCount64() + kRestartWatchSeconds * 1000ULL;
                 nextWatch = GetTickCount64() + 1000;
             }
-            shared.Post(WM_MONITOR_RESTART, report);
+            shared.Post(std::move(report));
         }
 
         ULONGLONG now = GetTickCount64();

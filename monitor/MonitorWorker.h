@@ -1,8 +1,9 @@
 // The port monitor's worker thread: every library call of the monitor runs
 // here. It logs in once with the values taken when the monitor opened, scans
 // the model's ports in order at the chosen interval, restarts a port when
-// asked and then polls it every second for two minutes. Results reach the
-// window as posted messages whose lParam is a report the window must delete.
+// asked and then polls it every second for two minutes. Results wait in the
+// worker's queue; a posted message that carries nothing tells the window to
+// take them, so a report is never owned by a message that may be lost.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "MonitorHistory.h"
@@ -32,9 +34,19 @@ struct MonitorConnection {
     ~MonitorConnection();
 };
 
-// Messages to the window; lParam owns the report.
-constexpr UINT WM_MONITOR_SCAN = WM_APP + 0x101;     // ScanReport*
-constexpr UINT WM_MONITOR_RESTART = WM_APP + 0x102;  // RestartReport*
+// To the window: reports wait in the worker's queue (TakeReports). It carries
+// no pointer: a message that is never delivered loses nothing.
+constexpr UINT WM_MONITOR_REPORTS = WM_APP + 0x101;
+
+// Counts the reports alive in the process, so that tests can see that every
+// report is freed whatever became of the window.
+struct ReportCounter {
+    ReportCounter();
+    ReportCounter(const ReportCounter&);
+    ReportCounter& operator=(const ReportCounter&) = default;
+    ~ReportCounter();
+    static long Live();
+};
 
 struct PortReport {
     int32_t port = 0;
@@ -47,6 +59,7 @@ struct ScanReport {
     bool fullScan = true;           // false: the one port watched after a restart
     std::vector<PortReport> ports;  // the good answers, in port order
     std::wstring error;             // "message(code)" of the first failure; empty when none
+    ReportCounter counter;
 };
 
 struct RestartReport {
@@ -54,7 +67,10 @@ struct RestartReport {
     int32_t port = 0;
     bool accepted = false;
     std::wstring error;
+    ReportCounter counter;
 };
+
+using MonitorReport = std::variant<ScanReport, RestartReport>;
 
 class CMonitorWorker {
 public:
@@ -70,7 +86,11 @@ public:
     bool Start();
     void SetInterval(int seconds);
     void RequestRestart(int port);
-    // Returns at once; the thread ends after at most its current library call.
+    // The reports since the last take, oldest first (window thread).
+    std::vector<MonitorReport> TakeReports();
+    // Returns at once; the thread ends after at most its current library call
+    // (with the project's library at most 10 s). Reports not yet taken are
+    // freed here, and any made later are freed by the worker.
     void Stop();
     // True when the thread has ended within `ms`.
     bool Wait(DWORD ms) const;

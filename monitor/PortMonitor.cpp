@@ -7,7 +7,6 @@ CPortMonitor::CPortMonitor() = default;
 CPortMonitor::~CPortMonitor()
 {
     Close();
-    WaitForWorkers(kExitWaitMs);
 }
 
 HWND CPortMonitor::Window() const
@@ -49,6 +48,15 @@ void CPortMonitor::Close()
     if (m_window)
         m_window->DestroyWindow();
     m_window.reset();
+}
+
+bool CPortMonitor::CloseAndWait(DWORD ms)
+{
+    Close();
+    bool ended = WaitForWorkers(ms);
+    // The answer is the owner's to act on; the workers are not waited for again.
+    m_workers.clear();
+    return ended;
 }
 
 bool CPortMonitor::WaitForWorkers(DWORD ms)

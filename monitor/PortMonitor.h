@@ -1,5 +1,6 @@
 // The main dialog's one port monitor: opens it, brings it forward, closes it,
-// and at the end waits (bounded) for the workers of every monitor it opened.
+// and at the end waits (bounded) for the workers of every monitor it opened,
+// telling its owner whether the library may be stopped.
 #pragma once
 
 #include <windows.h>
@@ -13,12 +14,16 @@ class CMonitorWindow;
 
 class CPortMonitor {
 public:
-    // The library's own time-outs bound one call (connect 3 s, send and
-    // receive 5 s each); the exit waits no longer than that.
+    // A stopped worker is in at most one library call, and the project's
+    // library returns within 10 s per call (its kCallDeadlineMs, which holds
+    // the connect's 3 s and the 5 s idle time-outs); 5 s more for the thread
+    // to end. A replacement library may take longer: see CloseAndWait.
     static constexpr DWORD kExitWaitMs = 15000;
 
     CPortMonitor();
-    ~CPortMonitor();  // closes the monitor and waits for the workers
+    // Closes the monitor; waits for nothing. The owner of the library calls
+    // CloseAndWait before it stops the library.
+    ~CPortMonitor();
     CPortMonitor(const CPortMonitor&) = delete;
     CPortMonitor& operator=(const CPortMonitor&) = delete;
 
@@ -32,6 +37,10 @@ public:
     void Close();
     // True when every worker has ended within `ms` in all.
     bool WaitForWorkers(DWORD ms);
+    // Close, then WaitForWorkers(ms), for the tool's exit. False: a worker is
+    // still inside the library after the bound, and the library must stay
+    // loaded (neither cleaned up nor freed). Nothing is waited for again.
+    bool CloseAndWait(DWORD ms = kExitWaitMs);
 
 private:
     std::unique_ptr<CMonitorWindow> m_window;

@@ -1,6 +1,7 @@
 // Every sample since the monitor opened, as CSV lines in a temporary file that
-// the system deletes when the monitor closes: "CSV保存..." writes the whole
-// run, while the monitor's memory stays flat however long it runs.
+// the system deletes when the spool is destroyed (the window destroys it when
+// it closes) or the process ends: "CSV保存..." writes the whole run, while the
+// monitor's memory stays flat however long it runs.
 #pragma once
 
 #include <windows.h>

@@ -31,6 +31,10 @@ public:
     const SdkApi& Api() const { return m_api; }
     const wchar_t* FailureText() const { return m_failureText; }
 
+    // For a library another thread may still be inside: the module is let go
+    // without being freed, so it stays loaded until the process ends.
+    void LeaveLoaded() { m_module.release(); }
+
     // Tests point the loader at another folder; nullptr restores the exe's folder.
     static void SetFolderForTesting(const wchar_t* folder);
 

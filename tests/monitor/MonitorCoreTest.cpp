@@ -1,10 +1,13 @@
 // The port monitor's plain logic: the bounded history, numbers and gaps, the
-// CSV bytes, the row colour table, the restart watch and the chart's scale.
+// CSV bytes, the row colour table, the restart watch, the PoE total and the
+// chart's scale and lines, also for a hostile switch's values.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cwchar>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "ChartScale.h"
 #include "MonitorHistory.h"
@@ -223,6 +226,148 @@ TEST(ChartScaleTest, RoundCeilingsAndLabels)
     EXPECT_EQ(L"1.5k", AxisLabel(1500));
     EXPECT_EQ(L"12M", AxisLabel(12e6));
     EXPECT_EQ(L"2.5", AxisLabel(2.5));
+}
+
+TEST(ChartScaleTest, OnlyFiniteValuesNotBelowZeroArePlotted)
+{
+    const struct {
+        double value;
+        bool plottable;
+    } cases[] = {{0, true},
+                 {4.5, true},
+                 {1e15, true},
+                 {18446744073709551615.0, true},
+                 {-5, false},
+                 {-0.5, false},
+                 {std::nan(""), false},
+                 {std::numeric_limits<double>::infinity(), false},
+                 {-std::numeric_limits<double>::infinity(), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.plottable, IsPlottable(c.value)) << c.value;
+}
+
+TEST(ChartScaleTest, CeilingsOfHugeValuesStayFinite)
+{
+    EXPECT_DOUBLE_EQ(1e15, NiceCeiling(1e15));
+    EXPECT_DOUBLE_EQ(2e19, NiceCeiling(18446744073709551615.0));
+    EXPECT_DOUBLE_EQ(1, NiceCeiling(std::numeric_limits<double>::infinity()));
+    double top = NiceCeiling(std::numeric_limits<double>::max());
+    EXPECT_TRUE(std::isfinite(top));
+    EXPECT_GE(top, std::numeric_limits<double>::max());
+}
+
+TEST(ChartScaleTest, EveryAxisLabelStaysShortForHugeScales)
+{
+    EXPECT_EQ(L"1P", AxisLabel(1e15));
+    EXPECT_EQ(L"800T", AxisLabel(8e14));
+    EXPECT_EQ(L"16E", AxisLabel(1.6e19));
+    EXPECT_EQ(L"1.5G", AxisLabel(1.5e9));
+    EXPECT_EQ(L"2e+21", AxisLabel(2e21));
+    const double values[] = {
+        0.3, 7, 999.96, 3000, 120001, 1e9, 1e15, 18446744073709551615.0, 1e31, std::numeric_limits<double>::max()};
+    for (double value : values) {
+        double top = NiceCeiling(value);
+        // The chart's five grid steps.
+        for (int k = 0; k <= 5; ++k) {
+            std::wstring label = AxisLabel(top * k / 5);
+            EXPECT_FALSE(label.empty()) << value << " step " << k;
+            EXPECT_LE(label.size(), kAxisLabelMaxChars)
+                << value << " step " << k << ": " << std::string(label.begin(), label.end());
+        }
+    }
+}
+
+struct HostileSample {
+    const wchar_t* rate;
+    const wchar_t* power;
+};
+
+TEST(ChartScaleTest, HostileValuesAreGapsAndNoPointLeavesTheAxis)
+{
+    // One sample a second on port 2 (port 1 answers other values, ignored).
+    const HostileSample samples[] = {
+        {L"1200", L"4.5"},                  // 0
+        {L"-1200", L"-5"},                  // 1: gap
+        {L"800", L"1000000000000000"},      // 2
+        {L"nan", L"18446744073709551615"},  // 3
+        {L"18446744073709551615", L"nan"},  // 4: power gap
+        {L"-0.5", L"-0.5"},                 // 5: gap
+        {L"100", L"3"},                     // 6
+    };
+    CSampleHistory history(2);
+    for (int i = 0; i < static_cast<int>(sizeof(samples) / sizeof(samples[0])); ++i) {
+        PORT_STATUS status{};
+        wcscpy(status.sendBytesSpeed, samples[i].rate);
+        wcscpy(status.recvBytesSpeed, L"0");
+        wcscpy(status.poePower, samples[i].power);
+        history.Add(LocalTime{1000 + i, 0}, 2, status);
+        PORT_STATUS other{};
+        wcscpy(other.poePower, L"1e300");
+        wcscpy(other.sendBytesSpeed, L"99999999999999999999999");
+        history.Add(LocalTime{1000 + i, 0}, 1, other);
+    }
+
+    ChartTops tops = TopsOf(history, 2, 0);
+    EXPECT_DOUBLE_EQ(2e19, tops.power) << "the largest good power, 18446744073709551615";
+    EXPECT_DOUBLE_EQ(2e19, tops.rate) << "the largest good rate";
+    EXPECT_DOUBLE_EQ(1, TopsOf(history, 3, 0).power) << "a port with no samples";
+
+    const struct {
+        const char* name;
+        double MonitorSample::*value;
+        double top;
+        std::vector<int64_t> seconds;
+        std::vector<bool> joined;
+    } lines[] = {
+        {"power", &MonitorSample::poePower, tops.power, {1000, 1002, 1003, 1006}, {false, false, true, false}},
+        {"send", &MonitorSample::sendRate, tops.rate, {1000, 1002, 1004, 1006}, {false, false, false, false}},
+        {"receive",
+         &MonitorSample::recvRate,
+         tops.rate,
+         {1000, 1001, 1002, 1003, 1004, 1005, 1006},
+         {false, true, true, true, true, true, true}},
+    };
+    for (const auto& line : lines) {
+        std::vector<ChartPoint> points = SeriesOf(history, 2, line.value, 0, line.top, 3);
+        ASSERT_EQ(line.seconds.size(), points.size()) << line.name;
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(line.seconds[i], points[i].seconds) << line.name << " " << i;
+            EXPECT_EQ(line.joined[i], points[i].joined) << line.name << " " << i;
+            EXPECT_GE(points[i].fraction, 0) << line.name << " " << i << ": never below the axis";
+            EXPECT_LE(points[i].fraction, 1) << line.name << " " << i;
+        }
+    }
+    std::vector<ChartPoint> power = SeriesOf(history, 2, &MonitorSample::poePower, 0, tops.power, 3);
+    EXPECT_DOUBLE_EQ(18446744073709551615.0 / 2e19, power[2].fraction);
+    EXPECT_DOUBLE_EQ(1.5e-19, power[3].fraction);
+    // More than the gap between two good values breaks the line as well.
+    std::vector<ChartPoint> receive = SeriesOf(history, 2, &MonitorSample::recvRate, 1003, tops.rate, 0);
+    ASSERT_EQ(4u, receive.size());
+    EXPECT_FALSE(receive[1].joined);
+}
+
+// --- PoE total -------------------------------------------------------------------
+
+TEST(PowerTotalTest, OnlyFiniteValuesNotBelowZeroAreAdded)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        std::vector<double> powers;
+        double total;
+        const wchar_t* text;
+    } cases[] = {
+        {"Plain", {4.5, 4.5, 0, 22.5}, 31.5, L"PoE合計 31.5 W"},
+        {"NegativeLeftOut", {-5, 4.5, -0.5, 4.5}, 9, L"PoE合計 9.0 W"},
+        {"NotNumbersLeftOut", {nan, inf, -inf, 4.5}, 4.5, L"PoE合計 4.5 W"},
+        {"NothingGood", {-5, nan}, 0, L"PoE合計 0.0 W"},
+        {"Huge", {-5, 1e15, 18446744073709551615.0}, 1e15 + 18446744073709551615.0, L"PoE合計 1.845e+19 W"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(c.total, PowerTotal(c.powers)) << c.name;
+        EXPECT_EQ(c.text, PowerTotalText(PowerTotal(c.powers))) << c.name;
+    }
 }
 
 }  // namespace

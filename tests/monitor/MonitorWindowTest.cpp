@@ -1,7 +1,8 @@
 // The port monitor under Wine against the recording fake library: its rows
 // and colours, the cells it rewrites, its settings, the restart, failures in
-// the status bar, closing while a query is held; and its entry in the main
-// dialog's window menu.
+// the status bar, a hostile switch's PoE values, closing while a query is
+// held, the spool file and the reports after closing, a worker that outlives
+// the exit's bound; and its entry in the main dialog's window menu.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,7 +12,9 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "DialogHarness.h"
 #include "FakeSdk.h"
@@ -226,6 +229,45 @@ TEST_F(MonitorWindowTest, RowsAndColoursForATableOfAnswers)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+struct PowerCase {
+    const char* name;
+    std::vector<const char*> powers;    // ports 1, 2, ...; the rest answer 4.5
+    std::vector<const wchar_t*> shown;  // their cells: as they came (a value is cut to 15 bytes)
+    const wchar_t* total;
+};
+
+TEST_F(MonitorWindowTest, HostilePowerValuesAreShownInTheirRowButNotAddedToTheTotal)
+{
+    const PowerCase cases[] = {
+        {"NegativeAndNotNumbers",
+         {"-5", "nan", "-0.5", "1e15", "inf"},
+         {L"-5", L"nan", L"-0.5", L"1e15", L"inf"},
+         L"PoE合計 13.5 W"},
+        {"Huge",
+         {"18446744073709551615", "1000000000000000", "-5"},
+         {L"184467440737095", L"100000000000000", L"-5"},
+         L"PoE合計 2.845e+14 W"},
+        {"NothingGood",
+         {"-5", "-5", "-5", "-5", "-5", "-5", "-5", "-5"},
+         {L"-5", L"-5", L"-5", L"-5", L"-5", L"-5", L"-5", L"-5"},
+         L"PoE合計 0.0 W"},
+    };
+    for (const PowerCase& c : cases) {
+        for (size_t i = 0; i < 8; ++i)
+            fake.SetPortAnswer(static_cast<int>(i) + 1,
+                               Answer("up", "normal", i < c.powers.size() ? c.powers[i] : "4.5"));
+        HWND window = Open(8);
+        ASSERT_TRUE(WaitFor([&] { return !StatusPart(window, kPartPower).empty(); })) << c.name;
+        EXPECT_EQ(c.total, StatusPart(window, kPartPower)) << c.name;
+        for (size_t i = 0; i < c.shown.size(); ++i)
+            EXPECT_EQ(c.shown[i], Cell(window, static_cast<int>(i), 3)) << c.name << " port " << i + 1;
+        // The chart draws them (its scale and lines are checked in MonitorCoreTest).
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        monitor.Close();
+        EXPECT_TRUE(monitor.WaitForWorkers(10000)) << c.name;
+    }
+}
+
 TEST_F(MonitorWindowTest, OnlyChangedCellsAreRewritten)
 {
     std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=1\r\n";
@@ -407,6 +449,115 @@ TEST_F(MonitorWindowTest, ClosingWhileAQueryIsHeldReturnsAtOnceAndTheWorkerEnds)
     EXPECT_EQ(0, fake.Holding());
     EXPECT_EQ(1u, CountOf(FakeCallKind::StdXmlConfig)) << "no query after the close";
     uitest::Pump(100);
+}
+
+std::set<std::wstring> SpoolFiles()
+{
+    // Where and how CSampleSpool names its file: GetTempFileNameW, prefix "zpm".
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    std::set<std::wstring> files;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((std::wstring(folder) + L"zpm*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return files;
+    do
+        files.insert(std::wstring(folder) + found.cFileName);
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return files;
+}
+
+TEST_F(MonitorWindowTest, TheSpoolFileIsDeletedAsSoonAsTheMonitorCloses)
+{
+    const std::set<std::wstring> before = SpoolFiles();
+    HWND window = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, 9).empty(); }));
+    std::vector<std::wstring> made;
+    for (const std::wstring& file : SpoolFiles())
+        if (!before.count(file))
+            made.push_back(file);
+    ASSERT_EQ(1u, made.size()) << "the open monitor's spool";
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(made[0].c_str()));
+
+    // Escape: the window goes, while the monitor object keeps its window
+    // object until the next open.
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_FALSE(IsWindow(window));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(made[0].c_str())) << "gone at once";
+    EXPECT_EQ(before, SpoolFiles());
+}
+
+TEST_F(MonitorWindowTest, ReportsNotTakenBeforeTheCloseAreFreed)
+{
+    ASSERT_EQ(0, ReportCounter::Live());
+    std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=1\r\n";
+    HWND window = Open(4);
+    // No messages are handled: the scans' reports wait for the window.
+    for (int i = 0; i < 200 && CountOf(FakeCallKind::StdXmlConfig) < 8; ++i)
+        Sleep(25);
+    ASSERT_GE(CountOf(FakeCallKind::StdXmlConfig), 8u) << "two scans";
+    Sleep(100);
+    EXPECT_GE(ReportCounter::Live(), 1) << "two scans wait";
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_FALSE(IsWindow(window));
+    EXPECT_EQ(0, ReportCounter::Live()) << "freed by the close, with the worker still there";
+    uitest::Pump(100);
+}
+
+// Holds the monitor's WM_NCDESTROY until the held query has returned, so that
+// the worker's report is made between the window's WM_DESTROY and its end.
+WNDPROC g_monitorProc = nullptr;
+FakeSdk* g_fake = nullptr;
+
+LRESULT CALLBACK HoldingMonitorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCDESTROY) {
+        for (int i = 0; i < 200 && g_fake->Holding() > 0; ++i)
+            Sleep(25);
+        Sleep(300);  // the worker makes and posts its report
+    }
+    return CallWindowProcW(g_monitorProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(MonitorWindowTest, AReportMadeWhileTheWindowIsBeingDestroyedIsFreed)
+{
+    ASSERT_EQ(0, ReportCounter::Live());
+    fake.Script().holdMs = 1000;
+    HWND window = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return fake.Holding() > 0; }));
+    g_fake = &fake;
+    g_monitorProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HoldingMonitorProc)));
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_FALSE(IsWindow(window));
+    EXPECT_EQ(0, fake.Holding()) << "the query returned inside WM_NCDESTROY";
+    EXPECT_EQ(0, ReportCounter::Live()) << "its report is freed, the worker still referenced";
+    uitest::Pump(200);
+    EXPECT_EQ(0, ReportCounter::Live());
+    EXPECT_TRUE(monitor.WaitForWorkers(10000));
+}
+
+TEST_F(MonitorWindowTest, AWorkerStillInTheLibraryAfterTheBoundLeavesTheLibraryLoaded)
+{
+    fake.Script().holdMs = 2000;
+    HWND window = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return fake.Holding() > 0; }));
+    // What the main dialog's destructor does at the exit, with a short bound.
+    bool ended = monitor.CloseAndWait(100);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(ended) << "the worker is still in its call";
+    if (!ended)
+        library.LeaveLoaded();
+    HubError error;
+    EXPECT_TRUE(library.Stop(error)) << "a library left loaded is not stopped";
+    EXPECT_EQ(0u, CountOf(FakeCallKind::Cleanup)) << "no cleanup under the worker";
+    EXPECT_GT(fake.Holding(), 0);
+    // The worker returns into the library and ends by itself.
+    ASSERT_TRUE(WaitFor([&] { return fake.Holding() == 0; }, 5000));
+    uitest::Pump(300);
+    EXPECT_EQ(0u, CountOf(FakeCallKind::Cleanup));
+    EXPECT_EQ(1u, CountOf(FakeCallKind::StdXmlConfig)) << "no query after the close";
 }
 
 TEST_F(MonitorWindowTest, PictureOfAMonitorWithAChart)
