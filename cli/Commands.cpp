@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -278,7 +279,8 @@ int Restart(CHubClient& client, const Connection& connection, const Options& opt
                 seenDown = true;
             if (up && seenDown) {
                 double seconds = static_cast<double>(GetTickCount64() - start) / 1000;
-                journal.Done(seconds);
+                // The figure the output reports, to a tenth of a second.
+                journal.Done(std::round(seconds * 10) / 10);
                 Out().Write(FormatRestart(address, options.port, seconds, true, options.format));
                 return kExitOk;
             }
