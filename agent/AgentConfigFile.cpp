@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CodePage932.h"
+#include "ExeFolder.h"
 #include "ScopedHandle.h"
 #include "Utf8.h"
 
@@ -24,26 +25,11 @@ ConfigReading Unreadable(const std::string& text)
 
 }  // namespace
 
-std::wstring ExecutableFolder()
-{
-    std::vector<wchar_t> module(MAX_PATH);
-    for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
-        if (length == 0)
-            return L"";
-        if (length < module.size()) {
-            std::wstring path(module.data(), length);
-            return path.substr(0, path.find_last_of(L"\\/") + 1);
-        }
-        module.resize(module.size() * 2);
-    }
-}
-
 std::wstring ConfigPathOf(const AgentOptions& options)
 {
     if (!options.config.empty())
         return utf8::ToWide(options.config);
-    return ExecutableFolder() + kDefaultConfigName;
+    return ExeFolder() + kDefaultConfigName;
 }
 
 ConfigReading ReadAgentConfigFile(const std::wstring& path)

@@ -12,9 +12,6 @@ namespace agent {
 // The file's name, beside the executable by default.
 constexpr wchar_t kDefaultConfigName[] = L"Zentrova.agent.ini";
 
-// The executable's folder with its trailing backslash.
-std::wstring ExecutableFolder();
-
 // --config as given (relative to the working folder), or the default.
 std::wstring ConfigPathOf(const AgentOptions& options);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AgentConfigFile.h"
+#include "ExeFolder.h"
 #include "HubLibrary.h"
 #include "Journal.h"
 #include "MetricsServer.h"
@@ -93,8 +94,7 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
     // Relative to the executable's folder, as the other programs' journal.
     std::wstring journalPath = utf8::ToWide(config.journal);
     if (journalPath.size() < 2 || (journalPath[1] != L':' && journalPath[0] != L'\\' && journalPath[0] != L'/'))
-        journalPath = ExecutableFolder() + journalPath;
-#if ZENTROVA_AGENT_JOURNAL
+        journalPath = ExeFolder() + journalPath;
     journal::CJournal journal(journalPath);
     std::mutex journalMutex;
     bool journalFailed = false;
@@ -105,10 +105,6 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
             say("cannot append to the journal " + utf8::FromWide(journalPath));
         journalFailed = !written;
     };
-#else
-    EventSink sink;
-    say("this build has no journal writer: events are not recorded");
-#endif
 
     std::vector<std::unique_ptr<CSwitchWorker>> workers;
     for (size_t i = 0; i < config.switches.size(); ++i)

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,9 @@
 #include "HubClient.h"
 #include "HubLibrary.h"
 #include "ConnectionSettings.h"
+#include "ExeFolder.h"
 #include "IniSettings.h"
+#include "Journal.h"
 #include "Utf8.h"
 #include "WindowsTime.h"
 
@@ -75,14 +79,9 @@ public:
         // Zentrova.ini and Zentrova.defaults.ini beside this program: the
         // store names them after the executable, so give it the window
         // program's name in this folder.
-        wchar_t module[MAX_PATH] = {};
-        DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
-        std::wstring windowProgram;
-        if (length > 0 && length < MAX_PATH) {
-            windowProgram = module;
-            windowProgram.erase(windowProgram.find_last_of(L"\\/") + 1);
+        std::wstring windowProgram = ExeFolder();
+        if (!windowProgram.empty())
             windowProgram += L"Zentrova.exe";
-        }
         CIniSettings settings(windowProgram.c_str());
 
         m_address = options.address.empty() ? Saved(settings, hub::kAddressKey, hub::kDefaultAddress)
@@ -125,6 +124,57 @@ private:
     std::wstring m_address;
     std::wstring m_user;
     wchar_t m_password[kTextSize] = {};
+};
+
+// A restart's entries in the journal beside this program. A journal that
+// cannot be written changes nothing of the command: one warning line, the
+// first time, and the command goes on.
+class RestartJournal {
+public:
+    RestartJournal(const std::wstring& address, int port)
+        : m_journal(journal::JournalBesideExecutable()), m_address(utf8::FromWide(address)), m_port(port)
+    {
+    }
+
+    void Requested() { Append(journal::Kind::kRestartRequested, std::nullopt, nullptr, std::wstring()); }
+
+    // `seconds` when the wait saw the link come back; `note` says why not.
+    void Done(std::optional<double> seconds, const std::wstring& note = std::wstring())
+    {
+        Append(journal::Kind::kRestartDone, seconds, nullptr, note);
+    }
+
+    // The library's code goes with its failures; a refused value or a
+    // missing library has none.
+    void Failed(const HubError& error)
+    {
+        Append(journal::Kind::kRestartFailed, std::nullopt, error.kind == HubError::kLibrary ? &error.code : nullptr,
+               error.message);
+    }
+
+private:
+    void Append(journal::Kind kind, std::optional<double> seconds, const int32_t* code, const std::wstring& message)
+    {
+        journal::Event event;
+        event.time = LocalTimeNow();
+        event.source = journal::Source::kCli;
+        event.address = m_address;
+        event.port = m_port;
+        event.kind = kind;
+        event.seconds = seconds;
+        if (code)
+            event.code = *code;
+        event.message = utf8::FromWide(message);
+        if (m_journal.Append(event) || m_warned)
+            return;
+        m_warned = true;
+        Err().Write("zentrova-cli: ジャーナルに書き込めません: " + utf8::FromWide(m_journal.Path()) + "\n");
+    }
+
+    journal::CJournal m_journal;
+    std::string m_address;
+    int m_port;
+    bool m_warned = false;
 };
 
 // Asks the person at the console; false unless the answer is y.
@@ -201,12 +251,15 @@ bool IsPassing(const HubError& error)
     return error.Is(kErrConnect) || error.Is(kErrTimeout) || error.Is(kErrAnswerMalformed);
 }
 
-int Restart(CHubClient& client, const Connection& connection, const Options& options)
+int Restart(CHubClient& client, const Connection& connection, const Options& options, RestartJournal& journal)
 {
     const std::string address = utf8::FromWide(connection.Address());
-    if (!client.RestartPort(options.port))
+    if (!client.RestartPort(options.port)) {
+        journal.Failed(client.LastError());
         return Fail(client.LastError(), false);
+    }
     if (!options.wait) {
+        journal.Done(std::nullopt);
         Out().Write(FormatRestart(address, options.port, -1, false, options.format));
         return kExitOk;
     }
@@ -215,8 +268,10 @@ int Restart(CHubClient& client, const Connection& connection, const Options& opt
     const ULONGLONG limit = start + static_cast<ULONGLONG>(options.waitSeconds * 1000);
     bool seenDown = false;
     for (;;) {
-        if (!SleepUnlessInterrupted(kWaitPollMs))
+        if (!SleepUnlessInterrupted(kWaitPollMs)) {
+            journal.Done(std::nullopt, L"Ctrl+C で待つのをやめました。/ the wait was ended by Ctrl+C");
             return kExitInterrupted;
+        }
         PORT_STATUS status{};
         if (client.GetPortState(options.port, status)) {
             bool up = wcscmp(status.linkState, L"up") == 0;
@@ -224,10 +279,14 @@ int Restart(CHubClient& client, const Connection& connection, const Options& opt
                 seenDown = true;
             if (up && seenDown) {
                 double seconds = static_cast<double>(GetTickCount64() - start) / 1000;
+                // The figure the output reports, to a tenth of a second.
+                journal.Done(std::round(seconds * 10) / 10);
                 Out().Write(FormatRestart(address, options.port, seconds, true, options.format));
                 return kExitOk;
             }
         } else if (!IsPassing(client.LastError())) {
+            // The restart was done; only the wait for the link failed.
+            journal.Done(std::nullopt, client.LastError().Text());
             return Fail(client.LastError(), false);
         } else {
             seenDown = true;
@@ -235,9 +294,11 @@ int Restart(CHubClient& client, const Connection& connection, const Options& opt
         if (GetTickCount64() >= limit)
             break;
     }
+    const std::wstring late = L"リンクが時間内に up に戻りませんでした。/ the link did not come up again in time (" +
+                              std::to_wstring(static_cast<long long>(options.waitSeconds)) + L" s)";
+    journal.Done(std::nullopt, late);
     Out().Write(FormatRestart(address, options.port, -1, true, options.format));
-    ReportError(L"リンクが時間内に up に戻りませんでした。/ the link did not come up again in time (" +
-                std::to_wstring(static_cast<long long>(options.waitSeconds)) + L" s)");
+    ReportError(late);
     return kExitWaitTimedOut;
 }
 
@@ -262,9 +323,19 @@ int RunCommand(const Options& options)
         }
     }
 
+    // A restart is in the journal from here on: asked for, then done or
+    // failed, whatever fails on the way (the library, the login, the switch).
+    std::optional<RestartJournal> journal;
+    if (options.command == Command::kRestart) {
+        journal.emplace(connection.Address(), options.port);
+        journal->Requested();
+    }
+
     CHubLibrary library;
     HubError error;
     if (!library.Start(error)) {
+        if (journal)
+            journal->Failed(error);
         ReportError(error.Text());
         return kExitNoLibrary;
     }
@@ -272,8 +343,11 @@ int RunCommand(const Options& options)
     bool loggedIn = client.Login(connection.Address().c_str(), hub::kSwitchTcpPort, connection.User().c_str(),
                                  connection.Password());
     connection.ForgetPassword();
-    if (!loggedIn)
+    if (!loggedIn) {
+        if (journal)
+            journal->Failed(client.LastError());
         return Fail(client.LastError(), true);
+    }
 
     int code = kExitOk;
     switch (options.command) {
@@ -284,7 +358,7 @@ int RunCommand(const Options& options)
         code = Scan(client, options);
         break;
     case Command::kRestart:
-        code = Restart(client, connection, options);
+        code = Restart(client, connection, options, *journal);
         break;
     case Command::kWatch:
         code = Watch(client, options);

@@ -11,6 +11,7 @@
 #include "MessageBox.h"
 #include "RestartQuestion.h"
 #include "ScopedHandle.h"
+#include "Utf8.h"
 #include "WindowsTime.h"
 
 namespace {
@@ -67,13 +68,14 @@ const dlg::MessageEntry CMonitorWindow::kMessageEntries[] = {
 const dlg::MessageTable CMonitorWindow::kMessageTable = dlg::MakeTable(CMonitorWindow::kMessageEntries);
 
 CMonitorWindow::CMonitorWindow(const SdkApi& api, const MonitorConnection& connection)
-    : dlg::CDialog(IDD, nullptr), m_api(api), m_connection(connection)
+    : dlg::CDialog(IDD, nullptr), m_api(api), m_connection(connection), m_journal(journal::JournalBesideExecutable())
 {
 }
 
 CMonitorWindow::Data::Data(int ports)
     : history(ports), rowColours(static_cast<size_t>(ports)),
-      power(static_cast<size_t>(ports), std::numeric_limits<double>::quiet_NaN())
+      power(static_cast<size_t>(ports), std::numeric_limits<double>::quiet_NaN()),
+      links(static_cast<size_t>(ports), Link::kUnknown)
 {
 }
 
@@ -278,6 +280,9 @@ LRESULT CMonitorWindow::OnReports(WPARAM, LPARAM)
 void CMonitorWindow::OnScanReport(const ScanReport& report)
 {
     Data& data = *m_data;
+    if (report.fullScan)
+        JournalSwitch(report);
+    const bool wasWatching = data.watch.Watching();
     bool watchChanged = false;
     for (const PortReport& answer : report.ports) {
         if (answer.port < 1 || answer.port > m_connection.ports)
@@ -285,11 +290,14 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
         data.history.Add(report.time, answer.port, answer.status);
         data.spool.Append(CsvLine(data.history.At(data.history.Size() - 1)));
         UpdateRow(answer.port - 1, answer.status, report.time);
+        JournalLink(answer.port, answer.status.linkState, report.time);
         watchChanged |= data.watch.Observe(answer.port, answer.status.linkState, report.time.localSeconds);
     }
     watchChanged |= data.watch.Tick(report.time.localSeconds);
     if (watchChanged)
         ShowWatch();
+    if (wasWatching && !data.watch.Watching())
+        JournalWatchEnd(report.time);
 
     if (report.fullScan) {
         std::wstring scan = L"最終取得 " + ClockText(report.time.localSeconds);
@@ -303,6 +311,7 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
         m_status.SetPartText(kPartError, report.error.c_str());
     }
     m_chart.Show(&data.history, m_chartPort, m_interval);
+    ShowJournalFailure();
 }
 
 void CMonitorWindow::OnRestartReport(const RestartReport& report)
@@ -312,9 +321,83 @@ void CMonitorWindow::OnRestartReport(const RestartReport& report)
         ShowWatch();
         return;
     }
+    Record(journal::Kind::kRestartFailed, report.time, report.port, std::nullopt, &report.failure);
     wchar_t text[320];
     swprintf(text, 320, L"%d 番ポートのリブートに失敗しました: %ls", report.port, report.error.c_str());
     m_status.SetPartText(kPartRestart, text);
+    ShowJournalFailure();
+}
+
+// switch_unreachable when a scan fails after a good one, switch_back when a
+// scan succeeds after a failed one; nothing for the first scan.
+void CMonitorWindow::JournalSwitch(const ScanReport& report)
+{
+    using Reach = Data::Reach;
+    Reach& reach = m_data->reach;
+    if (report.failed && reach == Reach::kReached)
+        Record(journal::Kind::kSwitchUnreachable, report.time, 0, std::nullopt, &report.failure);
+    else if (!report.failed && reach == Reach::kFailed)
+        Record(journal::Kind::kSwitchBack, report.time, 0);
+    reach = report.failed ? Reach::kFailed : Reach::kReached;
+}
+
+// link_down and link_up when a port's link differs from its last good answer
+// (a full scan or the watch after a restart); not at its first answer.
+void CMonitorWindow::JournalLink(int port, const wchar_t* linkState, const LocalTime& time)
+{
+    using Link = Data::Link;
+    Link now = wcscmp(linkState, L"up") == 0     ? Link::kUp
+               : wcscmp(linkState, L"down") == 0 ? Link::kDown
+                                                 : Link::kUnknown;
+    if (now == Link::kUnknown)
+        return;
+    Link& last = m_data->links[static_cast<size_t>(port - 1)];
+    if (last != Link::kUnknown && last != now)
+        Record(now == Link::kUp ? journal::Kind::kLinkUp : journal::Kind::kLinkDown, time, port);
+    last = now;
+}
+
+// The restart's end: done, with the seconds from the restart until the link
+// was up, or done without them when the link did not come back in time.
+void CMonitorWindow::JournalWatchEnd(const LocalTime& time)
+{
+    const CRestartWatch& watch = m_data->watch;
+    if (watch.CameBack())
+        Record(journal::Kind::kRestartDone, time, watch.Port(), static_cast<double>(watch.SecondsUntilBack()));
+    else
+        Record(journal::Kind::kRestartDone, time, watch.Port(), std::nullopt, nullptr, watch.Text());
+}
+
+void CMonitorWindow::Record(journal::Kind kind, const LocalTime& time, int port, std::optional<double> seconds,
+                            const HubError* failure, const std::wstring& message)
+{
+    journal::Event event;
+    event.time = time;
+    event.source = journal::Source::kMonitor;
+    event.address = utf8::FromWide(m_connection.address);
+    event.port = port;
+    event.kind = kind;
+    event.seconds = seconds;
+    event.message = utf8::FromWide(message);
+    if (failure) {
+        // The library's code when there was one; a refused value has none.
+        if (failure->kind == HubError::kLibrary)
+            event.code = failure->code;
+        event.message = utf8::FromWide(failure->message);
+    }
+    if (m_journal.Append(event) || m_journalFailed)
+        return;
+    m_journalFailed = true;
+    m_journalNotice = true;
+}
+
+void CMonitorWindow::ShowJournalFailure()
+{
+    if (!m_journalNotice)
+        return;
+    m_journalNotice = false;
+    std::wstring text = L"ジャーナルに書き込めません: " + m_journal.Path();
+    m_status.SetPartText(kPartError, text.c_str());
 }
 
 LRESULT CMonitorWindow::OnContextMenu(WPARAM window, LPARAM point)
@@ -345,10 +428,12 @@ void CMonitorWindow::OnReboot()
     int port = row + 1;
     if (!AskRestartQuestion(Handle(), m_connection.address.c_str(), port))
         return;
+    Record(journal::Kind::kRestartRequested, LocalTimeNow(), port);
     m_worker->RequestRestart(port);
     wchar_t text[96];
     swprintf(text, 96, L"%d 番ポートのリブートを要求しています。", port);
     m_status.SetPartText(kPartRestart, text);
+    ShowJournalFailure();
 }
 
 LRESULT CMonitorWindow::OnListKeyDown(NMHDR* header)

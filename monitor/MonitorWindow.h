@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Controls.h"
 #include "Dialog.h"
 #include "IniSettings.h"
+#include "Journal.h"
 #include "MonitorHistory.h"
 #include "SampleSpool.h"
 #include "MonitorWorker.h"
@@ -71,6 +73,12 @@ private:
     void SetCell(int row, int column, const wchar_t* text);
     void ShowTotals();
     void ShowWatch();
+    void JournalSwitch(const ScanReport& report);
+    void JournalLink(int port, const wchar_t* linkState, const LocalTime& time);
+    void JournalWatchEnd(const LocalTime& time);
+    void Record(journal::Kind kind, const LocalTime& time, int port, std::optional<double> seconds = std::nullopt,
+                const HubError* failure = nullptr, const std::wstring& message = std::wstring());
+    void ShowJournalFailure();
     int ReadSetting(const wchar_t* key, int fallback);
     void WriteSetting(const wchar_t* key, int value);
 
@@ -87,9 +95,19 @@ private:
         std::vector<RowColours> rowColours;
         std::vector<double> power;  // last PoE power per port as parsed; NaN when unknown
         CRestartWatch watch;
+        // For the journal: each port's link at its last good answer, and
+        // whether the last full scan reached the switch; unknown at first.
+        enum class Link { kUnknown, kUp, kDown };
+        std::vector<Link> links;
+        enum class Reach { kUnknown, kReached, kFailed };
+        Reach reach = Reach::kUnknown;
     };
     std::unique_ptr<Data> m_data;
     CIniSettings m_settings;
+    journal::CJournal m_journal;
+    // A journal that cannot be written is said once in the status bar.
+    bool m_journalFailed = false;
+    bool m_journalNotice = false;
     int m_interval = kDefaultInterval;
     int m_chartPort = 1;
     int m_listTop = 0;

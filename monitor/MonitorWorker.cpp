@@ -157,15 +157,20 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
                     report.ports.push_back(answer);
                     continue;
                 }
-                if (report.error.empty())
+                if (report.error.empty()) {
                     report.error = client.LastError().Text();
+                    report.failure = client.LastError();
+                }
                 if (LoginLost(client.LastError())) {
                     loggedIn = false;
+                    report.failed = true;
                     break;
                 }
             }
         } else {
             report.error = client.LastError().Text();
+            report.failure = client.LastError();
+            report.failed = true;
         }
         report.time = LocalTimeNow();
         report.durationMs = static_cast<DWORD>(GetTickCount64() - start);
@@ -196,6 +201,7 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
             report.accepted = ready && client.RestartPort(port);
             if (!report.accepted) {
                 report.error = client.LastError().Text();
+                report.failure = client.LastError();
                 if (LoginLost(client.LastError()))
                     loggedIn = false;
             }

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "HubError.h"
 #include "MonitorHistory.h"
 #include "PortStatus.h"
 #include "ScopedHandle.h"
@@ -59,6 +60,8 @@ struct ScanReport {
     bool fullScan = true;           // false: the one port watched after a restart
     std::vector<PortReport> ports;  // the good answers, in port order
     std::wstring error;             // "message(code)" of the first failure; empty when none
+    HubError failure;               // the first failure itself, for the journal
+    bool failed = false;            // ended early: no login, or the login was lost (5) or the switch unreachable (2, 3)
     ReportCounter counter;
 };
 
@@ -67,6 +70,7 @@ struct RestartReport {
     int32_t port = 0;
     bool accepted = false;
     std::wstring error;
+    HubError failure;
     ReportCounter counter;
 };
 

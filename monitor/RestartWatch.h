@@ -19,6 +19,10 @@ public:
 
     bool Watching() const { return m_state == State::kWaitDown || m_state == State::kWaitUp; }
     int Port() const { return m_port; }
+    // After the watch: whether the link came back, and the seconds from the
+    // restart until it was up.
+    bool CameBack() const { return m_state == State::kBack; }
+    int64_t SecondsUntilBack() const { return m_up - m_start; }
     // The status bar's text; empty before any restart.
     std::wstring Text() const;
 

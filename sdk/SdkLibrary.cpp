@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "CodePage932.h"
+#include "ExeFolder.h"
 
 namespace {
 
@@ -40,19 +41,6 @@ char* HCNETSDK_CALL StandInGetErrorMsg(int32_t*)
     cp932::FromWide(L"HCNetSDK.dll を読み込めなかったため、実行できません。", g_standInMessage,
                     sizeof(g_standInMessage));
     return g_standInMessage;
-}
-
-// The folder of the running executable, with a trailing backslash.
-bool ExeFolder(wchar_t* folder, DWORD size)
-{
-    DWORD length = GetModuleFileNameW(nullptr, folder, size);
-    if (length == 0 || length >= size)
-        return false;
-    wchar_t* slash = wcsrchr(folder, L'\\');
-    if (!slash)
-        return false;
-    slash[1] = L'\0';
-    return true;
 }
 
 template <typename Fn> bool Resolve(HMODULE module, const char* name, Fn& entry)

@@ -122,6 +122,18 @@ fs::path BuildTop()
     return fs::path();
 }
 
+// The journal beside the case's copy of the program, one parsed object a line.
+std::vector<Json> JournalEvents(const fs::path& folder)
+{
+    std::vector<Json> events;
+    std::istringstream lines(ReadBytes(folder / L"Zentrova.journal.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        events.push_back(Json::parse(line, nullptr, false));
+        EXPECT_FALSE(events.back().is_discarded()) << line;
+    }
+    return events;
+}
+
 // A folder of the case's own with a copy of the program (and, unless told
 // otherwise, the device library), so that its settings files are the case's.
 fs::path CaseFolder(bool withLibrary = true)
@@ -582,6 +594,65 @@ TEST(RestartWaitTest, ReportsTheSecondsUntilTheLinkIsUp)
     double seconds = document["waitSeconds"].get<double>();
     EXPECT_GE(seconds, 2.0);
     EXPECT_LE(seconds, 6.0);
+
+    // The journal beside the program: asked for, then done with the seconds.
+    std::vector<Json> events = JournalEvents(folder);
+    ASSERT_EQ(events.size(), 2u);
+    for (const Json& event : events) {
+        EXPECT_EQ(event.value("source", ""), "cli");
+        EXPECT_EQ(event.value("address", ""), "127.0.0.62");
+        EXPECT_EQ(event.value("port", 0), 1);
+        EXPECT_TRUE(
+            std::regex_match(event.value("time", ""), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
+            << event.dump();
+        EXPECT_FALSE(event.contains("code")) << event.dump();
+    }
+    EXPECT_EQ(events[0].value("event", ""), "restart_requested");
+    EXPECT_FALSE(events[0].contains("seconds"));
+    EXPECT_EQ(events[1].value("event", ""), "restart_done");
+    ASSERT_TRUE(events[1].contains("seconds")) << events[1].dump();
+    EXPECT_DOUBLE_EQ(events[1]["seconds"].get<double>(), seconds);
+}
+
+// A restart the switch refuses: the journal has the library's code and message.
+TEST(RestartJournalTest, ARefusedRestartIsRecordedWithItsCode)
+{
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    fs::path folder = CaseFolder();
+    Outcome result = RunCli(folder, WithPassword({L"--address", kSmall, L"restart", L"9", L"--yes"}));
+    EXPECT_EQ(result.code, kFailed) << result.err;
+    EXPECT_EQ(result.err.find("ジャーナル"), std::string::npos) << result.err;
+    std::vector<Json> events = JournalEvents(folder);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].value("event", ""), "restart_requested");
+    EXPECT_EQ(events[1].value("event", ""), "restart_failed");
+    for (const Json& event : events) {
+        EXPECT_EQ(event.value("source", ""), "cli");
+        EXPECT_EQ(event.value("address", ""), "127.0.0.64");
+        EXPECT_EQ(event.value("port", 0), 9);
+        EXPECT_FALSE(event.contains("seconds")) << event.dump();
+    }
+    EXPECT_FALSE(events[0].contains("code"));
+    ASSERT_TRUE(events[1].contains("code")) << events[1].dump();
+    EXPECT_EQ(events[1]["code"].get<int>(), 6);
+    EXPECT_EQ(events[1].value("message", ""), "スイッチが要求を拒否しました。");
+}
+
+// A journal that cannot be written (its name is taken by a folder): one
+// warning line, and the restart ends as it would have.
+TEST(RestartJournalTest, AJournalThatCannotBeWrittenOnlyWarns)
+{
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    fs::path folder = CaseFolder();
+    fs::create_directory(folder / L"Zentrova.journal.jsonl");
+    Outcome result =
+        RunCli(folder, WithPassword({L"--address", kRestart, L"--format", L"json", L"restart", L"2", L"--yes"}));
+    EXPECT_EQ(result.code, kOk) << result.err;
+    EXPECT_EQ(Json::parse(result.out, nullptr, false).value("restarted", false), true) << result.out;
+    const std::string path = utf8::FromWide((folder / L"Zentrova.journal.jsonl").wstring());
+    EXPECT_EQ(result.err, "zentrova-cli: ジャーナルに書き込めません: " + path + "\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -686,6 +757,11 @@ TEST(RestartWaitTest, EndsWithFiveWhenTheLinkStaysDown)
     EXPECT_EQ(rows[0]["restarted"], "true");
     EXPECT_EQ(rows[0]["waitSeconds"], "");
     EXPECT_NE(result.err.find("up"), std::string::npos) << result.err;
+    // The restart was done; the journal has no seconds for it.
+    std::vector<Json> events = JournalEvents(folder);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].value("event", ""), "restart_done");
+    EXPECT_FALSE(events[1].contains("seconds")) << events[1].dump();
 }
 
 // Without HCNetSDK.dll beside it the program names the file and ends with 4.

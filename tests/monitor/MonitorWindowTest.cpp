@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <set>
@@ -20,6 +21,7 @@
 #include "FakeSdk.h"
 #include "HubClient.h"
 #include "HubLibrary.h"
+#include "Journal.h"
 #include "MessageBoxRecorder.h"
 #include "PortMonitor.h"
 #include "WindowPicture.h"
@@ -105,9 +107,28 @@ protected:
     {
         ASSERT_TRUE(fake.Loaded());
         DeleteFileW(iniPath.c_str());
+        DeleteFileW(journalPath.c_str());
         fake.SetAnswer(Answer("up", "normal"));
     }
-    void TearDown() override { DeleteFileW(iniPath.c_str()); }
+    void TearDown() override
+    {
+        DeleteFileW(iniPath.c_str());
+        DeleteFileW(journalPath.c_str());
+    }
+
+    // The journal beside this test program, one parsed object a line.
+    std::vector<nlohmann::json> JournalEvents() const
+    {
+        std::vector<nlohmann::json> events;
+        std::istringstream lines(ReadFileBytes(journalPath));
+        for (std::string line; std::getline(lines, line);) {
+            events.push_back(nlohmann::json::parse(line, nullptr, false));
+            EXPECT_FALSE(events.back().is_discarded()) << line;
+            EXPECT_EQ("monitor", events.back().value("source", "")) << line;
+            EXPECT_EQ("127.0.0.1", events.back().value("address", "")) << line;
+        }
+        return events;
+    }
 
     size_t CountOf(FakeCallKind kind) const
     {
@@ -118,6 +139,7 @@ protected:
     }
 
     const std::wstring iniPath = ExeSibling(L".ini");
+    const std::wstring journalPath = journal::JournalBesideExecutable();
     FakeSdk fake;
     MessageBoxRecorder boxes;
 };
@@ -387,6 +409,51 @@ TEST_F(MonitorWindowTest, RestartAsksTheQuestionSendsTheRequestAndWatchesTheLink
     ASSERT_TRUE(
         WaitFor([&] { return StatusPart(window, kPartRestart).find(L"秒後に復帰しました") != std::wstring::npos; }));
     EXPECT_EQ(0u, StatusPart(window, kPartRestart).find(L"3 番ポート: "));
+
+    // The journal: asked for once (Cancel asked for nothing), the link down
+    // and up, then done with the seconds from the restart.
+    std::vector<nlohmann::json> events = JournalEvents();
+    const char* const expected[] = {"restart_requested", "link_down", "link_up", "restart_done"};
+    ASSERT_EQ(4u, events.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(expected[i], events[i].value("event", "")) << i;
+        EXPECT_EQ(3, events[i].value("port", 0)) << i;
+    }
+    EXPECT_FALSE(events[0].contains("seconds"));
+    ASSERT_TRUE(events[3].contains("seconds")) << events[3].dump();
+    EXPECT_GE(events[3]["seconds"].get<double>(), 0.0);
+    EXPECT_LE(events[3]["seconds"].get<double>(), 10.0);
+}
+
+// Between two scans: a link change per port, the switch lost after a good
+// scan and back after a failed one; nothing for the first scan.
+TEST_F(MonitorWindowTest, LinkChangesAndTheSwitchLostAndBackAreInTheJournal)
+{
+    std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=1\r\n";
+    HWND window = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, 9).empty(); }));
+    EXPECT_TRUE(JournalEvents().empty()) << "the first scan changes nothing";
+
+    fake.SetPortAnswer(2, Answer("down", "normal"));
+    ASSERT_TRUE(WaitFor([&] { return Cell(window, 1, 1) == L"down"; }));
+    fake.SetError(2, L"スイッチに接続できません。");
+    fake.Script().xmlResult = 0;
+    ASSERT_TRUE(WaitFor([&] { return !StatusPart(window, kPartError).empty(); }));
+    fake.Script().xmlResult = 1;
+    ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartError).empty(); }));
+    uitest::Pump(300);
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    std::vector<nlohmann::json> events = JournalEvents();
+    ASSERT_EQ(3u, events.size());
+    EXPECT_EQ("link_down", events[0].value("event", ""));
+    EXPECT_EQ(2, events[0].value("port", 0));
+    EXPECT_EQ("switch_unreachable", events[1].value("event", ""));
+    EXPECT_FALSE(events[1].contains("port"));
+    EXPECT_EQ(2, events[1].value("code", 0));
+    EXPECT_EQ("スイッチに接続できません。", events[1].value("message", ""));
+    EXPECT_EQ("switch_back", events[2].value("event", ""));
+    EXPECT_FALSE(events[2].contains("code"));
 }
 
 struct FailureCase {

@@ -1,0 +1,177 @@
+#include "Journal.h"
+
+#include <windows.h>
+
+#include <nlohmann/json.hpp>
+
+#include "ExeFolder.h"
+#include "ScopedHandle.h"
+#include "Utf8.h"
+
+namespace journal {
+
+namespace {
+
+const char* SourceName(Source source)
+{
+    switch (source) {
+    case Source::kAgent:
+        return "agent";
+    case Source::kMonitor:
+        return "monitor";
+    case Source::kCli:
+        return "cli";
+    }
+    return "agent";
+}
+
+// Invalid UTF-8 becomes U+FFFD through the one conversion (text/Utf8), so
+// the JSON writer never meets a byte sequence it would refuse.
+std::string ValidUtf8(const std::string& text)
+{
+    return utf8::FromWide(utf8::ToWide(text));
+}
+
+// Far beyond any journal's size: locking this byte never blocks an append.
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+
+dlg::ScopedFileHandle OpenForAppend(const std::wstring& path)
+{
+    // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end,
+    // wherever another process has taken the end meanwhile. FILE_READ_DATA
+    // only because LockFileEx asks for read or write access.
+    constexpr DWORD kAccess = FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    return dlg::ScopedFileHandle(CreateFileW(path.c_str(), kAccess,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Whether `path` names the file that `file` has open.
+bool IsFileAt(HANDLE file, const std::wstring& path)
+{
+    dlg::ScopedFileHandle other(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION mine{};
+    BY_HANDLE_FILE_INFORMATION theirs{};
+    return other && GetFileInformationByHandle(file, &mine) && GetFileInformationByHandle(other.get(), &theirs) &&
+           mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber && mine.nFileIndexHigh == theirs.nFileIndexHigh &&
+           mine.nFileIndexLow == theirs.nFileIndexLow;
+}
+
+// Moves the full journal that `file` has open to "<path>.1".
+//
+// Two processes can both find the file full. Were each simply to move
+// whatever file `path` names, the second could move the first one's fresh
+// file (holding its new line) over ".1", and the whole old journal would be
+// gone. So a rotation happens under an exclusive lock on one byte of the full
+// file itself (far past its end, so appends are never blocked), and only
+// while `path` still names that file: the first process moves it; the second
+// waits for the lock, then sees that `path` names another file and moves
+// nothing. Both then append to whatever `path` names now. A lock on the file
+// needs no name that every account and session could open (a named mutex
+// would), and Windows drops it if its holder dies.
+//
+// A line is never lost either way: a process that wrote into the full file
+// just before it moved finds its line in ".1". When the move fails (a reader
+// holds the file without delete sharing), the caller appends to the full
+// file and the next append tries again.
+void RotateIfStillCurrent(HANDLE file, const std::wstring& path)
+{
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockOffsetHigh;
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at))
+        return;
+    if (IsFileAt(file, path))
+        MoveFileExW(path.c_str(), (path + L".1").c_str(), MOVEFILE_REPLACE_EXISTING);
+    UnlockFileEx(file, 0, 1, 0, &at);
+}
+
+bool IsFull(HANDLE file)
+{
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(file, &size) && static_cast<uint64_t>(size.QuadPart) >= CJournal::kRotateBytes;
+}
+
+}  // namespace
+
+const char* KindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::kLinkDown:
+        return "link_down";
+    case Kind::kLinkUp:
+        return "link_up";
+    case Kind::kSwitchUnreachable:
+        return "switch_unreachable";
+    case Kind::kSwitchBack:
+        return "switch_back";
+    case Kind::kWatchFailed:
+        return "watch_failed";
+    case Kind::kRestartRequested:
+        return "restart_requested";
+    case Kind::kRestartDone:
+        return "restart_done";
+    case Kind::kRestartFailed:
+        return "restart_failed";
+    case Kind::kRecovered:
+        return "recovered";
+    case Kind::kGaveUp:
+        return "gave_up";
+    case Kind::kWouldRestart:
+        return "would_restart";
+    }
+    return "unknown";
+}
+
+std::string EventLine(const Event& event)
+{
+    // ordered_json keeps the members in the order they are set.
+    nlohmann::ordered_json line;
+    line["time"] = Iso8601Text(event.time);
+    line["source"] = SourceName(event.source);
+    if (!event.switchName.empty())
+        line["switch"] = ValidUtf8(event.switchName);
+    if (!event.address.empty())
+        line["address"] = ValidUtf8(event.address);
+    if (event.port != 0)
+        line["port"] = event.port;
+    line["event"] = KindName(event.kind);
+    if (event.seconds)
+        line["seconds"] = *event.seconds;
+    if (event.code)
+        line["code"] = *event.code;
+    if (!event.message.empty())
+        line["message"] = ValidUtf8(event.message);
+    // The texts are valid UTF-8 by now; `replace` only keeps dump() from ever
+    // throwing.
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+bool CJournal::Append(const Event& event)
+{
+    const std::string line = EventLine(event);
+    dlg::ScopedFileHandle file = OpenForAppend(m_path);
+    if (!file)
+        return false;
+    if (IsFull(file.get())) {
+        RotateIfStillCurrent(file.get(), m_path);
+        // `path` now names a fresh file, or another process's fresh one; if
+        // the move failed it is the full file again, which takes the line.
+        file = OpenForAppend(m_path);
+        if (!file)
+            return false;
+    }
+    DWORD written = 0;
+    const bool ok = WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+                    written == line.size();
+    return FlushFileBuffers(file.get()) && file.close() && ok;
+}
+
+std::wstring JournalBesideExecutable()
+{
+    const std::wstring folder = ExeFolder();
+    return folder.empty() ? std::wstring() : folder + L"Zentrova.journal.jsonl";
+}
+
+}  // namespace journal
