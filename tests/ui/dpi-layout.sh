@@ -32,12 +32,12 @@ for dpi in "${DPIS[@]}"; do
   fi
   width=$((1280 * dpi / 96))
   height=$((1024 * dpi / 96))
-  # Wine reads LogPixels when its server starts: set it, then start afresh.
+  # Wine reads LogPixels as each process starts (measured: a running Wine
+  # server needs no restart); the server ends with this X screen's run.
   WINEPREFIX="$prefix" DPI="$dpi" EXE="$EXE" SCRIPTS="$SCRIPTS" \
     xvfb-run -a -s "-screen 0 ${width}x${height}x24" bash -c '
       source "$SCRIPTS/wine-env.sh"
       wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$DPI" /f >/dev/null 2>&1
-      wineserver -k 2>/dev/null; wineserver -w
       ZENTROVA_EXPECTED_DPI="$DPI" wine "$EXE" --gtest_color=no
       rc=$?
       wineserver -k 2>/dev/null
