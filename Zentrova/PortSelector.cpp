@@ -1,5 +1,7 @@
 // The port selector of the main dialog: which model is connected and which
-// port a request is for. Positions and sizes are pixels of the client area.
+// port a request is for. Positions and sizes are pixels of the client area
+// at 96 DPI; m_pixels scales them as they are set, as the template's
+// controls around them grow.
 #include "ZentrovaDlg.h"
 
 namespace {
@@ -31,7 +33,7 @@ void CZentrovaDlg::HideAllPorts()
 
 void CZentrovaDlg::PlacePort(int port, int x, int y)
 {
-    MoveWindow(m_portCtrl[port], x, y, 63, 15, TRUE);
+    m_pixels.MoveWindow(m_portCtrl[port], x, y, 63, 15);
     ShowWindow(m_portCtrl[port], SW_SHOWNORMAL);
 }
 
@@ -39,7 +41,7 @@ int CZentrovaDlg::LayoutPorts4(int x0, int pitch)
 {
     for (int k = 1; k <= 4; ++k)
         PlacePort(k, x0 + (k - 1) * pitch, 70);
-    MoveWindow(m_portCtrl[kGroupEntry], 20, 40, x0 + 4 * pitch - 20, 65, TRUE);
+    m_pixels.MoveWindow(m_portCtrl[kGroupEntry], 20, 40, x0 + 4 * pitch - 20, 65);
     return x0 + 4 * pitch;
 }
 
@@ -50,7 +52,7 @@ int CZentrovaDlg::LayoutPortBlock8(int first, int x0, int pitch)
         PlacePort(first + 2 * c, x0 + c * pitch, 95);
         PlacePort(first + 2 * c + 1, x0 + c * pitch, 65);
     }
-    MoveWindow(m_portCtrl[kGroupEntry], 20, 40, x0 + 4 * pitch - 20, kPortGroupHeight, TRUE);
+    m_pixels.MoveWindow(m_portCtrl[kGroupEntry], 20, 40, x0 + 4 * pitch - 20, kPortGroupHeight);
     return x0 + 4 * pitch;
 }
 
@@ -58,7 +60,7 @@ int CZentrovaDlg::LayoutPorts16(int x0)
 {
     int b = LayoutPortBlock8(1, x0, kPortPitch) + 20;
     LayoutPortBlock8(9, b, kPortPitch);
-    MoveWindow(m_portCtrl[kGroupEntry], 20, 40, x0 + b + 220, kPortGroupHeight, TRUE);
+    m_pixels.MoveWindow(m_portCtrl[kGroupEntry], 20, 40, x0 + b + 220, kPortGroupHeight);
     // x0 counts twice here (b already holds it): 380 for x0 = 40.
     return x0 + b;
 }
@@ -68,13 +70,14 @@ int CZentrovaDlg::LayoutPorts24(int x0)
     int c = LayoutPortBlock8(1, x0, kPortPitch) + 20;
     c = LayoutPortBlock8(9, c, kPortPitch) + 20;
     LayoutPortBlock8(17, c, kPortPitch);
-    MoveWindow(m_portCtrl[kGroupEntry], 20, 40, x0 + c + 220, kPortGroupHeight, TRUE);
+    m_pixels.MoveWindow(m_portCtrl[kGroupEntry], 20, 40, x0 + c + 220, kPortGroupHeight);
     return x0 + c;
 }
 
 void CZentrovaDlg::ResizeForPorts(int width)
 {
-    SetWindowPos(Handle(), nullptr, 0, 0, width + 290, 470, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, 0, 0, m_pixels.X(width + 290), m_pixels.Y(470),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int CZentrovaDlg::GetSelectedPort()

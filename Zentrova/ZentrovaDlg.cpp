@@ -97,11 +97,12 @@ BOOL CZentrovaDlg::OnInitDialog()
 
     SetIcon(m_hIcon);
 
+    m_pixels = dlg::CPixelScale::ForDialog(Handle());
     InitPortControls();
     m_modelCombo.SetCurSel(0);
     int width = LayoutPorts4(40, 70);
 
-    m_portStatus.InitColumns(m_statusList);
+    m_portStatus.InitColumns(m_statusList, m_pixels);
     LoadConnectionValues();
     ResizeForPorts(width);
     return TRUE;

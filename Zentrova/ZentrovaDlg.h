@@ -8,6 +8,7 @@
 
 #include "Controls.h"
 #include "Dialog.h"
+#include "Dpi.h"
 #include "HubSession.h"
 #include "IniSettings.h"
 #include "PortMonitor.h"
@@ -65,6 +66,8 @@ private:
     int GetSelectedPort();
 
     HWND m_portCtrl[26] = {};
+    // The port selector's pixel figures at the dialog's DPI (OnInitDialog).
+    dlg::CPixelScale m_pixels;
     dlg::CListViewCtrl m_statusList;
     std::wstring m_ipText;
     std::wstring m_idText;

@@ -105,6 +105,7 @@ using ScopedHandle = CScopedHandle<KernelHandleTraits>;
 using ScopedFileHandle = CScopedHandle<FileHandleTraits>;
 using ScopedBrush = CScopedHandle<GdiObjectTraits<HBRUSH>>;
 using ScopedPen = CScopedHandle<GdiObjectTraits<HPEN>>;
+using ScopedFont = CScopedHandle<GdiObjectTraits<HFONT>>;
 using ScopedBitmap = CScopedHandle<GdiObjectTraits<HBITMAP>>;
 using ScopedMenu = CScopedHandle<MenuTraits>;
 using ScopedMemoryDc = CScopedHandle<MemoryDcTraits>;

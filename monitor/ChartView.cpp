@@ -6,10 +6,13 @@
 
 #include "Application.h"
 #include "ChartScale.h"
+#include "Dpi.h"
 #include "ScopedHandle.h"
 
 namespace {
 
+// Pixels at 96 DPI, scaled to the window's DPI as the chart is drawn; the
+// font is the monitor's, which already follows the DPI.
 constexpr int kMarginLeft = 64;
 constexpr int kMarginRight = 48;
 constexpr int kMarginTop = 24;
@@ -106,11 +109,13 @@ LRESULT CALLBACK CChartView::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 
 void CChartView::Paint(HDC dc, const RECT& client) const
 {
+    const dlg::CPixelScale px(m_hWnd);
     dlg::CGdiSelection selectedFont(dc, m_font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0x30, 0x30, 0x30));
-    RECT plot{kMarginLeft, kMarginTop, client.right - kMarginRight, client.bottom - kMarginBottom};
-    if (plot.right - plot.left < 40 || plot.bottom - plot.top < 30)
+    RECT plot{px.X(kMarginLeft), px.Y(kMarginTop), client.right - px.X(kMarginRight),
+              client.bottom - px.Y(kMarginBottom)};
+    if (plot.right - plot.left < px.X(40) || plot.bottom - plot.top < px.Y(30))
         return;
 
     // The time window: ten minutes up to the newest sample of any port.
@@ -127,8 +132,8 @@ void CChartView::Paint(HDC dc, const RECT& client) const
 
     // Grid and value axes.
     // The pens outlive their selections, which end in reverse order.
-    dlg::ScopedPen gridPen(CreatePen(PS_SOLID, 1, RGB(0xE0, 0xE0, 0xE0)));
-    dlg::ScopedPen axisPen(CreatePen(PS_SOLID, 1, RGB(0x80, 0x80, 0x80)));
+    dlg::ScopedPen gridPen(CreatePen(PS_SOLID, px.X(1), RGB(0xE0, 0xE0, 0xE0)));
+    dlg::ScopedPen axisPen(CreatePen(PS_SOLID, px.X(1), RGB(0x80, 0x80, 0x80)));
     dlg::CGdiSelection selectedGridPen(dc, gridPen.get());
     int height = plot.bottom - plot.top;
     int width = plot.right - plot.left;
@@ -136,11 +141,11 @@ void CChartView::Paint(HDC dc, const RECT& client) const
         int y = plot.bottom - height * k / kGridLines;
         MoveToEx(dc, plot.left, y, nullptr);
         LineTo(dc, plot.right, y);
-        DrawText(dc, plot.left - 4, y - 6, AxisLabel(rateTop * k / kGridLines), TA_RIGHT | TA_TOP);
-        DrawText(dc, plot.right + 4, y - 6, AxisLabel(powerTop * k / kGridLines), TA_LEFT | TA_TOP);
+        DrawText(dc, plot.left - px.X(4), y - px.Y(6), AxisLabel(rateTop * k / kGridLines), TA_RIGHT | TA_TOP);
+        DrawText(dc, plot.right + px.X(4), y - px.Y(6), AxisLabel(powerTop * k / kGridLines), TA_LEFT | TA_TOP);
     }
-    DrawText(dc, plot.left - 4, 4, L"B/s", TA_RIGHT | TA_TOP);
-    DrawText(dc, plot.right + 4, 4, L"W", TA_LEFT | TA_TOP);
+    DrawText(dc, plot.left - px.X(4), px.Y(4), L"B/s", TA_RIGHT | TA_TOP);
+    DrawText(dc, plot.right + px.X(4), px.Y(4), L"W", TA_LEFT | TA_TOP);
 
     // Time axis: clock labels on whole two-minute marks.
     if (any) {
@@ -151,7 +156,7 @@ void CChartView::Paint(HDC dc, const RECT& client) const
             int x = plot.left + static_cast<int>((t - start) * width / kHistorySeconds);
             MoveToEx(dc, x, plot.top, nullptr);
             LineTo(dc, x, plot.bottom);
-            DrawText(dc, x, plot.bottom + 3, ClockText(t).substr(0, 5), TA_CENTER | TA_TOP);
+            DrawText(dc, x, plot.bottom + px.Y(3), ClockText(t).substr(0, 5), TA_CENTER | TA_TOP);
         }
     }
     dlg::CGdiSelection selectedAxisPen(dc, axisPen.get());
@@ -166,7 +171,7 @@ void CChartView::Paint(HDC dc, const RECT& client) const
     for (const Series& series : kSeries) {
         if (!any)
             break;
-        dlg::ScopedPen pen(CreatePen(PS_SOLID, 2, series.colour));
+        dlg::ScopedPen pen(CreatePen(PS_SOLID, px.X(2), series.colour));
         dlg::CGdiSelection selectedPen(dc, pen.get());
         double top = series.rightAxis ? powerTop : rateTop;
         for (const ChartPoint& point : SeriesOf(*m_history, m_port, series.value, start, top, gap)) {
@@ -183,22 +188,22 @@ void CChartView::Paint(HDC dc, const RECT& client) const
     }
 
     // Legend across the top, with the port's number.
-    int x = plot.left + 8;
+    int x = plot.left + px.X(8);
     wchar_t title[32];
     swprintf(title, 32, L"ポート %d", m_port);
-    DrawText(dc, x, 4, title, TA_LEFT | TA_TOP);
+    DrawText(dc, x, px.Y(4), title, TA_LEFT | TA_TOP);
     SIZE extent{};
     GetTextExtentPoint32W(dc, title, static_cast<int>(wcslen(title)), &extent);
-    x += extent.cx + 16;
+    x += extent.cx + px.X(16);
     for (const Series& series : kSeries) {
         {
-            dlg::ScopedPen pen(CreatePen(PS_SOLID, 2, series.colour));
+            dlg::ScopedPen pen(CreatePen(PS_SOLID, px.X(2), series.colour));
             dlg::CGdiSelection selectedPen(dc, pen.get());
-            MoveToEx(dc, x, 11, nullptr);
-            LineTo(dc, x + 18, 11);
+            MoveToEx(dc, x, px.Y(11), nullptr);
+            LineTo(dc, x + px.X(18), px.Y(11));
         }
-        DrawText(dc, x + 22, 4, series.legend, TA_LEFT | TA_TOP);
+        DrawText(dc, x + px.X(22), px.Y(4), series.legend, TA_LEFT | TA_TOP);
         GetTextExtentPoint32W(dc, series.legend, static_cast<int>(wcslen(series.legend)), &extent);
-        x += 22 + extent.cx + 14;
+        x += px.X(22) + extent.cx + px.X(14);
     }
 }

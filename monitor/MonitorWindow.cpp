@@ -8,6 +8,7 @@
 #include <limits>
 #include <variant>
 
+#include "Dpi.h"
 #include "MessageBox.h"
 #include "RestartQuestion.h"
 #include "ScopedHandle.h"
@@ -132,8 +133,9 @@ BOOL CMonitorWindow::OnInitDialog()
 void CMonitorWindow::InitTable()
 {
     m_list.AddExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
+    const dlg::CPixelScale pixels(Handle());
     for (int i = 0; i < static_cast<int>(sizeof(kColumns) / sizeof(kColumns[0])); ++i)
-        m_list.InsertColumn(i, kColumns[i].header, kColumns[i].format, kColumns[i].width);
+        m_list.InsertColumn(i, kColumns[i].header, kColumns[i].format, pixels.X(kColumns[i].width));
     for (int port = 1; port <= m_connection.ports; ++port)
         m_list.InsertItem(port - 1, std::to_wstring(port).c_str());
 }
@@ -171,14 +173,15 @@ void CMonitorWindow::RestorePlacement()
     HWND ownerWindow = GetWindow(Handle(), GW_OWNER);
     if (ownerWindow)
         GetWindowRect(ownerWindow, &owner);
+    const dlg::CPixelScale pixels(Handle());
     RECT r;
-    r.left = ReadSetting(L"Left", owner.left + 40);
-    r.top = ReadSetting(L"Top", owner.top + 40);
-    r.right = r.left + std::max(kMinWidth, ReadSetting(L"Width", kDefaultWidth));
-    r.bottom = r.top + std::max(kMinHeight, ReadSetting(L"Height", kDefaultHeight));
+    r.left = ReadSetting(L"Left", owner.left + pixels.X(40));
+    r.top = ReadSetting(L"Top", owner.top + pixels.Y(40));
+    r.right = r.left + std::max(pixels.X(kMinWidth), ReadSetting(L"Width", pixels.X(kDefaultWidth)));
+    r.bottom = r.top + std::max(pixels.Y(kMinHeight), ReadSetting(L"Height", pixels.Y(kDefaultHeight)));
     // A place on no screen any more (a screen removed) falls back to the owner's.
     if (!MonitorFromRect(&r, MONITOR_DEFAULTTONULL))
-        OffsetRect(&r, owner.left + 40 - r.left, owner.top + 40 - r.top);
+        OffsetRect(&r, owner.left + pixels.X(40) - r.left, owner.top + pixels.Y(40) - r.top);
     SetWindowPos(Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -200,19 +203,24 @@ void CMonitorWindow::Layout()
     RECT client;
     GetClientRect(Handle(), &client);
     m_status.FollowParent();
+    const dlg::CPixelScale pixels(Handle());
     const int edges[kPartCount] = {150, 250, 380, 640, -1};
     int width = client.right;
     int scaled[kPartCount];
-    for (int i = 0; i < kPartCount; ++i)
-        scaled[i] = edges[i] < 0 || edges[i] < width - 120 ? edges[i] : width - 120;
+    for (int i = 0; i < kPartCount; ++i) {
+        int edge = edges[i] < 0 ? -1 : pixels.X(edges[i]);
+        scaled[i] = edge < 0 || edge < width - pixels.X(120) ? edge : width - pixels.X(120);
+    }
     m_status.SetParts(scaled, kPartCount);
 
-    int bottom = client.bottom - m_status.Height() - kGap;
-    int available = bottom - m_listTop - kGap;
+    const int gapX = pixels.X(kGap);
+    const int gapY = pixels.Y(kGap);
+    int bottom = client.bottom - m_status.Height() - gapY;
+    int available = bottom - m_listTop - gapY;
     int listHeight = available * 11 / 20;
-    int chartTop = m_listTop + listHeight + kGap;
-    MoveWindow(m_list.Handle(), kGap, m_listTop, width - 2 * kGap, listHeight, TRUE);
-    MoveWindow(m_chart.Handle(), kGap, chartTop, width - 2 * kGap, std::max(0, bottom - chartTop), TRUE);
+    int chartTop = m_listTop + listHeight + gapY;
+    MoveWindow(m_list.Handle(), gapX, m_listTop, width - 2 * gapX, listHeight, TRUE);
+    MoveWindow(m_chart.Handle(), gapX, chartTop, width - 2 * gapX, std::max(0, bottom - chartTop), TRUE);
 }
 
 LRESULT CMonitorWindow::OnSize(WPARAM type, LPARAM)
@@ -225,8 +233,9 @@ LRESULT CMonitorWindow::OnSize(WPARAM type, LPARAM)
 LRESULT CMonitorWindow::OnGetMinMaxInfo(WPARAM, LPARAM info)
 {
     auto* minMax = reinterpret_cast<MINMAXINFO*>(info);
-    minMax->ptMinTrackSize.x = kMinWidth;
-    minMax->ptMinTrackSize.y = kMinHeight;
+    const dlg::CPixelScale pixels(Handle());
+    minMax->ptMinTrackSize.x = pixels.X(kMinWidth);
+    minMax->ptMinTrackSize.y = pixels.Y(kMinHeight);
     return 0;
 }
 
@@ -411,7 +420,7 @@ LRESULT CMonitorWindow::OnContextMenu(WPARAM window, LPARAM point)
     if (point == -1) {
         // From the keyboard: below the selected row.
         RECT rect = m_list.GetItemRect(row);
-        at = {rect.left + 16, rect.bottom};
+        at = {rect.left + dlg::CPixelScale(Handle()).X(16), rect.bottom};
         ClientToScreen(m_list.Handle(), &at);
     }
     dlg::ScopedMenu menu(CreatePopupMenu());

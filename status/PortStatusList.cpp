@@ -44,12 +44,12 @@ const wchar_t* const kCaptions[kPortStatusFieldCount] = {
 
 }  // namespace
 
-void CPortStatusList::InitColumns(const dlg::CListViewCtrl& listView)
+void CPortStatusList::InitColumns(const dlg::CListViewCtrl& listView, const dlg::CPixelScale& pixels)
 {
     m_list = listView;
     m_list.AddExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     for (int i = 0; i < 3; ++i)
-        m_list.InsertColumn(i, kColumns[i].header, kColumns[i].format, kColumns[i].width);
+        m_list.InsertColumn(i, kColumns[i].header, kColumns[i].format, pixels.X(kColumns[i].width));
 }
 
 void CPortStatusList::ShowStatus()

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "Controls.h"
+#include "Dpi.h"
 #include "PortStatus.h"
 
 class CPortStatusList {
 public:
-    // Sets up full-row selection, grid lines and the three columns; once.
-    void InitColumns(const dlg::CListViewCtrl& listView);
+    // Sets up full-row selection, grid lines and the three columns, their
+    // 96-DPI widths scaled by `pixels`; once.
+    void InitColumns(const dlg::CListViewCtrl& listView, const dlg::CPixelScale& pixels);
     // Replaces the rows by the 21 rows of the record as it stands.
     void ShowStatus();
 
