@@ -122,8 +122,9 @@ TEST_P(EventLineTest, IsTheExactLineAndValidJson)
     EXPECT_EQ(c.event.port != 0, parsed.contains("port"));
     EXPECT_EQ(c.event.seconds.has_value(), parsed.contains("seconds"));
     EXPECT_EQ(c.event.code.has_value(), parsed.contains("code"));
-    if (c.event.code)
+    if (c.event.code) {
         EXPECT_EQ(*c.event.code, parsed.at("code").get<int32_t>());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, EventLineTest, testing::ValuesIn(kLineCases),
