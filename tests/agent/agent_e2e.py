@@ -11,7 +11,12 @@ simulators (127.0.0.81-83, started by simulators.sh as a CTest fixture).
    intervals, while the others keep scanning on time.
 3. run (DryRun=0): the same dead device gets exactly one restart (the
    cooldown holds the next), and zentrova_watchdog_restarts_total 1.
+4. run: a device that hangs (switch d, port 5, 30 s after the simulators'
+   start) is restarted exactly once and recovers; its neighbour on port 6 is
+   left alone; the journal holds watch_failed, restart_requested,
+   restart_done and recovered with their seconds.
 """
+import json
 import argparse
 import os
 import re
@@ -91,6 +96,15 @@ def switch_sections(password, watch):
         if name == "a":
             text += "Port3.Name=cam \"three\"\n" + watch
     return text
+
+
+def journal_events(folder, switch):
+    """The journal's lines of one switch, parsed (each line must be JSON)."""
+    path = os.path.join(folder, "Zentrova.journal.jsonl")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return [e for e in (json.loads(line) for line in f) if e.get("switch") == switch]
 
 
 def start_agent(folder):
@@ -224,6 +238,9 @@ def main():
         print("ICMP echo to 127.0.0.81 under Wine: target_up %s" % icmp, flush=True)
         with open(os.path.join(sims, "a.log")) as f:
             check("portControl" not in f.read(), "dry run: the switch saw no restart")
+        kinds = [e["event"] for e in journal_events(folder, "a") if e.get("port") == 5]
+        check("would_restart" in kinds and "restart_requested" not in kinds,
+              "dry run: the journal holds would_restart and no restart_requested: %s" % kinds)
 
         # Stop switch c: up 0 within two intervals; a and b keep scanning.
         with open(os.path.join(sims, "pids")) as f:
@@ -263,6 +280,39 @@ def main():
         check(restarts == 1, "the switch saw %d restarts, expected 1" % restarts)
         samples = parse(scrape()[1])
         check(value(samples, "zentrova_watchdog_restarts_total", switch="a", port=5) == 1, "restarts_total stays 1")
+    finally:
+        stop_agent(agent, log)
+
+    # 4. A device that hangs is restarted once and recovers.
+    write_config(folder, "[Agent]\nListen=%s\nInterval=%d\n[Switch d]\nAddress=127.0.0.86\nModel=8\n"
+                 "Login_Passwd=%s\nPort5.Watch=tcp:127.0.0.87:8554\nPort5.Every=1\nPort5.Fails=2\n"
+                 "Port6.Watch=tcp:127.0.0.88:8554\nPort6.Every=1\nPort6.Fails=2\n" % (LISTEN, INTERVAL, password))
+    agent, log = start_agent(folder)
+    try:
+        def recovered():
+            return [e for e in journal_events(folder, "d") if e["event"] == "recovered" and e.get("port") == 5]
+        check(wait_for(recovered, 75), "the hung device on d port 5 recovered within 75 s")
+        time.sleep(3)  # nothing further may happen to either port
+        with open(os.path.join(sims, "d.log")) as f:
+            lines = f.read().splitlines()
+        check(lines.count("restart port 5") == 1, "d port 5 restarted %d times, expected 1" % lines.count("restart port 5"))
+        check(lines.count("restart port 6") == 0, "d port 6 was left alone")
+        events = [e for e in journal_events(folder, "d") if e.get("port") == 5]
+        kinds = [e["event"] for e in events]
+        print("journal of d port 5: %s" % kinds, flush=True)
+        order = ["watch_failed", "restart_requested", "restart_done", "recovered"]
+        check(all(k in kinds for k in order) and [k for k in kinds if k in order[1:]] == order[1:],
+              "journal order watch_failed, restart_requested, restart_done, recovered: %s" % kinds)
+        for kind in ("restart_done", "recovered"):
+            seconds = [e.get("seconds") for e in events if e["event"] == kind]
+            check(seconds and isinstance(seconds[0], (int, float)) and 0 <= seconds[0] < 60,
+                  "%s with its seconds: %s" % (kind, seconds))
+        check(all(e.get("source") == "agent" and e.get("address") == "127.0.0.86" for e in events),
+              "journal lines name the agent and the switch's address")
+        samples = parse(scrape()[1])
+        check(value(samples, "zentrova_watchdog_restarts_total", switch="d", port=5) == 1, "d port 5 restarts_total 1")
+        check(value(samples, "zentrova_watchdog_target_up", switch="d", port=5) == 1, "d port 5 answers again")
+        check(value(samples, "zentrova_watchdog_restarts_total", switch="d", port=6) == 0, "d port 6 restarts_total 0")
     finally:
         stop_agent(agent, log)
     with open(os.path.join(folder, "agent.log"), errors="replace") as f:
