@@ -4,6 +4,7 @@
 #   Zentrova-<version>-win64/
 #     Zentrova.exe                 the tool (statically linked, stripped)
 #     zentrova-cli.exe             its command-line program (the same)
+#     zentrova-agent.exe           the unattended agent: metrics, watchdog (the same)
 #     Zentrova.defaults.ini        the installation's default password
 #     README.txt                   for the operator, Japanese and English
 #     LICENSE.txt
@@ -18,7 +19,7 @@
 # installed by other folders.
 set(ZENTROVA_PACKAGE_COMPONENT release)
 
-install(PROGRAMS $<TARGET_FILE:Zentrova> $<TARGET_FILE:zentrova-cli> DESTINATION .
+install(PROGRAMS $<TARGET_FILE:Zentrova> $<TARGET_FILE:zentrova-cli> $<TARGET_FILE:zentrova-agent> DESTINATION .
         COMPONENT ${ZENTROVA_PACKAGE_COMPONENT})
 install(FILES ${CMAKE_SOURCE_DIR}/settings/Zentrova.defaults.ini
               ${CMAKE_SOURCE_DIR}/package/README.txt

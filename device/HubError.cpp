@@ -23,3 +23,10 @@ HubError LastLibraryError(const SdkApi& api)
     cp932::ToWide(text ? text : "", message, kErrorTextSize);
     return HubError{HubError::kLibrary, code, message};
 }
+
+bool LoginLost(const HubError& error)
+{
+    if (error.kind != HubError::kLibrary)
+        return true;
+    return error.Is(kErrNotLoggedIn) || error.Is(kErrConnect) || error.Is(kErrTimeout);
+}

@@ -30,5 +30,10 @@ struct HubError {
     std::wstring Text() const;
 };
 
+// True when the login no longer holds after this failure: not logged in, or
+// the switch unreachable (no connection, time-out), or no library call at
+// all. A program that keeps one login logs in again before its next command.
+bool LoginLost(const HubError& error);
+
 // The library's last failure on the calling thread, with its message.
 HubError LastLibraryError(const SdkApi& api);

@@ -36,19 +36,6 @@ struct CMonitorWorker::Shared {
     }
 };
 
-namespace {
-
-// Codes after which the login no longer holds: not logged in, and the
-// switch unreachable (no connection, time-out).
-bool LoginLost(const HubError& error)
-{
-    if (error.kind != HubError::kLibrary)
-        return true;
-    return error.Is(kErrNotLoggedIn) || error.Is(kErrConnect) || error.Is(kErrTimeout);
-}
-
-}  // namespace
-
 CMonitorWorker::CMonitorWorker(const SdkApi& api, HWND target, const MonitorConnection& connection, int intervalSeconds)
     : m_shared(std::make_shared<Shared>(api, target, connection, intervalSeconds))
 {

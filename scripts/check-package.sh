@@ -105,6 +105,7 @@ ZIP="$TMP/cpack/$NAME.zip"
 step "Checking the files in the zip"
 expected="$(printf '%s\n' \
   "$NAME/LICENSE.txt" "$NAME/README.txt" "$NAME/Zentrova.defaults.ini" "$NAME/Zentrova.exe" "$NAME/zentrova-cli.exe" \
+  "$NAME/zentrova-agent.exe" \
   "$NAME/simulator-library/HCNetSDK.dll" "$NAME/simulator-library/README.txt" | LC_ALL=C sort)"
 actual="$(unzip -Z1 "$ZIP" | grep -v '/$' | LC_ALL=C sort)"
 if [ "$actual" != "$expected" ]; then
@@ -116,6 +117,7 @@ unzip -q "$ZIP" -d "$TMP/unpacked"
 APP="$TMP/unpacked/$NAME"
 
 cmp -s "$APP/Zentrova.exe" "$B/Zentrova.exe" || fail "the zip's Zentrova.exe is not the tree's"
+cmp -s "$APP/zentrova-agent.exe" "$B/zentrova-agent.exe" || fail "the zip's zentrova-agent.exe is not the tree's"
 cmp -s "$APP/simulator-library/HCNetSDK.dll" "$B/HCNetSDK.dll" || fail "the zip's simulator library is not the tree's HCNetSDK.dll"
 cmp -s "$APP/Zentrova.defaults.ini" "$ROOT/settings/Zentrova.defaults.ini" || fail "Zentrova.defaults.ini differs from settings/"
 cmp -s "$APP/LICENSE.txt" "$ROOT/LICENSE" || fail "LICENSE.txt differs from LICENSE"

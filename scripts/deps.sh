@@ -12,7 +12,7 @@ PACKAGES=(
   googletest clang libclang-rt-14-dev clang-format
   libcpp-httplib-dev nlohmann-json3-dev libcli11-dev libssl-dev curl
   locales zip unzip python3 dpkg-dev
-  prometheus  # promtool checks the examples; the agent's test scrapes it with a real server
+  prometheus  # promtool checks the agent's metrics and rules; the server scrapes it in a test
 )
 
 missing=()

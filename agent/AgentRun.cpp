@@ -1,0 +1,148 @@
+#include "AgentRun.h"
+
+#include <winsock2.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "AgentConfigFile.h"
+#include "HubLibrary.h"
+#include "Journal.h"
+#include "MetricsServer.h"
+#include "MetricsText.h"
+#include "SwitchWorker.h"
+#include "Utf8.h"
+#include "version.h"
+
+namespace agent {
+
+namespace {
+
+// The switch's password for the login. A password protected for the machine
+// is turned back here, and only here.
+bool PlainPassword(const SwitchConfig& hub, std::wstring& password, std::string& problem)
+{
+    if (hub.PasswordProtected()) {
+        // TODO(service side): settings' machine-scope unprotect goes here,
+        // the one call site for it. Until it is in settings/ProtectedText,
+        // a protected password cannot be used.
+        problem = "[Switch " + hub.name + "]: a machine-protected password needs the service side of the agent";
+        return false;
+    }
+    password = utf8::ToWide(hub.password);
+    return true;
+}
+
+struct WinsockSession {
+    bool started = false;
+    WinsockSession()
+    {
+        WSADATA data{};
+        started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }
+    ~WinsockSession()
+    {
+        if (started)
+            WSACleanup();
+    }
+};
+
+}  // namespace
+
+int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const Say& say)
+{
+    std::wstring path = ConfigPathOf(options);
+    ConfigReading reading = ReadAgentConfigFile(path);
+    if (reading.HasErrors()) {
+        say(utf8::FromWide(path) + ": not started, the configuration has problems:");
+        for (const ConfigProblem& problem : reading.problems)
+            say(std::to_string(problem.line) + ": " + (problem.warning ? "warning: " : "") + problem.text);
+        return kAgentExitUsage;
+    }
+    for (const ConfigProblem& problem : reading.problems)
+        say(std::to_string(problem.line) + ": warning: " + problem.text);
+    const AgentConfig& config = reading.config;
+
+    std::vector<std::wstring> passwords;
+    for (const SwitchConfig& hub : config.switches) {
+        std::wstring password;
+        std::string problem;
+        if (!PlainPassword(hub, password, problem)) {
+            say(problem);
+            return kAgentExitUsage;
+        }
+        passwords.push_back(std::move(password));
+    }
+
+    WinsockSession winsock;
+    if (!winsock.started) {
+        say("Winsock could not be started");
+        return kAgentExitFailed;
+    }
+    CHubLibrary library;
+    HubError error;
+    if (!library.Start(error)) {
+        say(utf8::FromWide(error.Text()));
+        library.Stop(error);
+        return kAgentExitFailed;
+    }
+
+    // Relative to the executable's folder, as the other programs' journal.
+    std::wstring journalPath = utf8::ToWide(config.journal);
+    if (journalPath.size() < 2 || (journalPath[1] != L':' && journalPath[0] != L'\\' && journalPath[0] != L'/'))
+        journalPath = ExecutableFolder() + journalPath;
+#if ZENTROVA_AGENT_JOURNAL
+    journal::CJournal journal(journalPath);
+    std::mutex journalMutex;
+    bool journalFailed = false;
+    EventSink sink = [&](const journal::Event& event) {
+        std::lock_guard<std::mutex> lock(journalMutex);
+        bool written = journal.Append(event);
+        if (!written && !journalFailed)
+            say("cannot append to the journal " + utf8::FromWide(journalPath));
+        journalFailed = !written;
+    };
+#else
+    EventSink sink;
+    say("this build has no journal writer: events are not recorded");
+#endif
+
+    std::vector<std::unique_ptr<CSwitchWorker>> workers;
+    for (size_t i = 0; i < config.switches.size(); ++i)
+        workers.push_back(std::make_unique<CSwitchWorker>(library.Api(), config.switches[i], std::move(passwords[i]),
+                                                          config.intervalSeconds, config.dryRun, sink));
+
+    CMetricsServer server([&workers]() {
+        std::vector<SwitchSnapshot> snapshots;
+        snapshots.reserve(workers.size());
+        for (const auto& worker : workers)
+            snapshots.push_back(worker->Snapshot());
+        return MetricsText(ZENTROVA_VERSION_TEXT, snapshots);
+    });
+    if (!server.Start(config.listenAddress, config.listenPort)) {
+        say("cannot listen on " + config.listenAddress + ":" + std::to_string(config.listenPort));
+        library.Stop(error);
+        return kAgentExitFailed;
+    }
+    for (auto& worker : workers)
+        worker->Start();
+    say("listening on " + config.listenAddress + ":" + std::to_string(config.listenPort) + ", " +
+        std::to_string(workers.size()) + " switches, every " + std::to_string(config.intervalSeconds) + " s" +
+        (config.dryRun ? ", dry run" : ""));
+
+    while (!stopWait(1000)) {
+    }
+
+    server.Stop();
+    for (auto& worker : workers)
+        worker->Stop();
+    workers.clear();
+    library.Stop(error);
+    say("stopped");
+    return kAgentExitOk;
+}
+
+}  // namespace agent

@@ -1,0 +1,33 @@
+// `check [--config FILE]`: reads the configuration and prints what it
+// understood (exit 0) or every problem with its line number (exit 2).
+// Warnings (a plain password) are printed with what was understood.
+#include <CLI/CLI.hpp>
+
+#include "AgentConfigFile.h"
+#include "AgentOptions.h"
+#include "Console.h"
+#include "Utf8.h"
+
+CLI::App* AddCheckCommand(CLI::App& app, AgentOptions& options)
+{
+    CLI::App* command = app.add_subcommand(
+        "check", "設定を読み、理解したスイッチ・ポート・ルール、または問題を行番号付きで表示 / read the "
+                 "configuration and print what it understood, or every problem with its line number");
+    AddConfigOption(*command, options);
+    command->callback([&options]() { options.command = AgentCommand::kCheck; });
+    return command;
+}
+
+int CheckCommand(const AgentOptions& options)
+{
+    std::wstring path = agent::ConfigPathOf(options);
+    agent::ConfigReading reading = agent::ReadAgentConfigFile(path);
+    if (reading.HasErrors()) {
+        cli::Err().Write(utf8::FromWide(path) + ":\n" + agent::ProblemsText(reading.problems));
+        return kAgentExitUsage;
+    }
+    cli::Out().Write(agent::DescribeConfig(reading.config));
+    if (!reading.problems.empty())
+        cli::Err().Write(agent::ProblemsText(reading.problems));
+    return kAgentExitOk;
+}

@@ -1,0 +1,236 @@
+#include "MetricsText.h"
+
+#include <cstdio>
+#include <functional>
+
+namespace agent {
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsWholeNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 20)
+        return false;
+    for (char c : text) {
+        if (!IsDigit(c))
+            return false;
+    }
+    return true;
+}
+
+std::string NumberText(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.17g", value);
+    return text;
+}
+
+// Seconds to the millisecond: "%.17g" would show the binary fraction.
+std::string SecondsText(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.3f", value);
+    return text;
+}
+
+class Writer {
+public:
+    void Family(const char* name, const char* type, const char* help)
+    {
+        m_out += "# HELP ";
+        m_out += name;
+        m_out += ' ';
+        m_out += help;
+        m_out += "\n# TYPE ";
+        m_out += name;
+        m_out += ' ';
+        m_out += type;
+        m_out += '\n';
+        m_name = name;
+    }
+
+    void Sample(const std::vector<std::pair<const char*, std::string>>& labels, const std::string& value)
+    {
+        m_out += m_name;
+        m_out += '{';
+        bool first = true;
+        for (const auto& label : labels) {
+            if (!first)
+                m_out += ',';
+            first = false;
+            m_out += label.first;
+            m_out += "=\"";
+            m_out += EscapeLabelValue(label.second);
+            m_out += '"';
+        }
+        m_out += "} ";
+        m_out += value;
+        m_out += '\n';
+    }
+
+    std::string Take() { return std::move(m_out); }
+
+private:
+    std::string m_out;
+    const char* m_name = "";
+};
+
+using PortValue = std::function<std::optional<std::string>(const PortSample&)>;
+
+void PortFamily(Writer& out, const std::vector<SwitchSnapshot>& switches, const char* name, const char* type,
+                const char* help, const PortValue& value)
+{
+    out.Family(name, type, help);
+    for (const SwitchSnapshot& hub : switches) {
+        for (const PortSample& port : hub.ports) {
+            if (std::optional<std::string> text = value(port))
+                out.Sample({{"switch", hub.name}, {"port", std::to_string(port.port)}, {"name", port.name}}, *text);
+        }
+    }
+}
+
+}  // namespace
+
+std::string EscapeLabelValue(const std::string& value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '"')
+            out += "\\\"";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool IsPlainDecimal(const std::string& text)
+{
+    size_t dot = text.find('.');
+    std::string whole = text.substr(0, dot);
+    if (!IsWholeNumber(whole))
+        return false;
+    if (dot == std::string::npos)
+        return true;
+    std::string fraction = text.substr(dot + 1);
+    return !fraction.empty() && fraction.size() <= 9 && IsWholeNumber(fraction);
+}
+
+std::optional<double> SpeedBytesPerSecond(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    double unit = 1e6;  // a number alone is in Mbps, as the switch's unit attribute says
+    std::string number = text;
+    switch (text.back()) {
+    case 'K':
+    case 'k':
+        unit = 1e3;
+        number.pop_back();
+        break;
+    case 'M':
+    case 'm':
+        number.pop_back();
+        break;
+    case 'G':
+    case 'g':
+        unit = 1e9;
+        number.pop_back();
+        break;
+    default:
+        break;
+    }
+    if (number.size() > 12 || !IsPlainDecimal(number))
+        return std::nullopt;
+    return std::stod(number) * unit / 8;
+}
+
+std::string MetricsText(const std::string& version, const std::vector<SwitchSnapshot>& switches)
+{
+    Writer out;
+    out.Family("zentrova_agent_build_info", "gauge", "The agent's version; always 1.");
+    out.Sample({{"version", version}}, "1");
+
+    out.Family("zentrova_switch_up", "gauge", "1 when the latest scan of the switch got every port's answer.");
+    for (const SwitchSnapshot& hub : switches)
+        out.Sample({{"switch", hub.name}}, hub.scanned && hub.up ? "1" : "0");
+    out.Family("zentrova_switch_scan_duration_seconds", "gauge", "How long the latest scan of the switch took.");
+    for (const SwitchSnapshot& hub : switches) {
+        if (hub.scanned)
+            out.Sample({{"switch", hub.name}}, SecondsText(hub.scanSeconds));
+    }
+    out.Family("zentrova_switch_last_scan_timestamp_seconds", "gauge",
+               "When the latest scan of the switch ended, in seconds since 1970 (UTC).");
+    for (const SwitchSnapshot& hub : switches) {
+        if (hub.scanned)
+            out.Sample({{"switch", hub.name}}, SecondsText(hub.lastScanUnixSeconds));
+    }
+
+    PortFamily(out, switches, "zentrova_port_link_up", "gauge", "1 when the port's link is up.",
+               [](const PortSample& p) -> std::optional<std::string> {
+                   if (p.linkState == "up")
+                       return "1";
+                   if (p.linkState == "down")
+                       return "0";
+                   return std::nullopt;
+               });
+    PortFamily(out, switches, "zentrova_port_speed_bytes", "gauge", "The port's link speed in bytes per second.",
+               [](const PortSample& p) -> std::optional<std::string> {
+                   if (std::optional<double> speed = SpeedBytesPerSecond(p.speed))
+                       return NumberText(*speed);
+                   return std::nullopt;
+               });
+    PortFamily(out, switches, "zentrova_port_poe_power_watts", "gauge", "The power the port delivers over PoE.",
+               [](const PortSample& p) -> std::optional<std::string> {
+                   if (IsPlainDecimal(p.poePower))
+                       return p.poePower;
+                   return std::nullopt;
+               });
+    PortFamily(out, switches, "zentrova_port_transmit_bytes_total", "counter",
+               "Bytes the port has sent, as the switch counts them.",
+               [](const PortSample& p) -> std::optional<std::string> {
+                   if (IsWholeNumber(p.sendBytes))
+                       return p.sendBytes;
+                   return std::nullopt;
+               });
+    PortFamily(out, switches, "zentrova_port_receive_bytes_total", "counter",
+               "Bytes the port has received, as the switch counts them.",
+               [](const PortSample& p) -> std::optional<std::string> {
+                   if (IsWholeNumber(p.recvBytes))
+                       return p.recvBytes;
+                   return std::nullopt;
+               });
+    PortFamily(out, switches, "zentrova_port_fault", "gauge", "1 when the port's fault value is not \"normal\".",
+               [](const PortSample& p) -> std::optional<std::string> {
+                   if (p.portFailure.empty())
+                       return std::nullopt;
+                   return p.portFailure == "normal" ? "0" : "1";
+               });
+
+    out.Family("zentrova_watchdog_target_up", "gauge", "1 when the watched device answered its latest check.");
+    for (const SwitchSnapshot& hub : switches) {
+        for (const WatchSample& watch : hub.watched) {
+            if (watch.targetUp)
+                out.Sample({{"switch", hub.name}, {"port", std::to_string(watch.port)}, {"name", watch.name}},
+                           *watch.targetUp ? "1" : "0");
+        }
+    }
+    out.Family("zentrova_watchdog_restarts_total", "counter", "Port restarts the watchdog has requested.");
+    for (const SwitchSnapshot& hub : switches) {
+        for (const WatchSample& watch : hub.watched)
+            out.Sample({{"switch", hub.name}, {"port", std::to_string(watch.port)}, {"name", watch.name}},
+                       std::to_string(watch.restarts));
+    }
+    return out.Take();
+}
+
+}  // namespace agent

@@ -1,0 +1,61 @@
+// The agent's metrics in the Prometheus text format, version 0.0.4, from the
+// latest completed scan of every switch and the watchdog's state. Plain C++:
+// the native tree tests it, and promtool checks its output.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace agent {
+
+// One port's values as the switch sent them (UTF-8), from the latest scan.
+struct PortSample {
+    int port = 0;
+    std::string name;  // from the configuration; empty when none
+    std::string linkState;
+    std::string speed;  // "1000M", "100M", "unknown", ...
+    std::string poePower;
+    std::string sendBytes;
+    std::string recvBytes;
+    std::string portFailure;
+};
+
+// A watched port's watchdog.
+struct WatchSample {
+    int port = 0;
+    std::string name;
+    std::optional<bool> targetUp;  // unknown before the first check
+    uint64_t restarts = 0;
+};
+
+struct SwitchSnapshot {
+    std::string name;
+    bool scanned = false;  // a scan has completed (false: only up 0 is written)
+    bool up = false;       // the latest scan got every port's answer
+    double scanSeconds = 0;
+    double lastScanUnixSeconds = 0;
+    std::vector<PortSample> ports;  // the latest scan's answers, in port order
+    std::vector<WatchSample> watched;
+};
+
+// The exposition's content type.
+constexpr char kMetricsContentType[] = "text/plain; version=0.0.4; charset=utf-8";
+
+// The whole exposition. A value that is not a valid number is left out of
+// its family, never written wrong.
+std::string MetricsText(const std::string& version, const std::vector<SwitchSnapshot>& switches);
+
+// A label value escaped as the format asks: backslash, quote and line feed.
+std::string EscapeLabelValue(const std::string& value);
+
+// The link speed in bytes per second from the switch's text: a number and
+// its unit in bits per second ("1000M", "100M", "10M", "1G", "2.5G", or a
+// number alone in Mbps). Nothing for "unknown" or anything else.
+std::optional<double> SpeedBytesPerSecond(const std::string& text);
+
+// True when the text is a plain decimal number ("12", "3.5"), no sign.
+bool IsPlainDecimal(const std::string& text);
+
+}  // namespace agent

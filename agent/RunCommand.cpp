@@ -1,0 +1,27 @@
+// `run [--config FILE]`: the agent in the foreground until Ctrl+C (exit 0),
+// or, when the service manager started the program, as the service.
+#include <CLI/CLI.hpp>
+
+#include "AgentOptions.h"
+#include "AgentRun.h"
+#include "Console.h"
+#include "ServiceMain.h"
+
+CLI::App* AddRunCommand(CLI::App& app, AgentOptions& options)
+{
+    CLI::App* command =
+        app.add_subcommand("run", "フォアグラウンドで実行 (Ctrl+C で終了) / run in the foreground (Ctrl+C ends it)");
+    AddConfigOption(*command, options);
+    command->callback([&options]() { options.command = AgentCommand::kRun; });
+    return command;
+}
+
+int RunCommand(const AgentOptions& options)
+{
+    if (RunAsServiceIfStartedByServiceManager(options))
+        return kAgentExitOk;
+    cli::InstallInterruptHandler();
+    return agent::RunAgentUntil(
+        options, [](unsigned ms) { return !cli::SleepUnlessInterrupted(ms); },
+        [](const std::string& line) { cli::Err().Write("zentrova-agent: " + line + "\n"); });
+}

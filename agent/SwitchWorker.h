@@ -1,0 +1,61 @@
+// One switch's worker thread: keeps one login (logging in again after a lost
+// one), scans all the model's ports every interval, keeps the latest
+// completed scan for the metrics, records link and reachability changes,
+// and runs the watchdog of the switch's watched ports. A silent switch holds
+// up only its own worker.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "AgentConfig.h"
+#include "Journal.h"
+#include "MetricsText.h"
+#include "ScopedHandle.h"
+#include "SdkLibrary.h"
+
+namespace agent {
+
+// Receives the worker's events; called on the worker's thread.
+using EventSink = std::function<void(const journal::Event&)>;
+
+class CSwitchWorker {
+public:
+    // `api` belongs to a started library that outlives the worker; `password`
+    // is the plain password (wiped when the worker is destroyed).
+    CSwitchWorker(const SdkApi& api, SwitchConfig config, std::wstring password, int intervalSeconds, bool dryRun,
+                  EventSink sink);
+    ~CSwitchWorker();
+    CSwitchWorker(const CSwitchWorker&) = delete;
+    CSwitchWorker& operator=(const CSwitchWorker&) = delete;
+
+    void Start();
+    // Asks the thread to end and waits for it (at most its current library
+    // call, 10 s with the project's library).
+    void Stop();
+
+    // A copy of the latest completed scan and the watchdog's state.
+    SwitchSnapshot Snapshot() const;
+
+private:
+    void Run();
+
+    const SdkApi& m_api;
+    const SwitchConfig m_config;
+    std::wstring m_password;
+    const int m_intervalSeconds;
+    const bool m_dryRun;
+    EventSink m_sink;
+    dlg::ScopedHandle m_stop;
+    std::thread m_thread;
+
+    mutable std::mutex m_mutex;
+    SwitchSnapshot m_snapshot;
+};
+
+}  // namespace agent

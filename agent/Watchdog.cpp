@@ -1,0 +1,218 @@
+#include "Watchdog.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace agent {
+
+namespace {
+
+std::string Seconds(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.0f", value);
+    return text;
+}
+
+WatchEvent Ev(journal::Kind kind, int port, std::string message, std::optional<double> seconds = std::nullopt,
+              std::optional<int32_t> code = std::nullopt)
+{
+    WatchEvent event;
+    event.kind = kind;
+    event.port = port;
+    event.message = std::move(message);
+    event.seconds = seconds;
+    event.code = code;
+    return event;
+}
+
+}  // namespace
+
+CWatchdog::CWatchdog(std::vector<WatchRule> rules, bool dryRun, double now) : m_dryRun(dryRun)
+{
+    std::sort(rules.begin(), rules.end(), [](const WatchRule& a, const WatchRule& b) { return a.port < b.port; });
+    for (const WatchRule& rule : rules) {
+        Port port;
+        port.rule = rule;
+        port.nextCheck = now;
+        m_ports.push_back(port);
+    }
+}
+
+CWatchdog::Port* CWatchdog::Find(int port)
+{
+    for (Port& p : m_ports) {
+        if (p.rule.port == port)
+            return &p;
+    }
+    return nullptr;
+}
+
+const CWatchdog::Port* CWatchdog::Find(int port) const
+{
+    return const_cast<CWatchdog*>(this)->Find(port);
+}
+
+std::vector<int> CWatchdog::DueChecks(double now) const
+{
+    std::vector<int> due;
+    for (const Port& port : m_ports) {
+        if (port.state != State::kRestarting && now >= port.nextCheck)
+            due.push_back(port.rule.port);
+    }
+    return due;
+}
+
+double CWatchdog::NextDue() const
+{
+    double next = 1e300;
+    for (const Port& port : m_ports)
+        next = std::min(next, port.nextCheck);
+    return next;
+}
+
+bool CWatchdog::Recovering(int port) const
+{
+    const Port* p = Find(port);
+    return p && p->state == State::kRecovering;
+}
+
+void CWatchdog::LinkSeen(int port, bool up)
+{
+    if (Port* p = Find(port)) {
+        p->linkUp = up;
+        if (up && p->state == State::kRecovering)
+            p->linkSeenSinceRestart = true;
+    }
+}
+
+RoundOutcome CWatchdog::Round(double now, bool switchAnswers, const std::vector<CheckResult>& results)
+{
+    RoundOutcome outcome;
+    // The failures that count towards the "many at once" rule: the devices
+    // being watched as usual, not the ones coming back from a restart.
+    size_t failed = 0;
+    for (const CheckResult& result : results) {
+        const Port* port = Find(result.port);
+        if (port && port->state == State::kWatching && !result.ok)
+            ++failed;
+    }
+    const bool many = failed >= 2 && failed * 2 > m_ports.size();
+
+    for (const CheckResult& result : results) {
+        Port* found = Find(result.port);
+        if (!found || found->state == State::kRestarting)
+            continue;  // only configured ports; a restart's answer is awaited
+        Port& port = *found;
+        port.targetUp = result.ok;
+
+        if (port.state == State::kRecovering) {
+            port.nextCheck = now + kRecoveryPollSeconds;
+            double since = now - *port.lastRequest;
+            if (result.ok && port.linkSeenSinceRestart) {
+                outcome.events.push_back(
+                    Ev(journal::Kind::kRecovered, port.rule.port, "link up and the device answers", since));
+                port.state = State::kWatching;
+                port.failures = 0;
+                port.nextCheck = now + port.rule.everySeconds;
+            } else if (since >= kRecoveryLimitSeconds) {
+                outcome.events.push_back(Ev(journal::Kind::kWatchFailed, port.rule.port,
+                                            "not back " + Seconds(kRecoveryLimitSeconds) + " s after the restart: " +
+                                                (port.linkSeenSinceRestart ? result.reason : "link not up")));
+                port.state = State::kWatching;
+                port.failures = 0;
+                port.nextCheck = now + port.rule.everySeconds;
+            }
+            continue;
+        }
+
+        port.nextCheck = now + port.rule.everySeconds;
+        if (result.ok) {
+            port.failures = 0;
+            port.manyRecorded = false;
+            continue;
+        }
+        if (!switchAnswers)
+            continue;  // the switch itself is gone: not the device's fault, not counted
+        if (many) {
+            if (!port.manyRecorded)
+                outcome.events.push_back(Ev(journal::Kind::kWatchFailed, port.rule.port,
+                                            result.reason + "; " + std::to_string(failed) + " of " +
+                                                std::to_string(m_ports.size()) +
+                                                " watched devices failed in the same round: not restarted"));
+            port.manyRecorded = true;
+            continue;
+        }
+        ++port.failures;
+        if (port.failures <= port.rule.fails)
+            outcome.events.push_back(Ev(journal::Kind::kWatchFailed, port.rule.port,
+                                        result.reason + " (" + std::to_string(port.failures) + " of " +
+                                            std::to_string(port.rule.fails) + ")"));
+        if (port.failures >= port.rule.fails)
+            TryRestart(port, now, outcome);
+    }
+    return outcome;
+}
+
+void CWatchdog::TryRestart(Port& port, double now, RoundOutcome& outcome)
+{
+    if (port.lastRequest && now - *port.lastRequest < port.rule.cooldownSeconds)
+        return;  // within the cooldown: the failures wait
+    while (!port.requests.empty() && now - port.requests.front() >= kDaySeconds)
+        port.requests.pop_front();
+    if (port.requests.size() < static_cast<size_t>(port.rule.maxPerDay))
+        port.gaveUp = false;  // the day has passed
+    if (port.requests.size() >= static_cast<size_t>(port.rule.maxPerDay)) {
+        if (!port.gaveUp)
+            outcome.events.push_back(
+                Ev(journal::Kind::kGaveUp, port.rule.port,
+                   std::to_string(port.requests.size()) + " restarts in 24 hours: no more until the day has passed"));
+        port.gaveUp = true;
+        return;
+    }
+    port.requests.push_back(now);
+    port.lastRequest = now;
+    port.failures = 0;
+    if (m_dryRun) {
+        outcome.events.push_back(Ev(journal::Kind::kWouldRestart, port.rule.port, "dry run: nothing sent"));
+        return;
+    }
+    ++port.restarts;
+    port.state = State::kRestarting;
+    outcome.events.push_back(Ev(journal::Kind::kRestartRequested, port.rule.port, ""));
+    outcome.restart.push_back(port.rule.port);
+}
+
+std::vector<WatchEvent> CWatchdog::RestartResult(int port, double now, bool accepted, std::optional<int32_t> code,
+                                                 const std::string& message)
+{
+    std::vector<WatchEvent> events;
+    Port* p = Find(port);
+    if (!p || p->state != State::kRestarting)
+        return events;
+    if (accepted) {
+        events.push_back(Ev(journal::Kind::kRestartDone, port, "", now - *p->lastRequest));
+        p->state = State::kRecovering;
+        p->linkSeenSinceRestart = false;
+        p->nextCheck = now + kRecoveryPollSeconds;
+    } else {
+        events.push_back(Ev(journal::Kind::kRestartFailed, port, message, std::nullopt, code));
+        p->state = State::kWatching;
+        p->nextCheck = now + p->rule.everySeconds;
+    }
+    return events;
+}
+
+std::optional<bool> CWatchdog::TargetUp(int port) const
+{
+    const Port* p = Find(port);
+    return p ? p->targetUp : std::nullopt;
+}
+
+uint64_t CWatchdog::Restarts(int port) const
+{
+    const Port* p = Find(port);
+    return p ? p->restarts : 0;
+}
+
+}  // namespace agent

@@ -1,0 +1,112 @@
+// The watchdog of one switch's watched ports, as plain logic with the clock
+// given by the caller (seconds on a monotonic clock): which devices are due
+// for a check, what a round of checks leads to (count, restart, wait, give
+// up, record), and the recovery after a restart. The switch's worker runs
+// the checks and the restarts; the native tree tests the rules as a table.
+//
+// The safety rules: no restart while the switch does not answer or its
+// latest scan failed (such failed checks do not count); never two restarts
+// of a port within its cooldown, counted from the restart request; at most
+// MaxPerDay restarts in any 24 hours, then "gave up" once; no restart when
+// two or more watched devices of the switch fail in the same round and they
+// are more than half of those watched; only configured ports; a dry run
+// records "would restart" and sends nothing.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Journal.h"
+
+namespace agent {
+
+struct WatchRule {
+    int port = 0;
+    int everySeconds = 10;
+    int fails = 3;
+    int cooldownSeconds = 600;
+    int maxPerDay = 3;
+};
+
+struct CheckResult {
+    int port = 0;
+    bool ok = false;
+    std::string reason;  // why it failed ("connection refused", ...)
+};
+
+// An event for the journal, without the switch's name and address.
+struct WatchEvent {
+    journal::Kind kind = journal::Kind::kWatchFailed;
+    int port = 0;
+    std::string message;
+    std::optional<double> seconds;
+    std::optional<int32_t> code;
+};
+
+struct RoundOutcome {
+    std::vector<int> restart;  // ports to restart now, in order
+    std::vector<WatchEvent> events;
+};
+
+class CWatchdog {
+public:
+    static constexpr double kDaySeconds = 86400;
+    // After a restart: the device is checked (and the port's link read) every
+    // second until both are back, for at most this long.
+    static constexpr double kRecoveryPollSeconds = 1;
+    static constexpr double kRecoveryLimitSeconds = 300;
+
+    // The first check of each port is due at `now`.
+    CWatchdog(std::vector<WatchRule> rules, bool dryRun, double now);
+
+    // The ports whose device is due for a check at `now`, in port order.
+    std::vector<int> DueChecks(double now) const;
+    // The earliest moment a check is due.
+    double NextDue() const;
+    // True while the port waits for its link and device after a restart.
+    bool Recovering(int port) const;
+
+    // The port's link as the latest scan or poll saw it.
+    void LinkSeen(int port, bool up);
+    // One round: the checks made at `now` for the ports DueChecks gave;
+    // `switchAnswers` is false when the switch does not answer or its latest
+    // scan failed.
+    RoundOutcome Round(double now, bool switchAnswers, const std::vector<CheckResult>& results);
+    // What became of a restart that Round asked for.
+    std::vector<WatchEvent> RestartResult(int port, double now, bool accepted, std::optional<int32_t> code,
+                                          const std::string& message);
+
+    // For the metrics: the latest check's result (none before the first) and
+    // the restarts requested since the agent started.
+    std::optional<bool> TargetUp(int port) const;
+    uint64_t Restarts(int port) const;
+
+private:
+    enum class State { kWatching, kRestarting, kRecovering };
+    struct Port {
+        WatchRule rule;
+        State state = State::kWatching;
+        double nextCheck = 0;
+        int failures = 0;
+        std::optional<bool> targetUp;
+        std::optional<bool> linkUp;
+        bool linkSeenSinceRestart = false;
+        bool manyRecorded = false;
+        bool gaveUp = false;
+        std::optional<double> lastRequest;
+        std::deque<double> requests;  // within the last 24 hours
+        uint64_t restarts = 0;
+    };
+
+    Port* Find(int port);
+    const Port* Find(int port) const;
+    void TryRestart(Port& port, double now, RoundOutcome& outcome);
+
+    std::vector<Port> m_ports;
+    bool m_dryRun;
+};
+
+}  // namespace agent

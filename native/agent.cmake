@@ -1,0 +1,32 @@
+# The agent's plain logic natively, under the sanitizers: the configuration's
+# problems, the metrics text and the watchdog's rules; and the metrics of a
+# fixed snapshot checked by promtool.
+set(ZENTROVA_AGENT_CORE
+  ${ZENTROVA_ROOT}/agent/AgentConfig.cpp
+  ${ZENTROVA_ROOT}/agent/MetricsText.cpp
+  ${ZENTROVA_ROOT}/agent/Watchdog.cpp)
+set(ZENTROVA_AGENT_INCLUDES ${ZENTROVA_ROOT}/agent ${ZENTROVA_ROOT}/journal ${ZENTROVA_ROOT}/formats)
+
+add_executable(agent_native_test ${ZENTROVA_AGENT_CORE}
+  ${ZENTROVA_ROOT}/tests/native/AgentConfigNativeTest.cpp
+  ${ZENTROVA_ROOT}/tests/native/MetricsTextNativeTest.cpp
+  ${ZENTROVA_ROOT}/tests/native/WatchdogNativeTest.cpp)
+target_include_directories(agent_native_test PRIVATE ${ZENTROVA_AGENT_INCLUDES})
+target_compile_options(agent_native_test PRIVATE ${ZENTROVA_SANITIZE})
+target_link_options(agent_native_test PRIVATE ${ZENTROVA_SANITIZE})
+target_link_libraries(agent_native_test PRIVATE gtest gtest_main)
+add_test(NAME agent_native_test COMMAND agent_native_test)
+
+# Prints the exposition of a fixed snapshot (every family, escaped labels,
+# left-out values); promtool must pass it without a warning.
+add_executable(agent_metrics_sample ${ZENTROVA_AGENT_CORE} ${ZENTROVA_ROOT}/tests/native/MetricsSample.cpp)
+target_include_directories(agent_metrics_sample PRIVATE ${ZENTROVA_AGENT_INCLUDES})
+find_program(ZENTROVA_PROMTOOL promtool)
+if(ZENTROVA_PROMTOOL)
+  # promtool exits non-zero on an error and on a lint warning.
+  add_test(NAME agent_metrics_promtool
+           COMMAND bash -c "set -o pipefail; \"$0\" | \"$1\" check metrics"
+                   $<TARGET_FILE:agent_metrics_sample> ${ZENTROVA_PROMTOOL})
+else()
+  message(WARNING "promtool is missing (Debian package prometheus; scripts/deps.sh installs it): agent_metrics_promtool is not run")
+endif()

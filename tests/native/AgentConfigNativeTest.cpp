@@ -1,0 +1,156 @@
+// The agent's configuration: every problem with its line, as a table of
+// named cases; and what a good file gives.
+#include <gtest/gtest.h>
+
+#include "AgentConfig.h"
+
+namespace {
+
+using agent::ConfigProblem;
+using agent::ReadAgentConfig;
+
+// A valid switch section to build cases on (lines 1-4).
+constexpr char kGoodSwitch[] = "[Switch entrance]\n"
+                               "Address=192.168.0.232\n"
+                               "Model=8\n"
+                               "Login_Passwd=DPAPI-MACHINE:AAAA\n";
+
+struct ProblemCase {
+    const char* name;
+    std::string text;
+    int line;
+    const char* words;  // a part of the problem's text
+    bool warning;
+};
+
+const ProblemCase kProblems[] = {
+    {"UnknownKey", std::string(kGoodSwitch) + "Colour=red\n", 5, "unknown key Colour", false},
+    {"UnknownAgentKey", "[Agent]\nSpeed=3\n", 2, "unknown key Speed in [Agent]", false},
+    {"UnknownSection", "[Agents]\nInterval=5\n", 1, "unknown section [Agents]", false},
+    {"KeyOutsideSection", "Interval=5\n", 1, "outside a section", false},
+    {"NoEquals", "[Agent]\nInterval\n", 2, "not \"key=value\"", false},
+    {"PortOutOfRange", std::string(kGoodSwitch) + "Port9.Name=cam\n", 5, "port 9 out of range for the 8-port", false},
+    {"PortZero", std::string(kGoodSwitch) + "Port0.Name=cam\n", 5, "unknown key Port0.Name", false},
+    {"DuplicateSwitch", std::string(kGoodSwitch) + "[switch ENTRANCE]\nAddress=1.2.3.4\n", 5, "duplicate switch",
+     false},
+    {"DuplicateKey", std::string(kGoodSwitch) + "address=192.168.0.233\n", 5, "duplicate key address", false},
+    {"DuplicateAgent", "[Agent]\n[Agent]\n", 2, "duplicate section [Agent]", false},
+    {"BadAddress", "[Switch a]\nAddress=192.168.0.256\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 2, "bad address", false},
+    {"BadAddressLeadingZero", "[Switch a]\nAddress=192.168.0.01\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 2, "bad address",
+     false},
+    {"BadAddressShort", "[Switch a]\nAddress=192.168.0\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 2, "bad address", false},
+    {"BadModel", "[Switch a]\nAddress=1.2.3.4\nModel=12\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 3, "bad Model", false},
+    {"BadInterval", "[Agent]\nInterval=0\n", 2, "bad number Interval=0 (1-3600)", false},
+    {"IntervalTooLong", "[Agent]\nInterval=3601\n", 2, "bad number Interval", false},
+    {"IntervalNotNumber", "[Agent]\nInterval=15s\n", 2, "bad number", false},
+    {"BadListen", "[Agent]\nListen=localhost:9750\n", 2, "bad Listen", false},
+    {"BadListenPort", "[Agent]\nListen=127.0.0.1:70000\n", 2, "bad Listen", false},
+    {"BadDryRun", "[Agent]\nDryRun=yes\n", 2, "bad DryRun", false},
+    {"MissingAddress", "[Agent]\n[Switch a]\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 2, "has no Address", false},
+    {"MissingPassword", "[Switch a]\nAddress=1.2.3.4\n", 1, "has no Login_Passwd", false},
+    {"EmptyPassword", "[Switch a]\nAddress=1.2.3.4\nLogin_Passwd=\n", 3, "empty Login_Passwd", false},
+    {"PlainPassword", "[Switch a]\nAddress=1.2.3.4\nLogin_Passwd=secret\n", 3, "plain password", true},
+    {"BadWatch", std::string(kGoodSwitch) + "Port5.Watch=udp:1.2.3.4:5\n", 5, "bad Watch", false},
+    {"BadWatchTcpPort", std::string(kGoodSwitch) + "Port5.Watch=tcp:1.2.3.4\n", 5, "bad Watch", false},
+    {"BadWatchIcmpAddress", std::string(kGoodSwitch) + "Port5.Watch=icmp:1.2.3\n", 5, "bad Watch", false},
+    {"RuleWithoutWatch", std::string(kGoodSwitch) + "Port5.Fails=2\n", 5, "without Port5.Watch", false},
+    {"BadEvery", std::string(kGoodSwitch) + "Port5.Watch=icmp:1.2.3.4\nPort5.Every=0\n", 6, "bad number Port5.Every",
+     false},
+    {"BadFails", std::string(kGoodSwitch) + "Port5.Watch=icmp:1.2.3.4\nPort5.Fails=-1\n", 6, "bad number", false},
+    {"BadMaxPerDay", std::string(kGoodSwitch) + "Port5.Watch=icmp:1.2.3.4\nPort5.MaxPerDay=0\n", 6, "bad number",
+     false},
+    {"UnknownPortField", std::string(kGoodSwitch) + "Port5.Colour=red\n", 5, "unknown key Port5.Colour", false},
+    {"HeaderWithoutBracket", "[Agent\n", 1, "without ']'", false},
+    {"ProtectedWithoutData", "[Switch a]\nAddress=1.2.3.4\nLogin_Passwd=DPAPI-MACHINE:\n", 3, "without its data",
+     false},
+};
+
+class ConfigProblems : public testing::TestWithParam<ProblemCase> {};
+
+TEST_P(ConfigProblems, GivesTheProblemWithItsLine)
+{
+    const ProblemCase& c = GetParam();
+    agent::ConfigReading reading = ReadAgentConfig(c.text);
+    ASSERT_EQ(reading.problems.size(), 1u) << agent::ProblemsText(reading.problems);
+    const ConfigProblem& problem = reading.problems[0];
+    EXPECT_EQ(problem.line, c.line) << problem.text;
+    EXPECT_NE(problem.text.find(c.words), std::string::npos) << problem.text;
+    EXPECT_EQ(problem.warning, c.warning);
+    EXPECT_EQ(reading.HasErrors(), !c.warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConfigProblems, testing::ValuesIn(kProblems),
+                         [](const testing::TestParamInfo<ProblemCase>& info) { return info.param.name; });
+
+TEST(AgentConfig, EveryProblemIsReportedInLineOrder)
+{
+    agent::ConfigReading reading = ReadAgentConfig("[Agent]\r\n"
+                                                   "Interval=0\r\n"
+                                                   "[Switch a]\r\n"
+                                                   "Address=1.2.3\r\n"
+                                                   "Model=4\r\n"
+                                                   "Port5.Name=x\r\n"
+                                                   "[Switch A]\r\n");
+    std::vector<std::pair<int, std::string>> got;
+    for (const ConfigProblem& problem : reading.problems)
+        got.emplace_back(problem.line, problem.text.substr(0, 12));
+    std::vector<std::pair<int, std::string>> expected{
+        {2, "bad number I"}, {3, "[Switch a] h"}, {4, "bad address "}, {6, "port 5 out o"}, {7, "duplicate sw"}};
+    EXPECT_EQ(got, expected) << agent::ProblemsText(reading.problems);
+}
+
+TEST(AgentConfig, ReadsTheValuesWithDefaultsAndComments)
+{
+    agent::ConfigReading reading = ReadAgentConfig("; a site\n"
+                                                   "[Agent]\n"
+                                                   "Listen=127.0.0.81:9751   ; metrics\n"
+                                                   "Interval=5\n"
+                                                   "DryRun=1\n"
+                                                   "[Switch entrance]    ; the door\n"
+                                                   "Address=192.168.0.232\n"
+                                                   "Model=24\n"
+                                                   "Login_ID=ope;rator\n"
+                                                   "Login_Passwd=DPAPI-MACHINE:AQID\n"
+                                                   "Port5.Name=entrance camera ; north\n"
+                                                   "Port5.Watch=tcp:192.168.0.50:554\n"
+                                                   "Port5.Fails=2\n"
+                                                   "port7.watch=ICMP:192.168.0.51\n");
+    ASSERT_TRUE(reading.problems.empty()) << agent::ProblemsText(reading.problems);
+    const agent::AgentConfig& config = reading.config;
+    EXPECT_EQ(config.listenAddress, "127.0.0.81");
+    EXPECT_EQ(config.listenPort, 9751);
+    EXPECT_EQ(config.intervalSeconds, 5);
+    EXPECT_TRUE(config.dryRun);
+    EXPECT_EQ(config.journal, "Zentrova.journal.jsonl");
+    ASSERT_EQ(config.switches.size(), 1u);
+    const agent::SwitchConfig& hub = config.switches[0];
+    EXPECT_EQ(hub.name, "entrance");
+    EXPECT_EQ(hub.user, "ope;rator");  // ';' starts a comment only after a space
+    EXPECT_TRUE(hub.PasswordProtected());
+    ASSERT_EQ(hub.ports.size(), 2u);
+    EXPECT_EQ(hub.ports[0].name, "entrance camera");
+    ASSERT_TRUE(hub.ports[0].watch);
+    EXPECT_EQ(hub.ports[0].watch->kind, agent::WatchTarget::kTcp);
+    EXPECT_EQ(hub.ports[0].watch->address, "192.168.0.50");
+    EXPECT_EQ(hub.ports[0].watch->tcpPort, 554);
+    EXPECT_EQ(hub.ports[0].fails, 2);
+    EXPECT_EQ(hub.ports[0].everySeconds, 10);
+    EXPECT_EQ(hub.ports[0].cooldownSeconds, 600);
+    EXPECT_EQ(hub.ports[0].maxPerDay, 3);
+    EXPECT_EQ(hub.ports[1].port, 7);
+    EXPECT_EQ(hub.ports[1].watch->kind, agent::WatchTarget::kIcmp);
+    // check never shows a password.
+    EXPECT_EQ(agent::DescribeConfig(config).find("AQID"), std::string::npos);
+}
+
+TEST(AgentConfig, DefaultsWithoutAgentSection)
+{
+    agent::ConfigReading reading = ReadAgentConfig("");
+    EXPECT_FALSE(reading.HasErrors());
+    EXPECT_EQ(reading.config.listenAddress, "127.0.0.1");
+    EXPECT_EQ(reading.config.listenPort, 9750);
+    EXPECT_EQ(reading.config.intervalSeconds, 15);
+    EXPECT_FALSE(reading.config.dryRun);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// Prints the metrics of a fixed snapshot of two switches, for promtool:
+// every family with samples, escaped label values, a switch down, values
+// that are not numbers (left out).
+#include <cstdio>
+
+#include "MetricsText.h"
+
+int main()
+{
+    using namespace agent;
+    SwitchSnapshot entrance;
+    entrance.name = "entrance";
+    entrance.scanned = true;
+    entrance.up = true;
+    entrance.scanSeconds = 0.125;
+    entrance.lastScanUnixSeconds = 1767225600.5;
+    entrance.ports.push_back({1, "uplink", "up", "1000M", "0.0", "123456789", "987654321", "normal"});
+    entrance.ports.push_back({2, "", "down", "unknown", "", "0", "0", "normal"});
+    entrance.ports.push_back({5, "cam \"north\"\\\nroof", "up", "100M", "6.4", "12", "34", "fault"});
+    entrance.ports.push_back({6, "odd", "?", "fast", "-1", "1e3", "x", ""});
+    entrance.watched.push_back({5, "cam \"north\"\\\nroof", true, 2});
+    entrance.watched.push_back({6, "odd", std::nullopt, 0});
+    SwitchSnapshot yard;
+    yard.name = "yard";
+    std::fputs(MetricsText("1.0.0.1", {entrance, yard}).c_str(), stdout);
+    return 0;
+}

@@ -1,0 +1,143 @@
+// The metrics text: the exact lines of a small snapshot, label escaping,
+// speeds, and values left out rather than written wrong.
+#include <gtest/gtest.h>
+
+#include "MetricsText.h"
+
+namespace {
+
+using agent::MetricsText;
+using agent::SwitchSnapshot;
+
+std::vector<std::string> SamplesOf(const std::string& text, const std::string& family)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        if (line.compare(0, family.size() + 1, family + "{") == 0)
+            lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+SwitchSnapshot Entrance()
+{
+    SwitchSnapshot hub;
+    hub.name = "entrance";
+    hub.scanned = true;
+    hub.up = true;
+    hub.scanSeconds = 0.25;
+    hub.lastScanUnixSeconds = 1767225600.125;
+    hub.ports.push_back({1, "", "up", "1000M", "12.5", "100", "200", "normal"});
+    hub.ports.push_back({3, "cam \"a\"\\b\nc", "down", "unknown", "0.0", "0", "0", "fault"});
+    hub.watched.push_back({3, "cam \"a\"\\b\nc", false, 2});
+    return hub;
+}
+
+TEST(MetricsText, EveryFamilyHasHelpAndTypeOnce)
+{
+    std::string text = MetricsText("1.0.0.1", {Entrance()});
+    for (const char* family :
+         {"zentrova_agent_build_info gauge", "zentrova_switch_up gauge", "zentrova_switch_scan_duration_seconds gauge",
+          "zentrova_switch_last_scan_timestamp_seconds gauge", "zentrova_port_link_up gauge",
+          "zentrova_port_speed_bytes gauge", "zentrova_port_poe_power_watts gauge",
+          "zentrova_port_transmit_bytes_total counter", "zentrova_port_receive_bytes_total counter",
+          "zentrova_port_fault gauge", "zentrova_watchdog_target_up gauge",
+          "zentrova_watchdog_restarts_total counter"}) {
+        std::string type = std::string("# TYPE ") + family + "\n";
+        std::string name = std::string(family).substr(0, std::string(family).find(' '));
+        EXPECT_NE(text.find(type), std::string::npos) << family;
+        EXPECT_EQ(text.find(type), text.rfind(type)) << family;
+        EXPECT_NE(text.find("# HELP " + name + " "), std::string::npos) << family;
+    }
+}
+
+TEST(MetricsText, SamplesOfASnapshot)
+{
+    SwitchSnapshot down;
+    down.name = "yard";  // no scan completed yet: only up 0
+    std::string text = MetricsText("1.0.0.1", {Entrance(), down});
+    const std::string cam = "switch=\"entrance\",port=\"3\",name=\"cam \\\"a\\\"\\\\b\\nc\"";
+    const std::string one = "switch=\"entrance\",port=\"1\",name=\"\"";
+    EXPECT_EQ(SamplesOf(text, "zentrova_agent_build_info"),
+              std::vector<std::string>{"zentrova_agent_build_info{version=\"1.0.0.1\"} 1"});
+    EXPECT_EQ(SamplesOf(text, "zentrova_switch_up"),
+              (std::vector<std::string>{"zentrova_switch_up{switch=\"entrance\"} 1",
+                                        "zentrova_switch_up{switch=\"yard\"} 0"}));
+    EXPECT_EQ(SamplesOf(text, "zentrova_switch_scan_duration_seconds"),
+              std::vector<std::string>{"zentrova_switch_scan_duration_seconds{switch=\"entrance\"} 0.250"});
+    EXPECT_EQ(
+        SamplesOf(text, "zentrova_switch_last_scan_timestamp_seconds"),
+        std::vector<std::string>{"zentrova_switch_last_scan_timestamp_seconds{switch=\"entrance\"} 1767225600.125"});
+    EXPECT_EQ(
+        SamplesOf(text, "zentrova_port_link_up"),
+        (std::vector<std::string>{"zentrova_port_link_up{" + one + "} 1", "zentrova_port_link_up{" + cam + "} 0"}));
+    EXPECT_EQ(SamplesOf(text, "zentrova_port_speed_bytes"),
+              std::vector<std::string>{"zentrova_port_speed_bytes{" + one + "} 125000000"});
+    EXPECT_EQ(SamplesOf(text, "zentrova_port_poe_power_watts"),
+              (std::vector<std::string>{"zentrova_port_poe_power_watts{" + one + "} 12.5",
+                                        "zentrova_port_poe_power_watts{" + cam + "} 0.0"}));
+    EXPECT_EQ(SamplesOf(text, "zentrova_port_transmit_bytes_total"),
+              (std::vector<std::string>{"zentrova_port_transmit_bytes_total{" + one + "} 100",
+                                        "zentrova_port_transmit_bytes_total{" + cam + "} 0"}));
+    EXPECT_EQ(SamplesOf(text, "zentrova_port_receive_bytes_total"),
+              (std::vector<std::string>{"zentrova_port_receive_bytes_total{" + one + "} 200",
+                                        "zentrova_port_receive_bytes_total{" + cam + "} 0"}));
+    EXPECT_EQ(SamplesOf(text, "zentrova_port_fault"),
+              (std::vector<std::string>{"zentrova_port_fault{" + one + "} 0", "zentrova_port_fault{" + cam + "} 1"}));
+    EXPECT_EQ(SamplesOf(text, "zentrova_watchdog_target_up"),
+              std::vector<std::string>{"zentrova_watchdog_target_up{" + cam + "} 0"});
+    EXPECT_EQ(SamplesOf(text, "zentrova_watchdog_restarts_total"),
+              std::vector<std::string>{"zentrova_watchdog_restarts_total{" + cam + "} 2"});
+}
+
+TEST(MetricsText, ValuesThatAreNotNumbersAreLeftOut)
+{
+    SwitchSnapshot hub;
+    hub.name = "s";
+    hub.scanned = hub.up = true;
+    hub.ports.push_back({1, "", "unknown", "fast", "-1", "1e3", "12 ", ""});
+    hub.ports.push_back({2, "", "", "", "1.", "-5", "0x10", ""});
+    std::string text = MetricsText("v", {hub});
+    for (const char* family :
+         {"zentrova_port_link_up", "zentrova_port_speed_bytes", "zentrova_port_poe_power_watts",
+          "zentrova_port_transmit_bytes_total", "zentrova_port_receive_bytes_total", "zentrova_port_fault"})
+        EXPECT_TRUE(SamplesOf(text, family).empty()) << family << "\n" << text;
+}
+
+struct SpeedCase {
+    const char* name;
+    const char* text;
+    double bytes;  // < 0: none
+};
+
+const SpeedCase kSpeeds[] = {
+    {"Gigabit", "1000M", 125e6},
+    {"Fast", "100M", 12.5e6},
+    {"Ten", "10M", 1.25e6},
+    {"TwoAndAHalfG", "2.5G", 312.5e6},
+    {"NumberAlone", "100", 12.5e6},
+    {"Unknown", "unknown", -1},
+    {"Empty", "", -1},
+    {"Negative", "-100M", -1},
+    {"UnitOnly", "M", -1},
+};
+
+class Speeds : public testing::TestWithParam<SpeedCase> {};
+
+TEST_P(Speeds, InBytesPerSecond)
+{
+    std::optional<double> speed = agent::SpeedBytesPerSecond(GetParam().text);
+    if (GetParam().bytes < 0)
+        EXPECT_FALSE(speed.has_value());
+    else
+        EXPECT_EQ(speed.value_or(-1), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Speeds, testing::ValuesIn(kSpeeds),
+                         [](const testing::TestParamInfo<SpeedCase>& info) { return info.param.name; });
+
+}  // namespace
