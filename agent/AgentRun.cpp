@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "AgentConfigFile.h"
+#include "EventLog.h"
 #include "HubLibrary.h"
 #include "Journal.h"
 #include "MetricsServer.h"
 #include "MetricsText.h"
+#include "ProtectedText.h"
 #include "SwitchWorker.h"
 #include "Utf8.h"
 #include "version.h"
@@ -26,14 +28,53 @@ namespace {
 bool PlainPassword(const SwitchConfig& hub, std::wstring& password, std::string& problem)
 {
     if (hub.PasswordProtected()) {
-        // TODO(service side): settings' machine-scope unprotect goes here,
-        // the one call site for it. Until it is in settings/ProtectedText,
-        // a protected password cannot be used.
-        problem = "[Switch " + hub.name + "]: a machine-protected password needs the service side of the agent";
-        return false;
+        wchar_t plain[512];
+        const bool ok = settings::UnprotectMachinePassword(utf8::ToWide(hub.password).c_str(), plain, 512);
+        if (ok)
+            password = plain;
+        SecureZeroMemory(plain, sizeof(plain));
+        if (!ok) {
+            problem = "[Switch " + hub.name +
+                      "]: the protected password cannot be unprotected on this computer (damaged, or protected on "
+                      "another computer): store it again with set-password";
+        }
+        return ok;
     }
     password = utf8::ToWide(hub.password);
     return true;
+}
+
+// The watchdog's outcomes also go to the event log: a restart after which
+// the device answered again (recovered, with its seconds), a restart that
+// failed, and giving up on a port.
+void ReportToEventLog(const CEventLog& log, const AgentConfig& config, const journal::Event& event)
+{
+    if (event.kind != journal::Kind::kRecovered && event.kind != journal::Kind::kRestartFailed &&
+        event.kind != journal::Kind::kGaveUp) {
+        return;
+    }
+    const PortConfig* portConfig = nullptr;
+    for (const SwitchConfig& hub : config.switches) {
+        if (hub.name == event.switchName)
+            portConfig = hub.Port(event.port);
+    }
+    const EventPort port{utf8::ToWide(event.switchName), utf8::ToWide(event.address), event.port,
+                         portConfig ? utf8::ToWide(portConfig->name) : std::wstring()};
+    switch (event.kind) {
+    case journal::Kind::kRecovered:
+        log.RestartDone(port, event.seconds.value_or(0.0));
+        break;
+    case journal::Kind::kRestartFailed: {
+        std::string reason = event.message;
+        if (event.code)
+            reason += "(" + std::to_string(*event.code) + ")";
+        log.RestartFailed(port, utf8::ToWide(reason));
+        break;
+    }
+    default:
+        log.GaveUp(port, portConfig ? portConfig->maxPerDay : 0);
+        break;
+    }
 }
 
 struct WinsockSession {
@@ -94,11 +135,13 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
     std::wstring journalPath = utf8::ToWide(config.journal);
     if (journalPath.size() < 2 || (journalPath[1] != L':' && journalPath[0] != L'\\' && journalPath[0] != L'/'))
         journalPath = ExecutableFolder() + journalPath;
+    const CEventLog eventLog;
 #if ZENTROVA_AGENT_JOURNAL
     journal::CJournal journal(journalPath);
     std::mutex journalMutex;
     bool journalFailed = false;
     EventSink sink = [&](const journal::Event& event) {
+        ReportToEventLog(eventLog, config, event);
         std::lock_guard<std::mutex> lock(journalMutex);
         bool written = journal.Append(event);
         if (!written && !journalFailed)
@@ -106,7 +149,7 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
         journalFailed = !written;
     };
 #else
-    EventSink sink;
+    EventSink sink = [&](const journal::Event& event) { ReportToEventLog(eventLog, config, event); };
     say("this build has no journal writer: events are not recorded");
 #endif
 
