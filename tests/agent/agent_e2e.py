@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""End-to-end test of zentrova-agent.exe under Wine against three switch
+simulators (127.0.0.81-83, started by simulators.sh as a CTest fixture).
+
+1. check: a bad configuration gives every problem with its line (exit 2),
+   and run refuses to start with it.
+2. run (DryRun=1): the metrics of the three switches pass promtool and equal
+   each switch's own answer (curl), value by value; other paths get 404; the
+   watched device that never answers is "would restart" only: the switch
+   sees no restart. A stopped switch shows zentrova_switch_up 0 within two
+   intervals, while the others keep scanning on time.
+3. run (DryRun=0): the same dead device gets exactly one restart (the
+   cooldown holds the next), and zentrova_watchdog_restarts_total 1.
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+WINE = [os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "wine-run")]
+LISTEN = "127.0.0.89:9750"
+INTERVAL = 2
+SWITCHES = {"a": ("127.0.0.81", 24), "b": ("127.0.0.82", 8), "c": ("127.0.0.83", 24)}
+
+failures = []
+
+
+def check(condition, text):
+    if not condition:
+        failures.append(text)
+        print("FAILED: " + text, flush=True)
+    return condition
+
+
+def curl(url, password_file=None, timeout=5):
+    command = ["curl", "--silent", "--show-error", "--max-time", str(timeout), "-w", "\n%{http_code}"]
+    stdin = None
+    if password_file:
+        # The password reaches curl on its standard input, never on a command line.
+        with open(password_file, encoding="utf-8") as f:
+            stdin = 'user = "admin:%s"\n' % f.readline().rstrip("\n")
+        command += ["--digest", "--config", "-"]
+    result = subprocess.run(command + [url], input=stdin, capture_output=True, text=True)
+    body, _, code = result.stdout.rpartition("\n")
+    return (int(code) if code.isdigit() else 0), body
+
+
+def scrape():
+    return curl("http://%s/metrics" % LISTEN)
+
+
+def parse(text):
+    samples = {}
+    for line in text.splitlines():
+        if not line or line.startswith("#"):
+            continue
+        m = re.match(r'^([a-z_]+)(\{(.*)\})? (\S+)$', line)
+        assert m, "bad line " + line
+        labels = dict(re.findall(r'([a-z_]+)="((?:[^"\\]|\\.)*)"', m.group(3) or ""))
+        samples.setdefault(m.group(1), []).append((labels, float(m.group(4))))
+    return samples
+
+
+def value(samples, family, **labels):
+    for got, v in samples.get(family, []):
+        if all(got.get(k) == str(want) for k, want in labels.items()):
+            return v
+    return None
+
+
+def tag(xml, name):
+    m = re.search("<%s[^>]*>([^<]*)</%s>" % (name, name), xml)
+    return m.group(1) if m else None
+
+
+def write_config(folder, text):
+    path = os.path.join(folder, "Zentrova.agent.ini")
+    with open(path, "w", encoding="utf-8", newline="\r\n") as f:
+        f.write(text)
+    return path
+
+
+def switch_sections(password, watch):
+    text = ""
+    for name, (address, model) in SWITCHES.items():
+        text += "[Switch %s]\nAddress=%s\nModel=%d\nLogin_Passwd=%s\n" % (name, address, model, password)
+        if name == "a":
+            text += "Port3.Name=cam \"three\"\n" + watch
+    return text
+
+
+def start_agent(folder):
+    log = open(os.path.join(folder, "agent.log"), "w")
+    agent = subprocess.Popen(WINE + [os.path.join(folder, "zentrova-agent.exe"), "run"], stdout=log,
+                             stderr=subprocess.STDOUT, cwd=folder)
+    return agent, log
+
+
+def stop_agent(agent, log):
+    agent.send_signal(signal.SIGKILL)
+    agent.wait()
+    log.close()
+
+
+def wait_for(predicate, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        result = predicate()
+        if result:
+            return result
+        time.sleep(0.2)
+    return None
+
+
+def all_up():
+    code, text = scrape()
+    if code != 200:
+        return None
+    samples = parse(text)
+    if all(value(samples, "zentrova_switch_up", switch=n) == 1 for n in SWITCHES):
+        return text
+    return None
+
+
+def compare(text, sims, password_file):
+    samples = parse(text)
+    for name, (address, model) in SWITCHES.items():
+        check(len([s for s in samples.get("zentrova_port_link_up", []) if s[0]["switch"] == name]) == model,
+              "%s: %d ports in zentrova_port_link_up" % (name, model))
+        for port in range(1, model + 1):
+            code, xml = curl("http://%s:8000/ISAPI/Transfers/Switches/workState/portState/%d" % (address, port),
+                             password_file)
+            if not check(code == 200, "%s port %d: the switch's own answer (%d)" % (name, port, code)):
+                continue
+            where = "%s port %d" % (name, port)
+            labels = dict(switch=name, port=port)
+            link = tag(xml, "linkState")
+            check(value(samples, "zentrova_port_link_up", **labels) == (1 if link == "up" else 0), where + " link")
+            speed = tag(xml, "speed")
+            got = value(samples, "zentrova_port_speed_bytes", **labels)
+            if speed.endswith("M"):
+                check(got == int(speed[:-1]) * 125000, "%s speed %s: %s" % (where, speed, got))
+            else:
+                check(got is None, "%s speed %s written as %s" % (where, speed, got))
+            fault = tag(xml, "portFailure")
+            check(value(samples, "zentrova_port_fault", **labels) == (0 if fault == "normal" else 1), where + " fault")
+            power = float(tag(xml, "poePower"))
+            got = value(samples, "zentrova_port_poe_power_watts", **labels)
+            check(got is not None and (power == got == 0 or (got > 0 and 1 / 1.07 <= power / got <= 1.07)),
+                  "%s PoE %s W, agent %s" % (where, power, got))
+            # Counters grow with the rates (within 30 % of their mean): the
+            # agent's value is from a scan at most one interval before.
+            for element, rate_element, family in (("sendBytes", "sendBytesSpeed", "zentrova_port_transmit_bytes_total"),
+                                                  ("recvBytes", "recvBytesSpeed", "zentrova_port_receive_bytes_total")):
+                now = int(tag(xml, element))
+                rate = int(tag(xml, rate_element))
+                got = value(samples, family, **labels)
+                check(got is not None and now - rate * 1.5 * (INTERVAL + 3) <= got <= now,
+                      "%s %s: switch %d, agent %s" % (where, element, now, got))
+        check(value(samples, "zentrova_port_link_up", switch=name, port=model + 1) is None, name + ": no extra port")
+    check(value(samples, "zentrova_port_fault", switch="a", port=3) == 1, "a port 3 fault")
+    check(any(l.get("name") == 'cam \\"three\\"' for l, _ in samples.get("zentrova_port_link_up", [])),
+          "the port's name as an escaped label")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--agent", "--library", "--cases", "--password-file", "--promtool"):
+        parser.add_argument(option)
+    args = parser.parse_args()
+    sims = os.environ.get("ZENTROVA_AGENT_SIMS")
+    if not sims:
+        print("ZENTROVA_AGENT_SIMS is not set: the simulators' fixture did not run")
+        return 1
+    with open(args.password_file, encoding="utf-8") as f:
+        password = f.readline().rstrip("\n")
+
+    folder = os.path.join(args.cases, "run")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    shutil.copy(args.agent, folder)
+    shutil.copy(args.library, folder)
+    exe = os.path.join(folder, "zentrova-agent.exe")
+
+    # 1. A bad configuration.
+    write_config(folder, "[Agent]\nListen=%s\nInterval=2\nColour=red\n[Switch a]\nAddress=127.0.0.300\n"
+                 "Model=8\nPort9.Name=x\n[Switch A]\nAddress=127.0.0.81\nLogin_Passwd=x\n" % LISTEN)
+    result = subprocess.run(WINE + [exe, "check"], capture_output=True, text=True, cwd=folder)
+    check(result.returncode == 2, "check of a bad configuration: exit %d" % result.returncode)
+    for line in ("4: unknown key Colour", "5: [Switch a] has no Login_Passwd", "6: bad address",
+                 "8: port 9 out of range", "9: duplicate switch A"):
+        check(line in result.stderr, "check says '%s':\n%s" % (line, result.stderr))
+    result = subprocess.run(WINE + [exe, "run"], capture_output=True, text=True, cwd=folder, timeout=30)
+    check(result.returncode == 2 and "not started" in result.stderr and "6: bad address" in result.stderr,
+          "run refuses a bad configuration: exit %d, %s" % (result.returncode, result.stderr))
+
+    # 2. DryRun: metrics, a dead device, a stopped switch.
+    watch = "Port5.Watch=tcp:127.0.0.85:554\nPort5.Every=1\nPort5.Fails=2\nPort7.Watch=icmp:127.0.0.81\n"
+    write_config(folder, "[Agent]\nListen=%s\nInterval=%d\nDryRun=1\n" % (LISTEN, INTERVAL) +
+                 switch_sections(password, watch))
+    result = subprocess.run(WINE + [exe, "check"], capture_output=True, text=True, cwd=folder)
+    check(result.returncode == 0 and "warning: plain password" in result.stderr,
+          "check of a good configuration with plain passwords: exit %d" % result.returncode)
+    agent, log = start_agent(folder)
+    try:
+        text = wait_for(all_up, 30)
+        if not check(text is not None, "all three switches up within 30 s"):
+            return 1
+        if args.promtool:
+            result = subprocess.run([args.promtool, "check", "metrics"], input=text, capture_output=True, text=True)
+            check(result.returncode == 0, "promtool check metrics: " + result.stdout + result.stderr)
+        compare(text, sims, args.password_file)
+        check(scrape()[0] == 200 and curl("http://%s/other" % LISTEN)[0] == 404, "only /metrics is served")
+
+        time.sleep(5)  # the dead device fails its checks: would restart, sends nothing
+        samples = parse(scrape()[1])
+        check(value(samples, "zentrova_watchdog_target_up", switch="a", port=5) == 0, "dead device: target_up 0")
+        check(value(samples, "zentrova_watchdog_restarts_total", switch="a", port=5) == 0, "dry run: no restart")
+        icmp = value(samples, "zentrova_watchdog_target_up", switch="a", port=7)
+        print("ICMP echo to 127.0.0.81 under Wine: target_up %s" % icmp, flush=True)
+        with open(os.path.join(sims, "a.log")) as f:
+            check("portControl" not in f.read(), "dry run: the switch saw no restart")
+
+        # Stop switch c: up 0 within two intervals; a and b keep scanning.
+        with open(os.path.join(sims, "pids")) as f:
+            pid_c = int(f.read().split()[2])
+        os.kill(pid_c, signal.SIGTERM)
+        stopped = time.monotonic()
+        def c_down():
+            code, text = scrape()
+            return code == 200 and value(parse(text), "zentrova_switch_up", switch="c") == 0
+        check(wait_for(c_down, 2 * INTERVAL + 1), "switch c up 0 within two intervals")
+        took = time.monotonic() - stopped
+        print("switch c seen down after %.1f s" % took, flush=True)
+        check(took <= 2 * INTERVAL, "switch c down after %.1f s (at most %d)" % (took, 2 * INTERVAL))
+        first = parse(scrape()[1])
+        time.sleep(2 * INTERVAL + 0.5)
+        later = parse(scrape()[1])
+        for name in ("a", "b"):
+            t0 = value(first, "zentrova_switch_last_scan_timestamp_seconds", switch=name)
+            t1 = value(later, "zentrova_switch_last_scan_timestamp_seconds", switch=name)
+            check(t1 - t0 >= INTERVAL * 1.5 and value(later, "zentrova_switch_up", switch=name) == 1,
+                  "%s keeps scanning while c is down (%.2f s between scans seen)" % (name, t1 - t0))
+    finally:
+        stop_agent(agent, log)
+
+    # 3. Restarts for real: exactly one within the cooldown.
+    write_config(folder, "[Agent]\nListen=%s\nInterval=%d\n" % (LISTEN, INTERVAL) +
+                 switch_sections(password, "Port5.Watch=tcp:127.0.0.85:554\nPort5.Every=1\nPort5.Fails=2\n"))
+    agent, log = start_agent(folder)
+    try:
+        def restarted():
+            code, text = scrape()
+            return code == 200 and value(parse(text), "zentrova_watchdog_restarts_total", switch="a", port=5) == 1
+        check(wait_for(restarted, 20), "the dead device's port restarted once")
+        time.sleep(6)  # the cooldown (600 s) holds the next restart
+        with open(os.path.join(sims, "a.log")) as f:
+            restarts = len(re.findall(r"PUT /ISAPI/Transfers/Switches/portCfg/portControl", f.read()))
+        check(restarts == 1, "the switch saw %d restarts, expected 1" % restarts)
+        samples = parse(scrape()[1])
+        check(value(samples, "zentrova_watchdog_restarts_total", switch="a", port=5) == 1, "restarts_total stays 1")
+    finally:
+        stop_agent(agent, log)
+    with open(os.path.join(folder, "agent.log"), errors="replace") as f:
+        print("agent's output:\n" + f.read())
+    print("%d failures" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
