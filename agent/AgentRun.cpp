@@ -17,6 +17,7 @@
 #include "ProtectedText.h"
 #include "SwitchWorker.h"
 #include "Utf8.h"
+#include "WatchdogEvents.h"
 #include "version.h"
 
 namespace agent {
@@ -44,37 +45,11 @@ bool PlainPassword(const SwitchConfig& hub, std::wstring& password, std::string&
     return true;
 }
 
-// The watchdog's outcomes also go to the event log: a restart after which
-// the device answered again (recovered, with its seconds), a restart that
-// failed, and giving up on a port.
+// The watchdog's outcomes also go to the event log (WatchdogEvents.h).
 void ReportToEventLog(const CEventLog& log, const AgentConfig& config, const journal::Event& event)
 {
-    if (event.kind != journal::Kind::kRecovered && event.kind != journal::Kind::kRestartFailed &&
-        event.kind != journal::Kind::kGaveUp) {
-        return;
-    }
-    const PortConfig* portConfig = nullptr;
-    for (const SwitchConfig& hub : config.switches) {
-        if (hub.name == event.switchName)
-            portConfig = hub.Port(event.port);
-    }
-    const EventPort port{utf8::ToWide(event.switchName), utf8::ToWide(event.address), event.port,
-                         portConfig ? utf8::ToWide(portConfig->name) : std::wstring()};
-    switch (event.kind) {
-    case journal::Kind::kRecovered:
-        log.RestartDone(port, event.seconds.value_or(0.0));
-        break;
-    case journal::Kind::kRestartFailed: {
-        std::string reason = event.message;
-        if (event.code)
-            reason += "(" + std::to_string(*event.code) + ")";
-        log.RestartFailed(port, utf8::ToWide(reason));
-        break;
-    }
-    default:
-        log.GaveUp(port, portConfig ? portConfig->maxPerDay : 0);
-        break;
-    }
+    if (const std::optional<EventEntry> entry = WatchdogEventEntry(config, event))
+        log.Report(*entry);
 }
 
 struct WinsockSession {

@@ -5,6 +5,7 @@
 // (docs/wine.md), so the texts are checked through the table itself.
 #include "EventLog.h"
 
+#include "WatchdogEvents.h"
 #include "ZentrovaAgentEvents.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,82 @@ TEST(EventEntries, IdentifiersDiffer)
     for (size_t i = 0; i < 4; ++i) {
         for (size_t j = i + 1; j < 4; ++j)
             EXPECT_NE(ids[i] & 0xFFFF, ids[j] & 0xFFFF) << i << " and " << j;
+    }
+}
+
+// ---- Which journal events reach the event log ------------------------------
+
+agent::AgentConfig SiteConfig()
+{
+    agent::AgentConfig config;
+    agent::SwitchConfig hub;
+    hub.name = "entrance";
+    hub.address = "192.168.0.232";
+    agent::PortConfig camera;
+    camera.port = 5;
+    camera.name = "entrance camera";
+    camera.maxPerDay = 4;
+    hub.ports.push_back(camera);
+    config.switches.push_back(hub);
+    agent::SwitchConfig other = hub;
+    other.name = "hall";  // the same port number on another switch: not this one's name
+    other.ports[0].name = "hall ap";
+    other.ports[0].maxPerDay = 9;
+    config.switches.push_back(other);
+    return config;
+}
+
+journal::Event EventOf(journal::Kind kind, int port)
+{
+    journal::Event event;
+    event.kind = kind;
+    event.switchName = "entrance";
+    event.address = "192.168.0.232";
+    event.port = port;
+    return event;
+}
+
+TEST(WatchdogEvents, RecoveredFailedAndGaveUpBecomeEntries)
+{
+    const agent::AgentConfig config = SiteConfig();
+
+    journal::Event recovered = EventOf(journal::Kind::kRecovered, 5);
+    recovered.seconds = 31.04;
+    std::optional<EventEntry> entry = agent::WatchdogEventEntry(config, recovered);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(MSG_RESTART_DONE, entry->id);
+    EXPECT_EQ((std::vector<std::wstring>{L"entrance", L"192.168.0.232", L"5 (entrance camera)", L"31.0"}),
+              entry->inserts);
+
+    journal::Event failed = EventOf(journal::Kind::kRestartFailed, 5);
+    failed.message = "スイッチに接続できません。";
+    failed.code = 2;
+    entry = agent::WatchdogEventEntry(config, failed);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(MSG_RESTART_FAILED, entry->id);
+    EXPECT_EQ(L"スイッチに接続できません。(2)", entry->inserts.at(3));
+
+    entry = agent::WatchdogEventEntry(config, EventOf(journal::Kind::kGaveUp, 5));
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(MSG_GAVE_UP, entry->id);
+    EXPECT_EQ(L"4", entry->inserts.at(3)) << "the port's own MaxPerDay";
+
+    // A port the configuration does not name: its number alone.
+    entry = agent::WatchdogEventEntry(config, EventOf(journal::Kind::kRecovered, 7));
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(L"7", entry->inserts.at(2));
+}
+
+TEST(WatchdogEvents, TheOtherEventsStayInTheJournal)
+{
+    const agent::AgentConfig config = SiteConfig();
+    const journal::Kind others[] = {journal::Kind::kLinkDown,          journal::Kind::kLinkUp,
+                                    journal::Kind::kSwitchUnreachable, journal::Kind::kSwitchBack,
+                                    journal::Kind::kWatchFailed,       journal::Kind::kRestartRequested,
+                                    journal::Kind::kRestartDone,       journal::Kind::kWouldRestart};
+    for (journal::Kind kind : others) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        EXPECT_FALSE(agent::WatchdogEventEntry(config, EventOf(kind, 5)).has_value());
     }
 }
 
