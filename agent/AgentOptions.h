@@ -23,6 +23,7 @@ struct AgentOptions {
     AgentCommand command = AgentCommand::kNone;
     std::string config;      // UTF-8; empty: Zentrova.agent.ini beside the executable
     std::string switchName;  // set-password: the [Switch NAME] section
+    bool service = false;    // run --service: started by the service manager (install's command line)
 };
 
 struct AgentParseOutcome {

@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "AgentConfigFile.h"
+#include "EventLog.h"
 #include "ExeFolder.h"
 #include "HubLibrary.h"
 #include "Journal.h"
 #include "MetricsServer.h"
 #include "MetricsText.h"
+#include "ProtectedText.h"
 #include "SwitchWorker.h"
 #include "Utf8.h"
+#include "WatchdogEvents.h"
 #include "version.h"
 
 namespace agent {
@@ -27,14 +30,27 @@ namespace {
 bool PlainPassword(const SwitchConfig& hub, std::wstring& password, std::string& problem)
 {
     if (hub.PasswordProtected()) {
-        // TODO(service side): settings' machine-scope unprotect goes here,
-        // the one call site for it. Until it is in settings/ProtectedText,
-        // a protected password cannot be used.
-        problem = "[Switch " + hub.name + "]: a machine-protected password needs the service side of the agent";
-        return false;
+        wchar_t plain[512];
+        const bool ok = settings::UnprotectMachinePassword(utf8::ToWide(hub.password).c_str(), plain, 512);
+        if (ok)
+            password = plain;
+        SecureZeroMemory(plain, sizeof(plain));
+        if (!ok) {
+            problem = "[Switch " + hub.name +
+                      "]: the protected password cannot be unprotected on this computer (damaged, or protected on "
+                      "another computer): store it again with set-password";
+        }
+        return ok;
     }
     password = utf8::ToWide(hub.password);
     return true;
+}
+
+// The watchdog's outcomes also go to the event log (WatchdogEvents.h).
+void ReportToEventLog(const CEventLog& log, const AgentConfig& config, const journal::Event& event)
+{
+    if (const std::optional<EventEntry> entry = WatchdogEventEntry(config, event))
+        log.Report(*entry);
 }
 
 struct WinsockSession {
@@ -95,10 +111,12 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
     std::wstring journalPath = utf8::ToWide(config.journal);
     if (journalPath.size() < 2 || (journalPath[1] != L':' && journalPath[0] != L'\\' && journalPath[0] != L'/'))
         journalPath = ExeFolder() + journalPath;
+    const CEventLog eventLog;
     journal::CJournal journal(journalPath);
     std::mutex journalMutex;
     bool journalFailed = false;
     EventSink sink = [&](const journal::Event& event) {
+        ReportToEventLog(eventLog, config, event);
         std::lock_guard<std::mutex> lock(journalMutex);
         bool written = journal.Append(event);
         if (!written && !journalFailed)

@@ -12,6 +12,11 @@ CLI::App* AddRunCommand(CLI::App& app, AgentOptions& options)
     CLI::App* command =
         app.add_subcommand("run", "フォアグラウンドで実行 (Ctrl+C で終了) / run in the foreground (Ctrl+C ends it)");
     AddConfigOption(*command, options);
+    // Only the service's own command line (written by install) has it: a
+    // program that was not started by the service manager and asks for its
+    // dispatcher hangs under Wine (docs/wine.md), so it is never asked on a
+    // guess. Not shown in the help.
+    command->add_flag("--service", options.service)->group("");
     command->callback([&options]() { options.command = AgentCommand::kRun; });
     return command;
 }

@@ -4,6 +4,9 @@
 
 #include "AgentOptions.h"
 
+// The service's name in the service manager (and its event log source).
+constexpr wchar_t kAgentServiceName[] = L"ZentrovaAgent";
+
 int InstallService(const AgentOptions& options);
 int UninstallService(const AgentOptions& options);
 int SetPassword(const AgentOptions& options);

@@ -11,6 +11,8 @@
 #     simulator-library/
 #       HCNetSDK.dll               the project's own library, for the switch simulator
 #       README.txt                 says so
+#     examples/prometheus/         the agent's scrape configuration, alerting rules
+#                                  and their promtool tests
 #
 # The vendor's device library is not shipped: the operator puts it beside
 # Zentrova.exe. scripts/check-package.sh builds the zip and checks it.
@@ -28,6 +30,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt
         COMPONENT ${ZENTROVA_PACKAGE_COMPONENT})
 install(FILES $<TARGET_FILE:HCNetSDK> ${CMAKE_SOURCE_DIR}/package/simulator-library/README.txt
         DESTINATION simulator-library COMPONENT ${ZENTROVA_PACKAGE_COMPONENT})
+install(FILES ${CMAKE_SOURCE_DIR}/examples/prometheus/prometheus.yml
+              ${CMAKE_SOURCE_DIR}/examples/prometheus/zentrova-alerts.yml
+              ${CMAKE_SOURCE_DIR}/examples/prometheus/zentrova-alerts.test.yml
+        DESTINATION examples/prometheus COMPONENT ${ZENTROVA_PACKAGE_COMPONENT})
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Zentrova)

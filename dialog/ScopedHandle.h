@@ -101,6 +101,20 @@ struct LocalMemoryTraits : NullIsInvalid<HLOCAL> {
     static bool Close(HLOCAL memory) { return LocalFree(memory) == nullptr; }
 };
 
+// advapi32: registry keys, event sources (RegisterEventSource) and the service
+// manager's handles (OpenSCManager, OpenService, CreateService).
+struct RegistryKeyTraits : NullIsInvalid<HKEY> {
+    static bool Close(HKEY key) { return RegCloseKey(key) == ERROR_SUCCESS; }
+};
+
+struct EventSourceTraits : NullIsInvalid<HANDLE> {
+    static bool Close(HANDLE source) { return DeregisterEventSource(source) != FALSE; }
+};
+
+struct ServiceHandleTraits : NullIsInvalid<SC_HANDLE> {
+    static bool Close(SC_HANDLE service) { return CloseServiceHandle(service) != FALSE; }
+};
+
 using ScopedHandle = CScopedHandle<KernelHandleTraits>;
 using ScopedFileHandle = CScopedHandle<FileHandleTraits>;
 using ScopedBrush = CScopedHandle<GdiObjectTraits<HBRUSH>>;
@@ -111,6 +125,9 @@ using ScopedMenu = CScopedHandle<MenuTraits>;
 using ScopedMemoryDc = CScopedHandle<MemoryDcTraits>;
 using ScopedModule = CScopedHandle<ModuleTraits>;
 using ScopedLocalMemory = CScopedHandle<LocalMemoryTraits>;
+using ScopedRegistryKey = CScopedHandle<RegistryKeyTraits>;
+using ScopedEventSource = CScopedHandle<EventSourceTraits>;
+using ScopedServiceHandle = CScopedHandle<ServiceHandleTraits>;
 
 // A window's DC (GetDC; null window: the screen), released with that window.
 class CWindowDc {

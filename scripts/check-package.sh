@@ -106,7 +106,9 @@ step "Checking the files in the zip"
 expected="$(printf '%s\n' \
   "$NAME/LICENSE.txt" "$NAME/README.txt" "$NAME/Zentrova.defaults.ini" "$NAME/Zentrova.exe" "$NAME/zentrova-cli.exe" \
   "$NAME/zentrova-agent.exe" \
-  "$NAME/simulator-library/HCNetSDK.dll" "$NAME/simulator-library/README.txt" | LC_ALL=C sort)"
+  "$NAME/simulator-library/HCNetSDK.dll" "$NAME/simulator-library/README.txt" \
+  "$NAME/examples/prometheus/prometheus.yml" "$NAME/examples/prometheus/zentrova-alerts.yml" \
+  "$NAME/examples/prometheus/zentrova-alerts.test.yml" | LC_ALL=C sort)"
 actual="$(unzip -Z1 "$ZIP" | grep -v '/$' | LC_ALL=C sort)"
 if [ "$actual" != "$expected" ]; then
   diff <(echo "$expected") <(echo "$actual") | sed 's/^/    /' >&2 || true
@@ -121,6 +123,10 @@ cmp -s "$APP/zentrova-agent.exe" "$B/zentrova-agent.exe" || fail "the zip's zent
 cmp -s "$APP/simulator-library/HCNetSDK.dll" "$B/HCNetSDK.dll" || fail "the zip's simulator library is not the tree's HCNetSDK.dll"
 cmp -s "$APP/Zentrova.defaults.ini" "$ROOT/settings/Zentrova.defaults.ini" || fail "Zentrova.defaults.ini differs from settings/"
 cmp -s "$APP/LICENSE.txt" "$ROOT/LICENSE" || fail "LICENSE.txt differs from LICENSE"
+for example in prometheus.yml zentrova-alerts.yml zentrova-alerts.test.yml; do
+  cmp -s "$APP/examples/prometheus/$example" "$ROOT/examples/prometheus/$example" ||
+    fail "examples/prometheus/$example differs from the tree's"
+done
 grep -q '^MIT License' "$APP/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
 
 # A 64-bit Windows program, statically linked: no MinGW run-time DLL, and the

@@ -12,7 +12,21 @@ namespace settings {
 
 namespace {
 
-constexpr DWORD kMarkerLength = sizeof(kProtectedMarker) / sizeof(kProtectedMarker[0]) - 1;
+template <size_t N> constexpr DWORD LengthOf(const wchar_t (&)[N])
+{
+    return static_cast<DWORD>(N - 1);
+}
+
+const wchar_t* MarkerOf(ProtectionScope scope)
+{
+    return scope == ProtectionScope::Machine ? kMachineProtectedMarker : kProtectedMarker;
+}
+
+DWORD MarkerLengthOf(ProtectionScope scope)
+{
+    return scope == ProtectionScope::Machine ? LengthOf(kMachineProtectedMarker) : LengthOf(kProtectedMarker);
+}
+
 constexpr DWORD kBase64Flags = CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF;
 // The most bytes that a printable form of kProtectedTextSize units can carry.
 constexpr DWORD kMaxBlobSize = kProtectedTextSize / 4 * 3;
@@ -21,44 +35,45 @@ constexpr wchar_t kBlobDescription[] = L"Zentrova connection password";
 
 }  // namespace
 
-bool HasProtectedMarker(const wchar_t* text)
+bool HasProtectedMarker(const wchar_t* text, ProtectionScope scope)
 {
-    return text != nullptr && std::wcsncmp(text, kProtectedMarker, kMarkerLength) == 0;
+    return text != nullptr && std::wcsncmp(text, MarkerOf(scope), MarkerLengthOf(scope)) == 0;
 }
 
-DWORD EncodeProtectedText(const BYTE* bytes, DWORD count, wchar_t* out, DWORD outSize)
+DWORD EncodeProtectedText(const BYTE* bytes, DWORD count, wchar_t* out, DWORD outSize, ProtectionScope scope)
 {
+    const DWORD markerLength = MarkerLengthOf(scope);
     if (out == nullptr || outSize == 0)
         return 0;
     out[0] = L'\0';
-    if (bytes == nullptr || count == 0 || outSize <= kMarkerLength)
+    if (bytes == nullptr || count == 0 || outSize <= markerLength)
         return 0;
 
     DWORD needed = 0;  // units including the terminating zero
     if (!CryptBinaryToStringW(bytes, count, kBase64Flags, nullptr, &needed) || needed == 0)
         return 0;
-    if (needed > outSize - kMarkerLength)
+    if (needed > outSize - markerLength)
         return 0;
 
-    std::wmemcpy(out, kProtectedMarker, kMarkerLength);
-    DWORD written = outSize - kMarkerLength;
-    if (!CryptBinaryToStringW(bytes, count, kBase64Flags, out + kMarkerLength, &written)) {
+    std::wmemcpy(out, MarkerOf(scope), markerLength);
+    DWORD written = outSize - markerLength;
+    if (!CryptBinaryToStringW(bytes, count, kBase64Flags, out + markerLength, &written)) {
         out[0] = L'\0';
         return 0;
     }
-    out[kMarkerLength + written] = L'\0';
-    return kMarkerLength + written;
+    out[markerLength + written] = L'\0';
+    return markerLength + written;
 }
 
-bool DecodeProtectedText(const wchar_t* text, BYTE* out, DWORD outSize, DWORD* count)
+bool DecodeProtectedText(const wchar_t* text, BYTE* out, DWORD outSize, DWORD* count, ProtectionScope scope)
 {
     if (count == nullptr)
         return false;
     *count = 0;
-    if (out == nullptr || !HasProtectedMarker(text))
+    if (out == nullptr || !HasProtectedMarker(text, scope))
         return false;
 
-    const wchar_t* base64 = text + kMarkerLength;
+    const wchar_t* base64 = text + MarkerLengthOf(scope);
     const size_t length = std::wcslen(base64);
     if (length == 0 || length >= kProtectedTextSize)
         return false;
@@ -80,7 +95,9 @@ bool DecodeProtectedText(const wchar_t* text, BYTE* out, DWORD outSize, DWORD* c
     return decoded != 0;
 }
 
-bool ProtectPassword(const wchar_t* password, DWORD maxUnits, wchar_t* out, DWORD outSize)
+namespace {
+
+bool Protect(const wchar_t* password, DWORD maxUnits, wchar_t* out, DWORD outSize, ProtectionScope scope)
 {
     if (out == nullptr || outSize == 0)
         return false;
@@ -94,15 +111,19 @@ bool ProtectPassword(const wchar_t* password, DWORD maxUnits, wchar_t* out, DWOR
     clear.cbData = static_cast<DWORD>(units * sizeof(wchar_t));
     clear.pbData = reinterpret_cast<BYTE*>(const_cast<wchar_t*>(password));
 
+    DWORD flags = CRYPTPROTECT_UI_FORBIDDEN;
+    if (scope == ProtectionScope::Machine)
+        flags |= CRYPTPROTECT_LOCAL_MACHINE;
     DATA_BLOB sealed = {0, nullptr};
-    if (!CryptProtectData(&clear, kBlobDescription, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &sealed)) {
+    if (!CryptProtectData(&clear, kBlobDescription, nullptr, nullptr, nullptr, flags, &sealed))
         return false;
-    }
     const dlg::ScopedLocalMemory sealedMemory(sealed.pbData);
-    return EncodeProtectedText(sealed.pbData, sealed.cbData, out, outSize) != 0;
+    return EncodeProtectedText(sealed.pbData, sealed.cbData, out, outSize, scope) != 0;
 }
 
-bool UnprotectPassword(const wchar_t* text, wchar_t* out, DWORD outSize)
+// The blob itself says which key sealed it; the marker only decides which
+// form this reader accepts.
+bool Unprotect(const wchar_t* text, wchar_t* out, DWORD outSize, ProtectionScope scope)
 {
     if (out == nullptr || outSize == 0)
         return false;
@@ -110,7 +131,7 @@ bool UnprotectPassword(const wchar_t* text, wchar_t* out, DWORD outSize)
 
     BYTE blob[kMaxBlobSize];
     DWORD blobSize = 0;
-    if (!DecodeProtectedText(text, blob, sizeof(blob), &blobSize))
+    if (!DecodeProtectedText(text, blob, sizeof(blob), &blobSize, scope))
         return false;
 
     DATA_BLOB sealed;
@@ -135,6 +156,28 @@ bool UnprotectPassword(const wchar_t* text, wchar_t* out, DWORD outSize)
     if (clear.pbData != nullptr)
         SecureZeroMemory(clear.pbData, clear.cbData);
     return ok;
+}
+
+}  // namespace
+
+bool ProtectPassword(const wchar_t* password, DWORD maxUnits, wchar_t* out, DWORD outSize)
+{
+    return Protect(password, maxUnits, out, outSize, ProtectionScope::User);
+}
+
+bool UnprotectPassword(const wchar_t* text, wchar_t* out, DWORD outSize)
+{
+    return Unprotect(text, out, outSize, ProtectionScope::User);
+}
+
+bool ProtectPasswordForMachine(const wchar_t* password, DWORD maxUnits, wchar_t* out, DWORD outSize)
+{
+    return Protect(password, maxUnits, out, outSize, ProtectionScope::Machine);
+}
+
+bool UnprotectMachinePassword(const wchar_t* text, wchar_t* out, DWORD outSize)
+{
+    return Unprotect(text, out, outSize, ProtectionScope::Machine);
 }
 
 }  // namespace settings

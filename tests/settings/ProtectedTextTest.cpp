@@ -19,7 +19,10 @@ using settings::DecodeProtectedText;
 using settings::EncodeProtectedText;
 using settings::HasProtectedMarker;
 using settings::kProtectedTextSize;
+using settings::ProtectionScope;
 using settings::ProtectPassword;
+using settings::ProtectPasswordForMachine;
+using settings::UnprotectMachinePassword;
 using settings::UnprotectPassword;
 using settings_test::Contains;
 using settings_test::Utf16Bytes;
@@ -179,17 +182,18 @@ TEST(PasswordProtection, DeliveryIsCutToTheBuffer)
     EXPECT_EQ(std::wstring(7, L'q'), std::wstring(out));
 }
 
-// Re-encodes the blob of a protected text after changing it.
-template <typename Change> std::wstring Tampered(const std::wstring& text, Change change)
+// Re-encodes the blob of a protected text after changing it, in the same scope's form.
+template <typename Change>
+std::wstring Tampered(const std::wstring& text, Change change, ProtectionScope scope = ProtectionScope::User)
 {
     std::vector<BYTE> blob(kProtectedTextSize);
     DWORD blobSize = 0;
-    if (!DecodeProtectedText(text.c_str(), blob.data(), kProtectedTextSize, &blobSize))
+    if (!DecodeProtectedText(text.c_str(), blob.data(), kProtectedTextSize, &blobSize, scope))
         return L"";
     blob.resize(blobSize);
     change(blob);
     std::vector<wchar_t> out(kProtectedTextSize);
-    EncodeProtectedText(blob.data(), static_cast<DWORD>(blob.size()), out.data(), kProtectedTextSize);
+    EncodeProtectedText(blob.data(), static_cast<DWORD>(blob.size()), out.data(), kProtectedTextSize, scope);
     return std::wstring(out.data());
 }
 
@@ -246,6 +250,151 @@ TEST(PasswordProtection, PlainTextIsNotTakenForAProtectedForm)
     wchar_t sealed[16];
     EXPECT_FALSE(ProtectPassword(L"Rt4082#ke", 511, sealed, 16));  // no room for the form
     EXPECT_EQ(L'\0', sealed[0]);
+}
+
+// ---- The computer's scope: "DPAPI-MACHINE:" + Base64 ----------------------
+
+struct MarkerCase {
+    const char* name;
+    const wchar_t* text;
+    bool user;
+    bool machine;
+};
+
+class ProtectedMarkers : public testing::TestWithParam<MarkerCase> {};
+
+TEST_P(ProtectedMarkers, NameTheirScopeOnly)
+{
+    const MarkerCase& c = GetParam();
+    EXPECT_EQ(c.user, HasProtectedMarker(c.text, ProtectionScope::User));
+    EXPECT_EQ(c.machine, HasProtectedMarker(c.text, ProtectionScope::Machine));
+    EXPECT_EQ(c.user, HasProtectedMarker(c.text)) << "the user's scope is the default";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ProtectedMarkers,
+                         testing::Values(MarkerCase{"User", L"DPAPI:QUJD", true, false},
+                                         MarkerCase{"Machine", L"DPAPI-MACHINE:QUJD", false, true},
+                                         MarkerCase{"MachineInOtherCase", L"dpapi-machine:QUJD", false, false},
+                                         MarkerCase{"MachineWithoutColon", L"DPAPI-MACHINEQUJD", false, false},
+                                         MarkerCase{"MachineNotAtStart", L" DPAPI-MACHINE:QUJD", false, false},
+                                         MarkerCase{"Plain", L"Rt4082#ke", false, false},
+                                         MarkerCase{"NoText", nullptr, false, false}),
+                         [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
+
+TEST(MachineProtectedText, EncodesWithItsMarkerAndDecodesInItsScopeOnly)
+{
+    const std::vector<BYTE> bytes = Sequence(30);
+    std::vector<wchar_t> text(kProtectedTextSize, L'#');
+    const DWORD length =
+        EncodeProtectedText(bytes.data(), 30, text.data(), kProtectedTextSize, ProtectionScope::Machine);
+    ASSERT_EQ(14u + 40u, length);
+    EXPECT_EQ(0, std::wcsncmp(text.data(), L"DPAPI-MACHINE:", 14));
+
+    std::vector<wchar_t> user(kProtectedTextSize);
+    ASSERT_EQ(6u + 40u, EncodeProtectedText(bytes.data(), 30, user.data(), kProtectedTextSize));
+    EXPECT_STREQ(user.data() + 6, text.data() + 14) << "one Base64 encoding for both scopes";
+
+    std::vector<BYTE> decoded(64);
+    DWORD count = 0;
+    ASSERT_TRUE(DecodeProtectedText(text.data(), decoded.data(), 64, &count, ProtectionScope::Machine));
+    EXPECT_EQ(bytes, std::vector<BYTE>(decoded.begin(), decoded.begin() + count));
+
+    count = 99;
+    EXPECT_FALSE(DecodeProtectedText(text.data(), decoded.data(), 64, &count, ProtectionScope::User));
+    EXPECT_EQ(0u, count);
+    count = 99;
+    EXPECT_FALSE(DecodeProtectedText(user.data(), decoded.data(), 64, &count, ProtectionScope::Machine));
+    EXPECT_EQ(0u, count);
+    EXPECT_FALSE(DecodeProtectedText(L"DPAPI-MACHINE:", decoded.data(), 64, &count, ProtectionScope::Machine));
+    EXPECT_FALSE(DecodeProtectedText(L"DPAPI-MACHINE:QU!D", decoded.data(), 64, &count, ProtectionScope::Machine));
+
+    // Room for the longer marker is counted: 14 + 40 + zero = 55 units.
+    EXPECT_EQ(0u, EncodeProtectedText(bytes.data(), 30, text.data(), 54, ProtectionScope::Machine));
+    EXPECT_EQ(L'\0', text[0]);
+    EXPECT_EQ(54u, EncodeProtectedText(bytes.data(), 30, text.data(), 55, ProtectionScope::Machine));
+}
+
+class MachinePasswordProtection : public testing::TestWithParam<PasswordCase> {};
+
+TEST_P(MachinePasswordProtection, RoundTripsWithItsMarker)
+{
+    const PasswordCase& c = GetParam();
+    std::vector<wchar_t> sealed(kProtectedTextSize);
+    ASSERT_TRUE(ProtectPasswordForMachine(c.password.c_str(), 511, sealed.data(), kProtectedTextSize));
+    const std::wstring text(sealed.data());
+    EXPECT_EQ(0u, text.find(L"DPAPI-MACHINE:"));
+    EXPECT_FALSE(HasProtectedMarker(text.c_str()));
+
+    std::vector<BYTE> blob(kProtectedTextSize);
+    DWORD blobSize = 0;
+    ASSERT_TRUE(
+        DecodeProtectedText(text.c_str(), blob.data(), kProtectedTextSize, &blobSize, ProtectionScope::Machine));
+    if (!c.password.empty()) {
+        EXPECT_FALSE(Contains(std::string(blob.begin(), blob.begin() + blobSize), Utf16Bytes(c.password)));
+    }
+
+    wchar_t out[512];
+    std::wmemset(out, L'#', 512);
+    ASSERT_TRUE(UnprotectMachinePassword(text.c_str(), out, 512));
+    EXPECT_EQ(c.delivered, std::wstring(out));
+
+    // The user's reader does not take the computer's form.
+    std::wmemset(out, L'#', 512);
+    EXPECT_FALSE(UnprotectPassword(text.c_str(), out, 512));
+    EXPECT_EQ(L'\0', out[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, MachinePasswordProtection,
+                         testing::Values(PasswordCase{"Ascii", L"Rt4082#ke", L"Rt4082#ke"},
+                                         PasswordCase{"Empty", L"", L""},
+                                         PasswordCase{"Japanese", L"管理者パスワード", L"管理者パスワード"},
+                                         PasswordCase{"Longest", std::wstring(511, L'p'), std::wstring(511, L'p')}),
+                         [](const testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
+
+TEST(MachinePasswordProtection, TheUsersFormIsRefused)
+{
+    std::vector<wchar_t> sealed(kProtectedTextSize);
+    ASSERT_TRUE(ProtectPassword(L"Rt4082#ke", 511, sealed.data(), kProtectedTextSize));
+    wchar_t out[512];
+    out[0] = L'#';
+    EXPECT_FALSE(UnprotectMachinePassword(sealed.data(), out, 512));
+    EXPECT_EQ(L'\0', out[0]);
+    EXPECT_FALSE(UnprotectMachinePassword(L"Rt4082#ke", out, 512));
+    EXPECT_FALSE(UnprotectMachinePassword(nullptr, out, 512));
+}
+
+TEST(MachinePasswordProtection, DamagedBlobsAreNotUnprotected)
+{
+    std::vector<wchar_t> sealed(kProtectedTextSize);
+    ASSERT_TRUE(ProtectPasswordForMachine(L"Rt4082#ke", 511, sealed.data(), kProtectedTextSize));
+    const std::wstring good(sealed.data());
+
+    const ProtectionScope machine = ProtectionScope::Machine;
+    const std::wstring damaged = Tampered(
+        good, [](std::vector<BYTE>& b) { b[b.size() - 8] ^= 0x5A; }, machine);
+    const std::wstring shortened = Tampered(
+        good, [](std::vector<BYTE>& b) { b.resize(b.size() - 4); }, machine);
+    const std::wstring foreign = Tampered(
+        good,
+        [](std::vector<BYTE>& b) {
+            for (size_t i = 0; i < b.size(); ++i)
+                b[i] = static_cast<BYTE>(i * 31 + 7);
+        },
+        machine);
+
+    const std::wstring cases[] = {damaged, shortened, foreign};
+    for (const std::wstring& text : cases) {
+        SCOPED_TRACE(testing::Message() << "protected text of " << text.size() << " units");
+        ASSERT_TRUE(HasProtectedMarker(text.c_str(), machine));
+        wchar_t out[512];
+        out[0] = L'#';
+        EXPECT_FALSE(UnprotectMachinePassword(text.c_str(), out, 512));
+        EXPECT_EQ(L'\0', out[0]);
+    }
+
+    wchar_t out[512];
+    ASSERT_TRUE(UnprotectMachinePassword(good.c_str(), out, 512));
+    EXPECT_STREQ(L"Rt4082#ke", out);
 }
 
 }  // namespace
