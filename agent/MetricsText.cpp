@@ -230,6 +230,14 @@ std::string MetricsText(const std::string& version, const std::vector<SwitchSnap
             out.Sample({{"switch", hub.name}, {"port", std::to_string(watch.port)}, {"name", watch.name}},
                        std::to_string(watch.restarts));
     }
+    out.Family("zentrova_watchdog_gave_up", "gauge",
+               "1 while the watchdog restarts the port no more (MaxPerDay within 24 hours) and its device does "
+               "not answer.");
+    for (const SwitchSnapshot& hub : switches) {
+        for (const WatchSample& watch : hub.watched)
+            out.Sample({{"switch", hub.name}, {"port", std::to_string(watch.port)}, {"name", watch.name}},
+                       watch.gaveUp ? "1" : "0");
+    }
     return out.Take();
 }
 

@@ -28,6 +28,7 @@ struct WatchSample {
     std::string name;
     std::optional<bool> targetUp;  // unknown before the first check
     uint64_t restarts = 0;
+    bool gaveUp = false;  // no more restarts today, and the device still does not answer
 };
 
 struct SwitchSnapshot {

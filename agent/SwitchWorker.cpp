@@ -198,6 +198,7 @@ void CSwitchWorker::Run()
         for (WatchSample& sample : m_snapshot.watched) {
             sample.targetUp = watchdog.TargetUp(sample.port);
             sample.restarts = watchdog.Restarts(sample.port);
+            sample.gaveUp = watchdog.GaveUp(sample.port);
         }
     };
 

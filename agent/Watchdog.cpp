@@ -215,4 +215,10 @@ uint64_t CWatchdog::Restarts(int port) const
     return p ? p->restarts : 0;
 }
 
+bool CWatchdog::GaveUp(int port) const
+{
+    const Port* p = Find(port);
+    return p && p->gaveUp && p->targetUp != true;
+}
+
 }  // namespace agent

@@ -83,6 +83,9 @@ public:
     // the restarts requested since the agent started.
     std::optional<bool> TargetUp(int port) const;
     uint64_t Restarts(int port) const;
+    // True while the watchdog restarts the port no more (MaxPerDay within 24
+    // hours) and its device still does not answer.
+    bool GaveUp(int port) const;
 
 private:
     enum class State { kWatching, kRestarting, kRecovering };

@@ -33,7 +33,7 @@ SwitchSnapshot Entrance()
     hub.lastScanUnixSeconds = 1767225600.125;
     hub.ports.push_back({1, "", "up", "1000M", "12.5", "100", "200", "normal"});
     hub.ports.push_back({3, "cam \"a\"\\b\nc", "down", "unknown", "0.0", "0", "0", "fault"});
-    hub.watched.push_back({3, "cam \"a\"\\b\nc", false, 2});
+    hub.watched.push_back({3, "cam \"a\"\\b\nc", false, 2, true});
     return hub;
 }
 
@@ -45,8 +45,8 @@ TEST(MetricsText, EveryFamilyHasHelpAndTypeOnce)
           "zentrova_switch_last_scan_timestamp_seconds gauge", "zentrova_port_link_up gauge",
           "zentrova_port_speed_bytes gauge", "zentrova_port_poe_power_watts gauge",
           "zentrova_port_transmit_bytes_total counter", "zentrova_port_receive_bytes_total counter",
-          "zentrova_port_fault gauge", "zentrova_watchdog_target_up gauge",
-          "zentrova_watchdog_restarts_total counter"}) {
+          "zentrova_port_fault gauge", "zentrova_watchdog_target_up gauge", "zentrova_watchdog_restarts_total counter",
+          "zentrova_watchdog_gave_up gauge"}) {
         std::string type = std::string("# TYPE ") + family + "\n";
         std::string name = std::string(family).substr(0, std::string(family).find(' '));
         EXPECT_NE(text.find(type), std::string::npos) << family;
@@ -92,6 +92,8 @@ TEST(MetricsText, SamplesOfASnapshot)
               std::vector<std::string>{"zentrova_watchdog_target_up{" + cam + "} 0"});
     EXPECT_EQ(SamplesOf(text, "zentrova_watchdog_restarts_total"),
               std::vector<std::string>{"zentrova_watchdog_restarts_total{" + cam + "} 2"});
+    EXPECT_EQ(SamplesOf(text, "zentrova_watchdog_gave_up"),
+              std::vector<std::string>{"zentrova_watchdog_gave_up{" + cam + "} 1"});
 }
 
 TEST(MetricsText, ValuesThatAreNotNumbersAreLeftOut)

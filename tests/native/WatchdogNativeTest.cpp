@@ -4,6 +4,8 @@
 // order, with the restarts requested.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Watchdog.h"
 
 namespace {
@@ -28,6 +30,7 @@ struct WatchCase {
     std::vector<Step> steps;
     std::string events;                              // "kind:port ..." in order
     std::vector<std::pair<int, uint64_t>> restarts;  // port, restarts_total at the end
+    std::vector<int> gaveUp = {};                    // ports given up on at the end
 };
 
 const char* Name(Kind kind)
@@ -108,6 +111,32 @@ const WatchCase kCases[] = {
      "watch_failed:5 restart_requested:5 restart_done:5 recovered:5 watch_failed:5 restart_requested:5 "
      "restart_done:5 recovered:5 watch_failed:5 gave_up:5 restart_requested:5 restart_done:5",
      {{5, 3}}},
+    {"GaveUpHoldsWhileTheDeviceStaysDead",
+     {Rule(5, 1, 0, 2)},
+     false,
+     {{0, true, {}, {5}},
+      {1, true, {5}, {}, {5}},
+      {100, true, {}, {5}},
+      {101, true, {5}, {}, {5}},
+      {200, true, {}, {5}},
+      {300, true, {}, {5}}},
+     "watch_failed:5 restart_requested:5 restart_done:5 recovered:5 watch_failed:5 restart_requested:5 "
+     "restart_done:5 recovered:5 watch_failed:5 gave_up:5",
+     {{5, 2}},
+     {5}},
+    {"GaveUpEndsWhenTheDeviceAnswers",
+     {Rule(5, 1, 0, 2)},
+     false,
+     {{0, true, {}, {5}},
+      {1, true, {5}, {}, {5}},
+      {100, true, {}, {5}},
+      {101, true, {5}, {}, {5}},
+      {200, true, {}, {5}},
+      {300, true, {5}, {}}},
+     "watch_failed:5 restart_requested:5 restart_done:5 recovered:5 watch_failed:5 restart_requested:5 "
+     "restart_done:5 recovered:5 watch_failed:5 gave_up:5",
+     {{5, 2}},
+     {}},
     {"TwoOfThreeFailingAtOnceIsTheNetwork",
      {Rule(1, 1), Rule(2, 1), Rule(3, 1)},
      false,
@@ -179,8 +208,11 @@ TEST_P(Watchdog, Rules)
                                        step.restartAccepted ? std::nullopt : std::optional<int32_t>(6), "refused"));
     }
     EXPECT_EQ(events, c.events);
-    for (const auto& [port, restarts] : c.restarts)
+    for (const auto& [port, restarts] : c.restarts) {
         EXPECT_EQ(watchdog.Restarts(port), restarts) << "port " << port;
+        const bool gaveUp = std::find(c.gaveUp.begin(), c.gaveUp.end(), port) != c.gaveUp.end();
+        EXPECT_EQ(watchdog.GaveUp(port), gaveUp) << "port " << port;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Watchdog, testing::ValuesIn(kCases),
