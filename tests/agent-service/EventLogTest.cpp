@@ -53,7 +53,7 @@ WORD TypeOfSeverity(DWORD id)
     }
 }
 
-const EventPort kNamed{L"entrance", L"192.168.0.232", 5, L"entrance camera"};
+const EventPort kNamed{L"entrance", L"127.0.0.232", 5, L"entrance camera"};
 const EventPort kUnnamed{L"ホール", L"127.0.0.91", 12, L""};
 
 struct EntryCase {
@@ -81,9 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, EventEntries,
     testing::Values(
         EntryCase{"RestartDone", agent::RestartDoneEntry(kNamed, 42.25), EVENTLOG_INFORMATION_TYPE, MSG_RESTART_DONE,
-                  L"Switch entrance (192.168.0.232), port 5 (entrance camera): the watchdog restarted the port and "
+                  L"Switch entrance (127.0.0.232), port 5 (entrance camera): the watchdog restarted the port and "
                   L"the device answered again after 42.2 seconds.",
-                  L"スイッチ entrance (192.168.0.232) のポート 5 (entrance camera): "
+                  L"スイッチ entrance (127.0.0.232) のポート 5 (entrance camera): "
                   L"ウォッチドッグがポートをリブートし、42.2 秒後に機器が応答しました。"},
         EntryCase{"RestartDoneUnnamedPort", agent::RestartDoneEntry(kUnnamed, 7), EVENTLOG_INFORMATION_TYPE,
                   MSG_RESTART_DONE,
@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                   L"秒後に機器が応答しました。"},
         EntryCase{"RestartFailed", agent::RestartFailedEntry(kNamed, L"スイッチに接続できません。(2)"),
                   EVENTLOG_WARNING_TYPE, MSG_RESTART_FAILED,
-                  L"Switch entrance (192.168.0.232), port 5 (entrance camera): the watchdog's restart failed: "
+                  L"Switch entrance (127.0.0.232), port 5 (entrance camera): the watchdog's restart failed: "
                   L"スイッチに接続できません。(2)",
-                  L"スイッチ entrance (192.168.0.232) のポート 5 (entrance camera): "
+                  L"スイッチ entrance (127.0.0.232) のポート 5 (entrance camera): "
                   L"ウォッチドッグのリブートに失敗しました: スイッチに接続できません。(2)"},
         // An insert is put in as it is: a "%1" inside a reason stays text.
         EntryCase{"RestartFailedPercentInReason", agent::RestartFailedEntry(kUnnamed, L"100% %1"),
@@ -103,10 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
                   L"Switch ホール (127.0.0.91), port 12: the watchdog's restart failed: 100% %1",
                   L"スイッチ ホール (127.0.0.91) のポート 12: ウォッチドッグのリブートに失敗しました: 100% %1"},
         EntryCase{"GaveUp", agent::GaveUpEntry(kNamed, 3), EVENTLOG_ERROR_TYPE, MSG_GAVE_UP,
-                  L"Switch entrance (192.168.0.232), port 5 (entrance camera): the watchdog gave up after 3 "
+                  L"Switch entrance (127.0.0.232), port 5 (entrance camera): the watchdog gave up after 3 "
                   L"restarts in 24 hours. It restarts the port no more until the day has passed or the agent is "
                   L"restarted.",
-                  L"スイッチ entrance (192.168.0.232) のポート 5 (entrance camera): 24 時間に 3 "
+                  L"スイッチ entrance (127.0.0.232) のポート 5 (entrance camera): 24 時間に 3 "
                   L"回リブートしたため、ウォッチドッグは停止しました。1 "
                   L"日が過ぎるかエージェントを再起動するまで、このポートはリブートされません。"},
         EntryCase{"AgentMessage", agent::MessageEntry(L"設定に問題があります / the configuration has problems"),
@@ -131,7 +131,7 @@ agent::AgentConfig SiteConfig()
     agent::AgentConfig config;
     agent::SwitchConfig hub;
     hub.name = "entrance";
-    hub.address = "192.168.0.232";
+    hub.address = "127.0.0.232";
     agent::PortConfig camera;
     camera.port = 5;
     camera.name = "entrance camera";
@@ -151,7 +151,7 @@ journal::Event EventOf(journal::Kind kind, int port)
     journal::Event event;
     event.kind = kind;
     event.switchName = "entrance";
-    event.address = "192.168.0.232";
+    event.address = "127.0.0.232";
     event.port = port;
     return event;
 }
@@ -165,7 +165,7 @@ TEST(WatchdogEvents, RecoveredFailedAndGaveUpBecomeEntries)
     std::optional<EventEntry> entry = agent::WatchdogEventEntry(config, recovered);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(MSG_RESTART_DONE, entry->id);
-    EXPECT_EQ((std::vector<std::wstring>{L"entrance", L"192.168.0.232", L"5 (entrance camera)", L"31.0"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"entrance", L"127.0.0.232", L"5 (entrance camera)", L"31.0"}),
               entry->inserts);
 
     journal::Event failed = EventOf(journal::Kind::kRestartFailed, 5);
