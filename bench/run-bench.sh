@@ -26,6 +26,18 @@
 #                 working set after N minutes of 1 s scans
 #                 against after 1 minute (N = 2, or 10
 #                 with --long);                              target growth <= 1 MiB
+#   agent         zentrova-agent.exe against 8 simulators on 127.0.0.111-118
+#                 (bench/agent_bench.py; metrics on 127.0.0.119:9750):
+#                 a 24-port scan at Interval=1 (its own
+#                 zentrova_switch_scan_duration_seconds) as a ratio to the
+#                 library's 24 exchanges one scan a second;  target <= 1.3
+#                 8 switches scanned in parallel, as a ratio
+#                 to one switch alone;                       target <= 1.5
+#                 GET /metrics with 8 x 24 ports, median;    target < 5 ms
+#                 CPU with 8 switches at 15 s (/proc);       target < 1% of a core
+#                 VmRSS after N minutes against after 1
+#                 minute (N as above; the target is for an
+#                 hour, measured over 10 min with --long);   target growth < 1 MiB
 #
 #   ZENTROVA_BUILD_DIR=build-x bench/run-bench.sh [--long] [RUNS]
 #
@@ -41,6 +53,8 @@ cd "$ROOT"
 
 ADDRESS=127.0.0.52
 SLOW_ADDRESS=127.0.0.53  # answers each status request after 5 s
+AGENT_ADDRESSES="127.0.0.111 127.0.0.112 127.0.0.113 127.0.0.114 127.0.0.115 127.0.0.116 127.0.0.117 127.0.0.118"
+AGENT_LISTEN=127.0.0.119:9750
 PORT=8000
 MONITOR_SCANS=20
 CPU_SECONDS=60
@@ -138,13 +152,19 @@ if [ $INNER -eq 1 ]; then
     done
   done
   wait $timings || { cat "$WORK/monitor.out" >&2; exit 1; }
+
+  echo "    the agent: scans of 1 and 8 switches, /metrics, ${CPU_SECONDS} s of CPU time, $MEMORY_MINUTES min of VmRSS"
+  # shellcheck disable=SC2086 # one argument per address
+  python3 "$ROOT/bench/agent_bench.py" "$WORK/zentrova-agent.exe" "$WORK/HCNetSDK.dll" "$AGENT_LISTEN" \
+    "$WORK/agent-password" "$WORK" "$CPU_SECONDS" "$MEMORY_MINUTES" $AGENT_ADDRESSES >"$WORK/agent.out" 2>&1 ||
+    { cat "$WORK/agent.out" >&2; exit 1; }
   exit 0
 fi
 
 # --- Outside: preparation, the X server, the report --------------------------
 [ -f "$ROOT/$B/CMakeCache.txt" ] || cannot "$B/ is not a built Windows tree (run scripts/build.sh)"
 echo "==> Building what the benchmark runs ($B/)"
-cmake --build "$B" --target Zentrova HCNetSDK zentrova_timings zentrova_baseline -j 2 >/dev/null ||
+cmake --build "$B" --target Zentrova HCNetSDK zentrova-agent zentrova_timings zentrova_baseline -j 2 >/dev/null ||
   cannot "the build of $B/ failed"
 SIM="${ZENTROVA_BENCH_SIM:-$(sed -n 's/^ZENTROVA_SWITCH_SIM:FILEPATH=//p' "$ROOT/$B/CMakeCache.txt")}"
 [ -n "$SIM" ] && [ -x "$SIM" ] || cannot "no switch simulator at '$SIM' (scripts/build.sh builds it)"
@@ -156,16 +176,17 @@ SIM="${ZENTROVA_BENCH_SIM:-$(sed -n 's/^ZENTROVA_SWITCH_SIM:FILEPATH=//p' "$ROOT
 # the tool as the installation's default and never shown.
 rm -rf "$WORK"
 mkdir -p "$WORK"
-cp "$ROOT/$B/Zentrova.exe" "$ROOT/$B/HCNetSDK.dll" "$BASELINE" "$WORK/"
+cp "$ROOT/$B/Zentrova.exe" "$ROOT/$B/HCNetSDK.dll" "$ROOT/$B/zentrova-agent.exe" "$BASELINE" "$WORK/"
 PASSWORD="bench-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
 printf '[PoE_HUB]\r\nLogin_Passwd=%s\r\n' "$PASSWORD" >"$WORK/Zentrova.defaults.ini"
 printf '[PoE_HUB]\r\nIP_Address=%s\r\nLogin_ID=admin\r\n' "$ADDRESS" >"$WORK/Zentrova.ini"
 
 SIM_PID=""
 SLOW_PID=""
+AGENT_SIM_PIDS=""
 stop_simulator() {
   local pid
-  for pid in $SIM_PID $SLOW_PID; do
+  for pid in $SIM_PID $SLOW_PID $AGENT_SIM_PIDS; do
     if kill -0 "$pid" 2>/dev/null; then
       kill "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
@@ -176,6 +197,13 @@ trap stop_simulator EXIT
 echo "==> Starting a switch simulator on $ADDRESS:$PORT"
 sim_launch "$SIM" "$ADDRESS:$PORT" "$WORK/simulator.log" --ports 24 --user admin <<<"$PASSWORD"
 SIM_PID=$SIM_LAUNCHED_PID
+# The agent's configuration takes the switches' password; agent_bench.py
+# reads it from a file only its owner can read.
+(umask 077 && printf '%s\n' "$PASSWORD" >"$WORK/agent-password")
+for address in $AGENT_ADDRESSES; do
+  sim_launch "$SIM" "$address:$PORT" "$WORK/agent-simulator-$address.log" --ports 24 --user admin <<<"$PASSWORD"
+  AGENT_SIM_PIDS="$AGENT_SIM_PIDS $SIM_LAUNCHED_PID"
+done
 unset PASSWORD
 sim_wait_ready "$ADDRESS:$PORT" "$WORK/simulator.log" "$SIM_PID" ||
   cannot "the simulator does not listen on $ADDRESS:$PORT"
@@ -186,6 +214,13 @@ SLOW_PID=$SIM_LAUNCHED_PID
 unset SLOW_PASSWORD
 sim_wait_ready "$SLOW_ADDRESS:$PORT" "$WORK/slow-simulator.log" "$SLOW_PID" ||
   cannot "the slow simulator does not listen on $SLOW_ADDRESS:$PORT"
+
+set -- $AGENT_SIM_PIDS
+for address in $AGENT_ADDRESSES; do
+  sim_wait_ready "$address:$PORT" "$WORK/agent-simulator-$address.log" "$1" ||
+    cannot "the agent's simulator does not listen on $address:$PORT"
+  shift
+done
 
 echo "==> Measuring under Wine in a virtual X server"
 load_start="$(cut -d' ' -f1-3 /proc/loadavg)"
@@ -245,6 +280,16 @@ ws2="$(value monitor_working_set_end_bytes monitor.out)"
 pv1="$(value monitor_private_1min_bytes monitor.out)"
 pv2="$(value monitor_private_end_bytes monitor.out)"
 growth=$((ws2 - ws1))
+agent_scan1="$(value agent_scan1_median_ms agent.out)"
+agent_scan8="$(value agent_scan8_median_ms agent.out)"
+agent_scan_ratio="$(ratio "$agent_scan1" "$lib_scan_spaced")"
+agent_parallel_ratio="$(ratio "$agent_scan8" "$agent_scan1")"
+agent_metrics="$(value agent_metrics_median_ms agent.out)"
+agent_cpu_pct="$(awk -v c="$(value agent_cpu_ms agent.out)" -v w="$(value agent_cpu_wall_ms agent.out)" \
+  'BEGIN { printf "%.2f", 100 * c / w }')"
+agent_rss1="$(value agent_rss_1min_kb agent.out)"
+agent_rss2="$(value agent_rss_end_kb agent.out)"
+agent_growth=$(((agent_rss2 - agent_rss1) * 1024))
 load="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 {
@@ -302,6 +347,22 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
   printf '  working set, %2d min     %s   (private %s)\n' "$MEMORY_MINUTES" "$(mib "$ws2")" "$(mib "$pv2")"
   printf '  growth                  %s   target <= 1 MiB  %s%s\n' "$(mib "$growth")" "$(verdict "$growth" '<=' 1048576)" \
     "$([ "$MEMORY_MINUTES" -ge 10 ] || echo "   (a short trial: --long measures 10 min)")"
+  echo
+  echo "Agent (zentrova-agent.exe, 24-port simulators on 127.0.0.111-118, metrics on $AGENT_LISTEN)"
+  printf '  scan, one switch        %8.1f ms   (its own scan duration at Interval=1, median of 20 scans)\n' "$agent_scan1"
+  printf '  ratio to the library    %8s      (library, 24 exchanges one scan a second: %.1f ms)   target <= 1.3  %s\n' \
+    "$agent_scan_ratio" "$lib_scan_spaced" "$(verdict "$agent_scan_ratio" '<=' 1.3)"
+  printf '  scan, 8 switches        %8.1f ms   (median of every switch'"'"'s scans, 20 each)\n' "$agent_scan8"
+  printf '  ratio to one switch     %8s      target <= 1.5  %s\n' "$agent_parallel_ratio" "$(verdict "$agent_parallel_ratio" '<=' 1.5)"
+  printf '  GET /metrics, 8 x 24    %8.2f ms   median of 200 (p99 %.2f; curl time_total)   target < 5 ms  %s\n' \
+    "$agent_metrics" "$(value agent_metrics_p99_ms agent.out)" "$(verdict "$agent_metrics" '<' 5)"
+  printf '  CPU, 8 switches at 15 s %7.2f %% of a core over %d s (/proc utime+stime of the Wine process)   target < 1%%  %s\n' \
+    "$agent_cpu_pct" "$CPU_SECONDS" "$(verdict "$agent_cpu_pct" '<' 1)"
+  printf '  VmRSS, 1 min            %s\n' "$(mib $((agent_rss1 * 1024)))"
+  printf '  VmRSS, %2d min           %s\n' "$MEMORY_MINUTES" "$(mib $((agent_rss2 * 1024)))"
+  printf '  growth                  %s   target < 1 MiB in an hour  %s   (measured over %d min%s)\n' \
+    "$(mib "$agent_growth")" "$(verdict "$agent_growth" '<' 1048576)" "$MEMORY_MINUTES" \
+    "$([ "$MEMORY_MINUTES" -ge 10 ] || echo "; --long measures 10 min")"
 } >"$RESULTS"
 
 echo

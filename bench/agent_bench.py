@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""The agent's part of the benchmark (bench/run-bench.sh): zentrova-agent.exe
+under Wine against switch simulators already listening on ADDRESSES (TCP port
+8000), scraped with curl on LISTEN. Prints "name value" lines:
+
+  agent_scan1_median_ms      one switch at Interval=1: the agent's own
+                             zentrova_switch_scan_duration_seconds, median
+  agent_scan8_median_ms      eight switches at Interval=1: the median of all
+                             eight switches' scans
+  agent_metrics_median_ms    GET /metrics with 8 x 24 ports (curl's
+                             time_total), median of SCRAPES
+  agent_cpu_ms, agent_cpu_wall_ms   utime+stime of the agent's Wine process
+                             (/proc) over CPU_SECONDS with 8 switches at 15 s
+  agent_rss_1min_kb, agent_rss_end_kb   VmRSS after 1 and MEMORY_MINUTES
+                             minutes of the same run
+
+  agent_bench.py AGENT_EXE LIBRARY LISTEN PASSWORD_FILE WORK CPU_SECONDS MEMORY_MINUTES ADDRESS...
+
+Loopback only; every wait is bounded.
+"""
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+WINE = [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "wine-run")]
+SCANS = 20
+SCRAPES = 200
+
+
+def fail(text):
+    print("agent_bench: " + text, file=sys.stderr, flush=True)
+    sys.exit(1)
+
+
+def scrape(listen):
+    result = subprocess.run(["curl", "--silent", "--max-time", "5", "-o", "-", "-w", "\n%{time_total}",
+                             "http://%s/metrics" % listen], capture_output=True, text=True)
+    body, _, seconds = result.stdout.rpartition("\n")
+    return (body if result.returncode == 0 else None), float(seconds or 0)
+
+
+def durations(text):
+    """Each switch's latest scan: {switch: (last scan time, duration)}."""
+    last = dict(re.findall(r'^zentrova_switch_last_scan_timestamp_seconds\{switch="([^"]*)"\} (\S+)$', text, re.M))
+    took = dict(re.findall(r'^zentrova_switch_scan_duration_seconds\{switch="([^"]*)"\} (\S+)$', text, re.M))
+    return {name: (float(last[name]), float(took[name])) for name in took if name in last}
+
+
+def write_config(folder, listen, interval, addresses, password):
+    path = os.path.join(folder, "Zentrova.agent.ini")
+    with open(path, "w", encoding="utf-8", newline="\r\n") as f:
+        f.write("[Agent]\nListen=%s\nInterval=%d\n" % (listen, interval))
+        for i, address in enumerate(addresses):
+            f.write("[Switch s%d]\nAddress=%s\nModel=24\nLogin_ID=admin\nLogin_Passwd=%s\n" % (i + 1, address, password))
+    os.chmod(path, 0o600)
+
+
+class Agent:
+    def __init__(self, folder):
+        self.log = open(os.path.join(folder, "agent.log"), "w")
+        self.exe = os.path.join(folder, "zentrova-agent.exe")
+        self.process = subprocess.Popen(WINE + [self.exe, "run"], stdout=self.log, stderr=subprocess.STDOUT,
+                                        cwd=folder)
+
+    def wine_pid(self):
+        """The Wine process that runs the agent: its first argument names the exe
+        (as a Windows or a Linux path); the launcher's first argument is wine."""
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open("/proc/%s/cmdline" % entry, "rb") as f:
+                        first = f.read().split(b"\0")[0].decode(errors="replace")
+                except OSError:
+                    continue
+                if re.split(r"[\\/]", first)[-1].lower() == "zentrova-agent.exe":
+                    return int(entry)
+        return None
+
+    def stop(self):
+        self.process.send_signal(signal.SIGKILL)
+        self.process.wait()
+        pid = self.wine_pid()
+        if pid:
+            os.kill(pid, signal.SIGKILL)
+        self.log.close()
+
+
+def cpu_ms(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
+
+
+def rss_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        return int(re.search(r"^VmRSS:\s*(\d+) kB", f.read(), re.M).group(1))
+
+
+def scan_median(listen, switches, deadline_seconds):
+    """Collects SCANS new scans of every switch; returns the median in ms."""
+    seen = {}
+    samples = []
+    deadline = time.monotonic() + deadline_seconds
+    while time.monotonic() < deadline and len(samples) < SCANS * switches:
+        text, _ = scrape(listen)
+        if text:
+            for name, (stamp, took) in durations(text).items():
+                if stamp and seen.get(name) != stamp:
+                    if name in seen:  # the first scan seen may be older than the agent's start-up
+                        samples.append(took * 1000)
+                    seen[name] = stamp
+        time.sleep(0.2)
+    if len(samples) < SCANS * switches // 2:
+        fail("only %d scans seen in %d s" % (len(samples), deadline_seconds))
+    return statistics.median(samples)
+
+
+def main():
+    agent_exe, library, listen, password_file, work, cpu_seconds, memory_minutes = sys.argv[1:8]
+    addresses = sys.argv[8:]
+    if len(addresses) != 8:
+        fail("eight switch addresses are needed")
+    with open(password_file, encoding="utf-8") as f:
+        password = f.readline().rstrip("\n")
+    folder = os.path.join(work, "agent")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    shutil.copy(agent_exe, folder)
+    shutil.copy(library, folder)
+
+    for count, name in ((1, "agent_scan1_median_ms"), (8, "agent_scan8_median_ms")):
+        write_config(folder, listen, 1, addresses[:count], password)
+        agent = Agent(folder)
+        try:
+            print("%s %.1f" % (name, scan_median(listen, count, 120)), flush=True)
+            if count == 8:
+                times = []
+                for _ in range(SCRAPES):
+                    text, seconds = scrape(listen)
+                    if text is None or text.count("zentrova_port_link_up{") != 8 * 24:
+                        fail("a scrape without 8 x 24 ports")
+                    times.append(seconds * 1000)
+                print("agent_metrics_median_ms %.2f" % statistics.median(times), flush=True)
+                print("agent_metrics_p99_ms %.2f" % sorted(times)[int(0.99 * (len(times) - 1))], flush=True)
+        finally:
+            agent.stop()
+
+    # 8 switches at the configured default of 15 s: CPU, then memory.
+    write_config(folder, listen, 15, addresses, password)
+    agent = Agent(folder)
+    try:
+        deadline = time.monotonic() + 30
+        pid = None
+        while not pid and time.monotonic() < deadline:
+            time.sleep(0.5)
+            pid = agent.wine_pid()
+        if not pid:
+            fail("the agent's Wine process was not found")
+        time.sleep(20)  # the first scans and the start-up are not counted
+        start, c0 = time.monotonic(), cpu_ms(pid)
+        time.sleep(float(cpu_seconds))
+        print("agent_cpu_ms %.0f" % (cpu_ms(pid) - c0), flush=True)
+        print("agent_cpu_wall_ms %.0f" % ((time.monotonic() - start) * 1000), flush=True)
+        began = start - 20
+        time.sleep(max(0, began + 60 - time.monotonic()))
+        print("agent_rss_1min_kb %d" % rss_kb(pid), flush=True)
+        time.sleep(max(0, began + 60 * float(memory_minutes) - time.monotonic()))
+        print("agent_rss_end_kb %d" % rss_kb(pid), flush=True)
+    finally:
+        agent.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
