@@ -9,8 +9,9 @@
 #   service_test.sh BUILD_DIR SIMULATOR WORK_DIR
 #
 # Addresses: the switch 127.0.0.91:8000, the agent 127.0.0.92:9750,
-# Prometheus 127.0.0.93:9090. Run inside a private network namespace with the
-# Wine environment (scripts/wine-env.sh), as ./test does.
+# Prometheus 127.0.0.93:9090, loopback only. Run with the Wine environment
+# (scripts/wine-env.sh), as ./test does; a second tree's run goes in a
+# private network namespace (unshare -n) so the addresses do not clash.
 set -uo pipefail
 BUILD=$1 SIM=$2 WORK=$3
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
