@@ -4,7 +4,8 @@
 set(ZENTROVA_AGENT_CORE
   ${ZENTROVA_ROOT}/agent/AgentConfig.cpp
   ${ZENTROVA_ROOT}/agent/MetricsText.cpp
-  ${ZENTROVA_ROOT}/agent/Watchdog.cpp)
+  ${ZENTROVA_ROOT}/agent/Watchdog.cpp
+  ${ZENTROVA_ROOT}/journal/JournalKinds.cpp)
 set(ZENTROVA_AGENT_INCLUDES ${ZENTROVA_ROOT}/agent ${ZENTROVA_ROOT}/journal ${ZENTROVA_ROOT}/formats)
 
 add_executable(agent_native_test ${ZENTROVA_AGENT_CORE}

@@ -40,7 +40,7 @@ Event Full()
 {
     Event event = MakeEvent(Source::kAgent, Kind::kRestartFailed);
     event.switchName = "1階 ハブ";
-    event.address = "192.168.0.232";
+    event.address = "127.0.0.232";
     event.port = 24;
     event.seconds = 3.25;
     event.code = 7;
@@ -73,7 +73,7 @@ Event WithCode(int32_t code)
 const LineCase kLineCases[] = {
     {"EveryMember", Full(),
      "{\"time\":\"2026-03-04T05:06:07+09:00\",\"source\":\"agent\",\"switch\":\"1階 ハブ\","
-     "\"address\":\"192.168.0.232\",\"port\":24,\"event\":\"restart_failed\",\"seconds\":3.25,\"code\":7,"
+     "\"address\":\"127.0.0.232\",\"port\":24,\"event\":\"restart_failed\",\"seconds\":3.25,\"code\":7,"
      "\"message\":\"拒否されました\"}\n"},
     {"OnlyTimeSourceAndEvent", MakeEvent(Source::kMonitor, Kind::kSwitchBack),
      "{\"time\":\"2026-03-04T05:06:07+09:00\",\"source\":\"monitor\",\"event\":\"switch_back\"}\n"},

@@ -11,7 +11,7 @@ using agent::ReadAgentConfig;
 
 // A valid switch section to build cases on (lines 1-4).
 constexpr char kGoodSwitch[] = "[Switch entrance]\n"
-                               "Address=192.168.0.232\n"
+                               "Address=127.0.0.232\n"
                                "Model=8\n"
                                "Login_Passwd=DPAPI-MACHINE:AAAA\n";
 
@@ -33,10 +33,10 @@ const ProblemCase kProblems[] = {
     {"PortZero", std::string(kGoodSwitch) + "Port0.Name=cam\n", 5, "unknown key Port0.Name", false},
     {"DuplicateSwitch", std::string(kGoodSwitch) + "[switch ENTRANCE]\nAddress=1.2.3.4\n", 5, "duplicate switch",
      false},
-    {"DuplicateKey", std::string(kGoodSwitch) + "address=192.168.0.233\n", 5, "duplicate key address", false},
+    {"DuplicateKey", std::string(kGoodSwitch) + "address=127.0.0.233\n", 5, "duplicate key address", false},
     {"DuplicateAgent", "[Agent]\n[Agent]\n", 2, "duplicate section [Agent]", false},
-    {"BadAddress", "[Switch a]\nAddress=192.168.0.256\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 2, "bad address", false},
-    {"BadAddressLeadingZero", "[Switch a]\nAddress=192.168.0.01\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 2, "bad address",
+    {"BadAddress", "[Switch a]\nAddress=127.0.0.256\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 2, "bad address", false},
+    {"BadAddressLeadingZero", "[Switch a]\nAddress=127.0.0.01\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 2, "bad address",
      false},
     {"BadAddressShort", "[Switch a]\nAddress=192.168.0\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 2, "bad address", false},
     {"BadModel", "[Switch a]\nAddress=1.2.3.4\nModel=12\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 3, "bad Model", false},
@@ -107,14 +107,14 @@ TEST(AgentConfig, ReadsTheValuesWithDefaultsAndComments)
                                                    "Interval=5\n"
                                                    "DryRun=1\n"
                                                    "[Switch entrance]    ; the door\n"
-                                                   "Address=192.168.0.232\n"
+                                                   "Address=127.0.0.232\n"
                                                    "Model=24\n"
                                                    "Login_ID=ope;rator\n"
                                                    "Login_Passwd=DPAPI-MACHINE:AQID\n"
                                                    "Port5.Name=entrance camera ; north\n"
-                                                   "Port5.Watch=tcp:192.168.0.50:554\n"
+                                                   "Port5.Watch=tcp:127.0.0.50:554\n"
                                                    "Port5.Fails=2\n"
-                                                   "port7.watch=ICMP:192.168.0.51\n");
+                                                   "port7.watch=ICMP:127.0.0.51\n");
     ASSERT_TRUE(reading.problems.empty()) << agent::ProblemsText(reading.problems);
     const agent::AgentConfig& config = reading.config;
     EXPECT_EQ(config.listenAddress, "127.0.0.81");
@@ -131,7 +131,7 @@ TEST(AgentConfig, ReadsTheValuesWithDefaultsAndComments)
     EXPECT_EQ(hub.ports[0].name, "entrance camera");
     ASSERT_TRUE(hub.ports[0].watch);
     EXPECT_EQ(hub.ports[0].watch->kind, agent::WatchTarget::kTcp);
-    EXPECT_EQ(hub.ports[0].watch->address, "192.168.0.50");
+    EXPECT_EQ(hub.ports[0].watch->address, "127.0.0.50");
     EXPECT_EQ(hub.ports[0].watch->tcpPort, 554);
     EXPECT_EQ(hub.ports[0].fails, 2);
     EXPECT_EQ(hub.ports[0].everySeconds, 10);

@@ -33,35 +33,6 @@ struct WatchCase {
     std::vector<int> gaveUp = {};                    // ports given up on at the end
 };
 
-const char* Name(Kind kind)
-{
-    switch (kind) {
-    case Kind::kLinkDown:
-        return "link_down";
-    case Kind::kLinkUp:
-        return "link_up";
-    case Kind::kSwitchUnreachable:
-        return "switch_unreachable";
-    case Kind::kSwitchBack:
-        return "switch_back";
-    case Kind::kWatchFailed:
-        return "watch_failed";
-    case Kind::kRestartRequested:
-        return "restart_requested";
-    case Kind::kRestartDone:
-        return "restart_done";
-    case Kind::kRestartFailed:
-        return "restart_failed";
-    case Kind::kRecovered:
-        return "recovered";
-    case Kind::kGaveUp:
-        return "gave_up";
-    case Kind::kWouldRestart:
-        return "would_restart";
-    }
-    return "?";
-}
-
 WatchRule Rule(int port, int fails, int cooldown = 600, int maxPerDay = 3)
 {
     return WatchRule{port, 10, fails, cooldown, maxPerDay};
@@ -191,7 +162,8 @@ TEST_P(Watchdog, Rules)
     std::string events;
     auto add = [&](const std::vector<agent::WatchEvent>& list) {
         for (const agent::WatchEvent& event : list)
-            events += std::string(events.empty() ? "" : " ") + Name(event.kind) + ":" + std::to_string(event.port);
+            events += std::string(events.empty() ? "" : " ") + journal::KindName(event.kind) + ":" +
+                      std::to_string(event.port);
     };
     for (const Step& step : c.steps) {
         for (int port : step.linkUp)
