@@ -296,13 +296,14 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
     for (const PortReport& answer : report.ports) {
         if (answer.port < 1 || answer.port > m_connection.ports)
             continue;
-        data.history.Add(report.time, answer.port, answer.status);
+        data.history.Add(answer.time, answer.port, answer.status);
         data.spool.Append(CsvLine(data.history.At(data.history.Size() - 1)));
-        UpdateRow(answer.port - 1, answer.status, report.time);
-        JournalLink(answer.port, answer.status.linkState, report.time);
-        watchChanged |= data.watch.Observe(answer.port, answer.status.linkState, report.time.localSeconds);
+        UpdateRow(answer.port - 1, answer.status, answer.time);
+        JournalLink(answer.port, answer.status.linkState, answer.time);
+        watchChanged |= data.watch.Observe(answer.port, answer.status.linkState,
+                                           WatchMoment{answer.time.localSeconds, answer.steadyMs});
     }
-    watchChanged |= data.watch.Tick(report.time.localSeconds);
+    watchChanged |= data.watch.Tick(WatchMoment{report.time.localSeconds, GetTickCount64()});
     if (watchChanged)
         ShowWatch();
     if (wasWatching && !data.watch.Watching())
@@ -326,7 +327,7 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
 void CMonitorWindow::OnRestartReport(const RestartReport& report)
 {
     if (report.accepted) {
-        m_data->watch.Start(report.port, report.time.localSeconds);
+        m_data->watch.Start(report.port, WatchMoment{report.time.localSeconds, report.steadyMs});
         ShowWatch();
         return;
     }

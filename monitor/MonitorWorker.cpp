@@ -154,6 +154,8 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
                 PortReport answer;
                 answer.port = port;
                 if (client.GetPortState(port, answer.status)) {
+                    answer.time = LocalTimeNow();
+                    answer.steadyMs = GetTickCount64();
                     report.ports.push_back(answer);
                     continue;
                 }
@@ -206,6 +208,7 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
                     loggedIn = false;
             }
             report.time = LocalTimeNow();
+            report.steadyMs = GetTickCount64();
             if (report.accepted) {
                 watchPort = port;
                 watchUntil = GetTickCount64() + kRestartWatchSeconds * 1000ULL;

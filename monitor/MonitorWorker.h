@@ -52,6 +52,8 @@ struct ReportCounter {
 struct PortReport {
     int32_t port = 0;
     PORT_STATUS status{};
+    LocalTime time;         // when this answer came (a full scan takes a while)
+    uint64_t steadyMs = 0;  // GetTickCount64 then
 };
 
 struct ScanReport {
@@ -67,6 +69,7 @@ struct ScanReport {
 
 struct RestartReport {
     LocalTime time;
+    uint64_t steadyMs = 0;  // GetTickCount64 at the switch's answer
     int32_t port = 0;
     bool accepted = false;
     std::wstring error;

@@ -4,16 +4,16 @@
 
 #include "MonitorHistory.h"
 
-void CRestartWatch::Start(int port, int64_t now)
+void CRestartWatch::Start(int port, WatchMoment now)
 {
     m_state = State::kWaitDown;
     m_port = port;
     m_start = now;
-    m_down = m_up = 0;
+    m_down = m_up = WatchMoment{};
     m_sawDown = false;
 }
 
-bool CRestartWatch::Observe(int port, const wchar_t* linkState, int64_t now)
+bool CRestartWatch::Observe(int port, const wchar_t* linkState, WatchMoment now)
 {
     if (!Watching() || port != m_port)
         return Tick(now);
@@ -31,18 +31,23 @@ bool CRestartWatch::Observe(int port, const wchar_t* linkState, int64_t now)
     return Tick(now);
 }
 
-bool CRestartWatch::Tick(int64_t now)
+bool CRestartWatch::Tick(WatchMoment now)
 {
-    if (!Watching() || now - m_start < kGiveUpSeconds)
+    if (!Watching() || now.steadyMs - m_start.steadyMs < static_cast<uint64_t>(kGiveUpSeconds) * 1000)
         return false;
     m_state = State::kNotBack;
     return true;
 }
 
+int64_t CRestartWatch::RoundedSeconds(const WatchMoment& from, const WatchMoment& to)
+{
+    return to.steadyMs < from.steadyMs ? 0 : static_cast<int64_t>((to.steadyMs - from.steadyMs + 500) / 1000);
+}
+
 std::wstring CRestartWatch::Text() const
 {
     wchar_t text[160] = {};
-    std::wstring down = ClockText(m_down);
+    std::wstring down = ClockText(m_down.localSeconds);
     switch (m_state) {
     case State::kIdle:
         break;
@@ -54,7 +59,7 @@ std::wstring CRestartWatch::Text() const
         break;
     case State::kBack:
         swprintf(text, 160, L"%d 番ポート: %ls にリンク切断、%d 秒後に復帰しました。", m_port, down.c_str(),
-                 static_cast<int>(m_up - m_down));
+                 static_cast<int>(RoundedSeconds(m_down, m_up)));
         break;
     case State::kNotBack:
         if (m_sawDown)

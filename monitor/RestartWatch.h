@@ -6,32 +6,42 @@
 #include <cstdint>
 #include <string>
 
+// When an answer came: the local clock for the texts, and a steady
+// millisecond count for durations (whole local seconds taken at two
+// answers can be almost a second off).
+struct WatchMoment {
+    int64_t localSeconds = 0;
+    uint64_t steadyMs = 0;
+};
+
 class CRestartWatch {
 public:
     static constexpr int64_t kGiveUpSeconds = 120;
 
     // The switch accepted the restart of `port` at `now`.
-    void Start(int port, int64_t now);
+    void Start(int port, WatchMoment now);
     // A good answer for `port` at `now`; false when the text stayed the same.
-    bool Observe(int port, const wchar_t* linkState, int64_t now);
+    bool Observe(int port, const wchar_t* linkState, WatchMoment now);
     // Time passing without an answer; false when the text stayed the same.
-    bool Tick(int64_t now);
+    bool Tick(WatchMoment now);
 
     bool Watching() const { return m_state == State::kWaitDown || m_state == State::kWaitUp; }
     int Port() const { return m_port; }
     // After the watch: whether the link came back, and the seconds from the
-    // restart until it was up.
+    // restart until it was up, to the nearest second.
     bool CameBack() const { return m_state == State::kBack; }
-    int64_t SecondsUntilBack() const { return m_up - m_start; }
+    int64_t SecondsUntilBack() const { return RoundedSeconds(m_start, m_up); }
     // The status bar's text; empty before any restart.
     std::wstring Text() const;
 
 private:
+    static int64_t RoundedSeconds(const WatchMoment& from, const WatchMoment& to);
+
     enum class State { kIdle, kWaitDown, kWaitUp, kBack, kNotBack };
     State m_state = State::kIdle;
     int m_port = 0;
-    int64_t m_start = 0;
-    int64_t m_down = 0;
-    int64_t m_up = 0;
+    WatchMoment m_start;
+    WatchMoment m_down;
+    WatchMoment m_up;
     bool m_sawDown = false;
 };

@@ -176,36 +176,55 @@ INSTANTIATE_TEST_SUITE_P(Values, RowLookTest,
 
 // --- Restart watch -------------------------------------------------------------
 
+// A moment whole seconds in, with the steady clock on the same second.
+WatchMoment At(int64_t seconds, uint64_t extraMs = 0)
+{
+    return WatchMoment{seconds, static_cast<uint64_t>(seconds) * 1000 + extraMs};
+}
+
 TEST(RestartWatchTest, DownThenUpGivesTheSecondsBetween)
 {
     CRestartWatch watch;
     EXPECT_EQ(L"", watch.Text());
-    watch.Start(5, 1000);
+    watch.Start(5, At(1000));
     EXPECT_TRUE(watch.Watching());
     EXPECT_EQ(L"5 番ポートをリブートしました。リンクの切断を待っています。", watch.Text());
-    EXPECT_FALSE(watch.Observe(5, L"up", 1001)) << "still up before it went down";
-    EXPECT_FALSE(watch.Observe(6, L"down", 1001)) << "another port";
-    EXPECT_TRUE(watch.Observe(5, L"down", 1002));
+    EXPECT_FALSE(watch.Observe(5, L"up", At(1001))) << "still up before it went down";
+    EXPECT_FALSE(watch.Observe(6, L"down", At(1001))) << "another port";
+    EXPECT_TRUE(watch.Observe(5, L"down", At(1002)));
     EXPECT_EQ(L"5 番ポート: 00:16:42 にリンク切断。復帰を待っています。", watch.Text());
-    EXPECT_FALSE(watch.Observe(5, L"down", 1003));
-    EXPECT_TRUE(watch.Observe(5, L"up", 1006));
+    EXPECT_FALSE(watch.Observe(5, L"down", At(1003)));
+    EXPECT_TRUE(watch.Observe(5, L"up", At(1006)));
     EXPECT_FALSE(watch.Watching());
     EXPECT_EQ(L"5 番ポート: 00:16:42 にリンク切断、4 秒後に復帰しました。", watch.Text());
-    EXPECT_FALSE(watch.Tick(2000)) << "a finished watch stays";
+    EXPECT_EQ(watch.SecondsUntilBack(), 6);
+    EXPECT_FALSE(watch.Tick(At(2000))) << "a finished watch stays";
+}
+
+// Whole local seconds read at two answers can be almost a second off the
+// time that passed; the steady clock decides, to the nearest second.
+TEST(RestartWatchTest, SecondsComeFromTheSteadyClock)
+{
+    CRestartWatch watch;
+    watch.Start(2, WatchMoment{999, 999'950});
+    watch.Observe(2, L"down", WatchMoment{1000, 1'000'950});  // 00:16:40.95
+    watch.Observe(2, L"up", WatchMoment{1003, 1'003'050});    // 00:16:43.05, 2.1 s later
+    EXPECT_EQ(L"2 番ポート: 00:16:40 にリンク切断、2 秒後に復帰しました。", watch.Text());
+    EXPECT_EQ(watch.SecondsUntilBack(), 3);  // 3.1 s after the restart
 }
 
 TEST(RestartWatchTest, NotBackWithinTwoMinutes)
 {
     CRestartWatch down;
-    down.Start(2, 0);
-    down.Observe(2, L"down", 3);
-    EXPECT_FALSE(down.Tick(119));
-    EXPECT_TRUE(down.Tick(120));
+    down.Start(2, At(0));
+    down.Observe(2, L"down", At(3));
+    EXPECT_FALSE(down.Tick(At(119, 999)));
+    EXPECT_TRUE(down.Tick(At(120)));
     EXPECT_EQ(L"2 番ポート: 00:00:03 にリンク切断、2 分以内に復帰しませんでした。", down.Text());
 
     CRestartWatch never;
-    never.Start(3, 0);
-    EXPECT_TRUE(never.Observe(3, L"up", 125)) << "an answer after the limit ends the watch too";
+    never.Start(3, At(0));
+    EXPECT_TRUE(never.Observe(3, L"up", At(125))) << "an answer after the limit ends the watch too";
     EXPECT_EQ(L"3 番ポート: リンク切断を確認できないまま 2 分が過ぎました。", never.Text());
 }
 
