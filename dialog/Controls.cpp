@@ -62,6 +62,59 @@ void CListViewCtrl::InsertItem(int item, const wchar_t* text) const
     Send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&lvi));
 }
 
+void CListViewCtrl::InsertItem(int item, const wchar_t* text, LPARAM param) const
+{
+    LVITEMW lvi{};
+    lvi.mask = LVIF_TEXT | LVIF_PARAM;
+    lvi.iItem = item;
+    lvi.pszText = const_cast<wchar_t*>(text);
+    lvi.lParam = param;
+    Send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&lvi));
+}
+
+int CListViewCtrl::FindItemByParam(LPARAM param) const
+{
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = param;
+    return static_cast<int>(Send(LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+}
+
+LPARAM CListViewCtrl::GetItemParam(int item) const
+{
+    LVITEMW lvi{};
+    lvi.mask = LVIF_PARAM;
+    lvi.iItem = item;
+    return Send(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&lvi)) ? lvi.lParam : 0;
+}
+
+std::vector<int> CListViewCtrl::GetSelectedItems() const
+{
+    std::vector<int> items;
+    int item = -1;
+    // Bounded by the row count: a list never yields more selected rows than rows.
+    const int count = GetItemCount();
+    while (static_cast<int>(items.size()) < count &&
+           (item = static_cast<int>(Send(LVM_GETNEXTITEM, static_cast<WPARAM>(item), LVNI_SELECTED))) >= 0)
+        items.push_back(item);
+    return items;
+}
+
+void CListViewCtrl::SetSortArrow(int column, bool ascending) const
+{
+    HWND header = reinterpret_cast<HWND>(Send(LVM_GETHEADER));
+    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (i == column)
+            item.fmt |= ascending ? HDF_SORTUP : HDF_SORTDOWN;
+        SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+}
+
 void CListViewCtrl::SetItemText(int item, int subItem, const wchar_t* text) const
 {
     LVITEMW lvi{};

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 namespace dlg {
 
@@ -58,6 +59,26 @@ public:
     void DeleteAllItems() const { Send(LVM_DELETEALLITEMS); }
     // Appends a row at `item` with the first column's text.
     void InsertItem(int item, const wchar_t* text) const;
+    // The same, with `param` kept as the row's own value (it follows the
+    // row through every sort).
+    void InsertItem(int item, const wchar_t* text, LPARAM param) const;
+    // The row whose own value is `param`, or -1.
+    int FindItemByParam(LPARAM param) const;
+    LPARAM GetItemParam(int item) const;
+    // Every selected row, top to bottom.
+    std::vector<int> GetSelectedItems() const;
+    // Sorts the rows by `compare`, which gets two rows' own values.
+    void SortItems(PFNLVCOMPARE compare, LPARAM context) const
+    {
+        Send(LVM_SORTITEMS, static_cast<WPARAM>(context), reinterpret_cast<LPARAM>(compare));
+    }
+    // The sort arrow in the column titles: up or down on `column`, none on
+    // the others; `column` -1 clears them all.
+    void SetSortArrow(int column, bool ascending) const;
+    int GetColumnWidth(int column) const
+    {
+        return static_cast<int>(Send(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column)));
+    }
     void SetItemText(int item, int subItem, const wchar_t* text) const;
     std::wstring GetItemText(int item, int subItem) const;
     // Off while many rows change, so the control lays out and paints once.

@@ -75,7 +75,14 @@ bool MonitorWindow::ChooseInterval(int seconds)
 
 Outcome MonitorWindow::AskRestart(int port, DWORD timeoutMs)
 {
-    if (!SelectListRow(IDC_MONITOR_PORTS, port - 1))
+    std::vector<std::vector<std::wstring>> rows;
+    if (!ReadRows(rows))
+        return Outcome{};
+    int found = -1;
+    for (size_t row = 0; row < rows.size() && found < 0; ++row)
+        if (rows[row].size() > kPortColumn && rows[row][kPortColumn] == std::to_wstring(port))
+            found = static_cast<int>(row);
+    if (found < 0 || !SelectListRow(IDC_MONITOR_PORTS, found))
         return Outcome{};
     // The context menu's item arrives as this command.
     PostMessageW(Handle(), WM_COMMAND, MAKEWPARAM(IDM_MONITOR_REBOOT, 0), 0);

@@ -12,10 +12,11 @@ namespace driver {
 
 // The monitor's title is this, then the switch's address.
 extern const wchar_t kMonitorCaption[];
-constexpr int kMonitorColumns = 10;
+constexpr int kMonitorColumns = 11;
 // Columns of the port table.
 enum MonitorColumn {
     kPortColumn,
+    kNameColumn,
     kLinkColumn,
     kSpeedColumn,
     kPowerColumn,
@@ -32,7 +33,7 @@ enum MonitorPart { kScanPart, kDurationPart, kPowerPart, kFailurePart, kRestartP
 // Items of the interval list: 1, 2, 5, 10 s.
 constexpr int kIntervalSeconds[] = {1, 2, 5, 10};
 
-// Chooses ポートモニター(&M)... in the main window's window menu (with the address,
+// Chooses ポートモニター(&P)... in the main window's window menu (with the address,
 // login and model the main window shows) and waits for the monitor; nullptr
 // after `timeoutMs` or when the main window answered with a box instead.
 HWND OpenMonitor(ToolWindow& tool, DWORD timeoutMs);
@@ -50,8 +51,9 @@ public:
     bool ReadRows(std::vector<std::vector<std::wstring>>& rows) { return ReadListRows(IDC_MONITOR_PORTS, rows); }
     // One of kIntervalSeconds, as the operator picks it from the list.
     bool ChooseInterval(int seconds);
-    // Selects the port's row and chooses リブート... as its context menu
-    // would; the outcome is normally the restart question.
+    // Selects the port's row (wherever a sort put it) and chooses
+    // リブート... as its context menu would; the outcome is normally the
+    // restart question.
     Outcome AskRestart(int port, DWORD timeoutMs);
     // Sizes the window as the operator would by dragging its frame.
     bool Resize(int width, int height);

@@ -67,17 +67,19 @@ std::wstring ClockText(int64_t localSeconds)
 
 std::string CsvHeader()
 {
-    std::vector<std::string> names{"time", "port"};
+    std::vector<std::string> names{"time", "port", "name"};
     for (const PortStatusField& field : kPortStatusFields)
         names.push_back(field.element);
     return "\xEF\xBB\xBF" + csv::Line(names);
 }
 
-std::string CsvLine(const MonitorSample& sample)
+std::string CsvLine(const MonitorSample& sample, std::string_view name)
 {
     std::string line = Iso8601Text(sample.time);
     line += ',';
     line += std::to_string(sample.port);
+    line += ',';
+    csv::AppendField(line, name);
     for (size_t v = 0; v < kPortStatusFieldCount; ++v) {
         line += ',';
         csv::AppendField(line, utf8::FromWide(sample.values[v]));
@@ -86,10 +88,13 @@ std::string CsvLine(const MonitorSample& sample)
     return line;
 }
 
-std::string HistoryCsv(const CSampleHistory& history)
+std::string HistoryCsv(const CSampleHistory& history, const std::vector<std::wstring>& names)
 {
     std::string csv = CsvHeader();
-    for (size_t i = 0; i < history.Size(); ++i)
-        csv += CsvLine(history.At(i));
+    for (size_t i = 0; i < history.Size(); ++i) {
+        const MonitorSample& sample = history.At(i);
+        const size_t index = static_cast<size_t>(sample.port) - 1;
+        csv += CsvLine(sample, sample.port >= 1 && index < names.size() ? utf8::FromWide(names[index]) : std::string());
+    }
     return csv;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "LocalTime.h"
@@ -61,12 +62,14 @@ std::wstring PowerTotalText(double total);
 std::wstring ClockText(int64_t localSeconds);
 
 // The CSV's first line: a UTF-8 byte-order mark (so that spreadsheet programs
-// on a Japanese Windows read UTF-8), "time,port," and the 21 element names, CRLF.
+// on a Japanese Windows read UTF-8), "time,port,name," and the 21 element
+// names, CRLF.
 std::string CsvHeader();
 // One sample as a CSV line with CRLF: the time in ISO 8601 with the offset,
-// the port, the 21 values in UTF-8 through the CSV writer (quoted and
-// neutralised as it does).
-std::string CsvLine(const MonitorSample& sample);
+// the port, the port's name (UTF-8, empty when it has none), the 21 values in
+// UTF-8, each field through the CSV writer (quoted and neutralised as it does).
+std::string CsvLine(const MonitorSample& sample, std::string_view name);
 // Every sample held, as CSV bytes: the header, then one line per sample,
-// oldest first.
-std::string HistoryCsv(const CSampleHistory& history);
+// oldest first, with the names of `names` (index 0: port 1; a port beyond
+// it has no name).
+std::string HistoryCsv(const CSampleHistory& history, const std::vector<std::wstring>& names);

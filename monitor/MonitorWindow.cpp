@@ -9,7 +9,11 @@
 #include <variant>
 
 #include "Dpi.h"
+#include "Clipboard.h"
 #include "MessageBox.h"
+#include "PortNameDialog.h"
+#include "PortNameText.h"
+#include "PortNames.h"
 #include "RestartQuestion.h"
 #include "ScopedHandle.h"
 #include "Utf8.h"
@@ -21,12 +25,15 @@ struct Column {
     const wchar_t* header;
     int format;
     int width;
-    int field;  // index into kPortStatusFields; -1: port number or time
+    int field;  // index into kPortStatusFields; -1: port number, name or time
 };
 
-constexpr int kTimeColumn = 9;
+constexpr int kPortColumn = 0;
+constexpr int kNameColumn = 1;
+constexpr int kTimeColumn = 10;
 const Column kColumns[] = {
     {L"ポート", LVCFMT_RIGHT, 50, -1},
+    {L"名前", LVCFMT_LEFT, 100, -1},
     {L"リンク", LVCFMT_LEFT, 55, 2},           // linkState
     {L"速度", LVCFMT_LEFT, 60, 3},             // speed
     {L"PoE電力(W)", LVCFMT_RIGHT, 80, 19},     // poePower
@@ -37,6 +44,7 @@ const Column kColumns[] = {
     {L"障害", LVCFMT_LEFT, 60, 20},            // portFailure
     {L"最終更新", LVCFMT_LEFT, 70, -1},
 };
+constexpr int kColumnCount = static_cast<int>(sizeof(kColumns) / sizeof(kColumns[0]));
 
 const int kIntervals[] = {1, 2, 5, 10};
 const wchar_t* const kIntervalItems[] = {L"1 秒", L"2 秒", L"5 秒", L"10 秒"};
@@ -61,9 +69,12 @@ const dlg::MessageEntry CMonitorWindow::kMessageEntries[] = {
     dlg::OnCommand<&CMonitorWindow::OnIntervalChange>(CBN_SELCHANGE, IDC_MONITOR_INTERVAL),
     dlg::OnCommand<&CMonitorWindow::OnSaveCsv>(BN_CLICKED, IDC_MONITOR_SAVE),
     dlg::OnCommand<&CMonitorWindow::OnReboot>(0, IDM_MONITOR_REBOOT),
+    dlg::OnCommand<&CMonitorWindow::OnRename>(0, IDM_MONITOR_RENAME),
+    dlg::OnCommand<&CMonitorWindow::OnCopy>(0, IDM_MONITOR_COPY),
     dlg::OnNotify<&CMonitorWindow::OnListCustomDraw>(NM_CUSTOMDRAW, IDC_MONITOR_PORTS),
     dlg::OnNotify<&CMonitorWindow::OnListItemChanged>(LVN_ITEMCHANGED, IDC_MONITOR_PORTS),
     dlg::OnNotify<&CMonitorWindow::OnListKeyDown>(LVN_KEYDOWN, IDC_MONITOR_PORTS),
+    dlg::OnNotify<&CMonitorWindow::OnListColumnClick>(LVN_COLUMNCLICK, IDC_MONITOR_PORTS),
 };
 
 const dlg::MessageTable CMonitorWindow::kMessageTable = dlg::MakeTable(CMonitorWindow::kMessageEntries);
@@ -75,7 +86,8 @@ CMonitorWindow::CMonitorWindow(const SdkApi& api, const MonitorConnection& conne
 
 CMonitorWindow::Data::Data(int ports)
     : history(ports), rowColours(static_cast<size_t>(ports)),
-      power(static_cast<size_t>(ports), std::numeric_limits<double>::quiet_NaN()),
+      power(static_cast<size_t>(ports), std::numeric_limits<double>::quiet_NaN()), names(static_cast<size_t>(ports)),
+      lastStatus(static_cast<size_t>(ports)), lastSeconds(static_cast<size_t>(ports)),
       links(static_cast<size_t>(ports), Link::kUnknown)
 {
 }
@@ -110,6 +122,9 @@ void CMonitorWindow::BindControls()
 BOOL CMonitorWindow::OnInitDialog()
 {
     m_data = std::make_unique<Data>(m_connection.ports);
+    std::vector<std::wstring> names =
+        settings::CPortNames(m_settings, m_connection.address).LoadAll(m_connection.ports);
+    std::copy_n(names.begin(), std::min(names.size(), m_data->names.size()), m_data->names.begin());
     std::wstring title = L"ポートモニター - " + m_connection.address;
     SetWindowTextW(Handle(), title.c_str());
     m_chart.SetFont(Font());
@@ -134,10 +149,64 @@ void CMonitorWindow::InitTable()
 {
     m_list.AddExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
     const dlg::CPixelScale pixels(Handle());
-    for (int i = 0; i < static_cast<int>(sizeof(kColumns) / sizeof(kColumns[0])); ++i)
+    for (int i = 0; i < kColumnCount; ++i)
         m_list.InsertColumn(i, kColumns[i].header, kColumns[i].format, pixels.X(kColumns[i].width));
-    for (int port = 1; port <= m_connection.ports; ++port)
-        m_list.InsertItem(port - 1, std::to_wstring(port).c_str());
+    RestoreColumnWidths();
+    for (int port = 1; port <= m_connection.ports; ++port) {
+        m_list.InsertItem(port - 1, std::to_wstring(port).c_str(), port);
+        m_list.SetItemText(port - 1, kNameColumn, NameOf(port).c_str());
+    }
+}
+
+// Widths in pixels as the operator left them, one key per column; a value
+// that is not a sane width (edited by hand) leaves the column's default.
+void CMonitorWindow::RestoreColumnWidths()
+{
+    for (int i = 0; i < kColumnCount; ++i) {
+        const std::wstring key = L"Column" + std::to_wstring(i + 1) + L"Width";
+        m_settings.ReadString(kSection, key.c_str(), L"");
+        if (std::optional<int> width = porttable::ParseColumnWidth(m_settings.Value()))
+            m_list.SetColumnWidth(i, *width);
+    }
+}
+
+void CMonitorWindow::SaveColumnWidths()
+{
+    for (int i = 0; i < kColumnCount; ++i) {
+        const std::wstring key = L"Column" + std::to_wstring(i + 1) + L"Width";
+        WriteSetting(key.c_str(), m_list.GetColumnWidth(i));
+    }
+}
+
+int CMonitorWindow::RowOfPort(int port) const
+{
+    return m_list.FindItemByParam(port);
+}
+
+int CMonitorWindow::PortOfRow(int row) const
+{
+    return static_cast<int>(m_list.GetItemParam(row));
+}
+
+// The selected rows' ports, lowest first.
+std::vector<int> CMonitorWindow::SelectedPorts() const
+{
+    std::vector<int> ports;
+    for (int row : m_list.GetSelectedItems()) {
+        int port = PortOfRow(row);
+        if (port >= 1 && port <= m_connection.ports)
+            ports.push_back(port);
+    }
+    std::sort(ports.begin(), ports.end());
+    return ports;
+}
+
+const std::wstring& CMonitorWindow::NameOf(int port) const
+{
+    static const std::wstring kNone;
+    if (!m_data || port < 1 || static_cast<size_t>(port) > m_data->names.size())
+        return kNone;
+    return m_data->names[static_cast<size_t>(port - 1)];
 }
 
 void CMonitorWindow::InitInterval()
@@ -247,15 +316,18 @@ void CMonitorWindow::SetCell(int row, int column, const wchar_t* text)
         m_list.SetItemText(row, column, text);
 }
 
-void CMonitorWindow::UpdateRow(int row, const PORT_STATUS& status, const LocalTime& time)
+void CMonitorWindow::UpdateRow(int port, const PORT_STATUS& status, const LocalTime& time)
 {
-    for (int column = 1; column < kTimeColumn; ++column)
+    const int row = RowOfPort(port);
+    if (row < 0)
+        return;
+    for (int column = kNameColumn + 1; column < kTimeColumn; ++column)
         SetCell(row, column, FieldOf(status, static_cast<size_t>(kColumns[column].field)));
     SetCell(row, kTimeColumn, ClockText(time.localSeconds).c_str());
-    m_data->power[static_cast<size_t>(row)] = ParseNumber(status.poePower);
+    m_data->power[static_cast<size_t>(port - 1)] = ParseNumber(status.poePower);
 
     RowColours colours = RowColoursOf(status);
-    RowColours& held = m_data->rowColours[static_cast<size_t>(row)];
+    RowColours& held = m_data->rowColours[static_cast<size_t>(port - 1)];
     if (colours.text != held.text || colours.background != held.background) {
         held = colours;
         RECT rect = m_list.GetItemRect(row);
@@ -297,13 +369,16 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
         if (answer.port < 1 || answer.port > m_connection.ports)
             continue;
         data.history.Add(answer.time, answer.port, answer.status);
-        data.spool.Append(CsvLine(data.history.At(data.history.Size() - 1)));
-        UpdateRow(answer.port - 1, answer.status, answer.time);
+        data.spool.Append(CsvLine(data.history.At(data.history.Size() - 1), utf8::FromWide(NameOf(answer.port))));
+        UpdateRow(answer.port, answer.status, answer.time);
+        KeepSortValues(answer.port, answer.status, answer.time);
         JournalLink(answer.port, answer.status.linkState, answer.time);
         watchChanged |= data.watch.Observe(answer.port, answer.status.linkState,
                                            WatchMoment{answer.time.localSeconds, answer.steadyMs});
     }
     watchChanged |= data.watch.Tick(WatchMoment{report.time.localSeconds, GetTickCount64()});
+    if (!report.ports.empty())
+        SortTable();
     if (watchChanged)
         ShowWatch();
     if (wasWatching && !data.watch.Watching())
@@ -426,39 +501,160 @@ LRESULT CMonitorWindow::OnContextMenu(WPARAM window, LPARAM point)
     }
     dlg::ScopedMenu menu(CreatePopupMenu());
     AppendMenuW(menu.get(), MF_STRING, IDM_MONITOR_REBOOT, L"リブート...\tCtrl+R");
+    AppendMenuW(menu.get(), MF_STRING, IDM_MONITOR_RENAME, L"名前の変更...\tF2");
+    AppendMenuW(menu.get(), MF_STRING, IDM_MONITOR_COPY, L"コピー\tCtrl+C");
     TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, Handle(), nullptr);
     return 0;
 }
 
+// Every selected port after one question that lists them; each restart goes
+// to the worker's queue.
 void CMonitorWindow::OnReboot()
 {
-    int row = m_list.GetSelectedItem();
-    if (row < 0 || !m_worker)
+    const std::vector<int> ports = SelectedPorts();
+    if (ports.empty() || !m_worker)
         return;
-    int port = row + 1;
-    if (!AskRestartQuestion(Handle(), m_connection.address.c_str(), port))
+    std::vector<porttable::PortLabel> labels;
+    for (int port : ports)
+        labels.push_back({port, NameOf(port)});
+    if (!AskRestartQuestion(Handle(), m_connection.address.c_str(), labels))
         return;
-    Record(journal::Kind::kRestartRequested, LocalTimeNow(), port);
-    m_worker->RequestRestart(port);
-    wchar_t text[96];
-    swprintf(text, 96, L"%d 番ポートのリブートを要求しています。", port);
-    m_status.SetPartText(kPartRestart, text);
+    std::wstring list;
+    for (int port : ports) {
+        Record(journal::Kind::kRestartRequested, LocalTimeNow(), port);
+        m_worker->RequestRestart(port);
+        list += (list.empty() ? L"" : L", ") + std::to_wstring(port);
+    }
+    const std::wstring text = list + L" 番ポートのリブートを要求しています。";
+    m_status.SetPartText(kPartRestart, text.c_str());
     ShowJournalFailure();
+}
+
+// The first selected port's name, in a small dialog; stored at once in the
+// settings file's section of this switch.
+void CMonitorWindow::OnRename()
+{
+    const int row = m_list.GetSelectedItem();
+    const int port = row < 0 ? 0 : PortOfRow(row);
+    if (port < 1 || port > m_connection.ports || !m_data)
+        return;
+    CPortNameDialog dialog(Handle(), port, NameOf(port));
+    if (dialog.DoModal() != IDOK || !m_data)
+        return;
+    settings::CPortNames names(m_settings, m_connection.address);
+    if (!names.Set(port, dialog.Name())) {
+        dlg::ShowMessageBox(Handle(), L"名前を設定ファイルに保存できませんでした。", L"エラー", MB_OK | MB_ICONERROR);
+        return;
+    }
+    // What a later open reads back from the file.
+    m_data->names[static_cast<size_t>(port - 1)] = settings::CleanPortName(dialog.Name());
+    const int shown = RowOfPort(port);
+    if (shown >= 0)
+        SetCell(shown, kNameColumn, NameOf(port).c_str());
+    SortTable();
+}
+
+// The selected rows as the table shows them, with the column titles, as
+// tab-separated text.
+void CMonitorWindow::OnCopy()
+{
+    std::vector<std::wstring> titles;
+    for (const Column& column : kColumns)
+        titles.push_back(column.header);
+    std::vector<std::vector<std::wstring>> rows;
+    for (int row : m_list.GetSelectedItems()) {
+        std::vector<std::wstring> cells;
+        for (int column = 0; column < kColumnCount; ++column)
+            cells.push_back(m_list.GetItemText(row, column));
+        rows.push_back(std::move(cells));
+    }
+    if (rows.empty())
+        return;
+    if (!dlg::CopyTextToClipboard(Handle(), porttable::CopyText(titles, rows)))
+        m_status.SetPartText(kPartError, L"クリップボードにコピーできませんでした。");
 }
 
 LRESULT CMonitorWindow::OnListKeyDown(NMHDR* header)
 {
     auto* key = reinterpret_cast<NMLVKEYDOWN*>(header);
-    if (key->wVKey == 'R' && (GetKeyState(VK_CONTROL) & 0x8000))
+    const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (key->wVKey == 'R' && control)
         OnReboot();
+    else if (key->wVKey == 'C' && control)
+        OnCopy();
+    else if (key->wVKey == VK_F2)
+        OnRename();
     return 0;
+}
+
+// The same column again reverses the order; another sorts ascending.
+LRESULT CMonitorWindow::OnListColumnClick(NMHDR* header)
+{
+    const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
+    if (column < 0 || column >= kColumnCount)
+        return 0;
+    m_sortAscending = column == m_sortColumn ? !m_sortAscending : true;
+    m_sortColumn = column;
+    m_list.SetSortArrow(m_sortColumn, m_sortAscending);
+    SortTable();
+    return 0;
+}
+
+void CMonitorWindow::KeepSortValues(int port, const PORT_STATUS& status, const LocalTime& time)
+{
+    const size_t index = static_cast<size_t>(port - 1);
+    m_data->lastStatus[index] = status;
+    m_data->lastSeconds[index] = time.localSeconds;
+}
+
+// What the switch sent, parsed, rather than the cell's text: the cell may
+// show a value in another form than it came.
+porttable::SortKey CMonitorWindow::SortKeyOf(int port, int column) const
+{
+    porttable::SortKey key;
+    const size_t index = static_cast<size_t>(port - 1);
+    if (!m_data || port < 1 || index >= m_data->lastStatus.size())
+        return key;
+    if (column == kPortColumn) {
+        key.number = port;
+    } else if (column == kNameColumn) {
+        key.text = NameOf(port);
+    } else if (column == kTimeColumn) {
+        if (m_data->lastSeconds[index])
+            key.number = static_cast<double>(*m_data->lastSeconds[index]);
+    } else if (column > kNameColumn && column < kTimeColumn) {
+        key.text = FieldOf(m_data->lastStatus[index], static_cast<size_t>(kColumns[column].field));
+        key.number = ParseNumber(key.text.c_str());
+    }
+    return key;
+}
+
+int CALLBACK CMonitorWindow::CompareRows(LPARAM portA, LPARAM portB, LPARAM self)
+{
+    const auto* window = reinterpret_cast<const CMonitorWindow*>(self);
+    const int a = static_cast<int>(portA);
+    const int b = static_cast<int>(portB);
+    return porttable::CompareRows(window->SortKeyOf(a, window->m_sortColumn), a,
+                                  window->SortKeyOf(b, window->m_sortColumn), b, window->m_sortAscending);
+}
+
+// After every scan too, so that the order follows the values; the list view
+// keeps each row's selection and colours with it.
+void CMonitorWindow::SortTable()
+{
+    if (m_sortColumn < 0 || !m_data)
+        return;
+    m_list.SortItems(&CMonitorWindow::CompareRows, reinterpret_cast<LPARAM>(this));
 }
 
 LRESULT CMonitorWindow::OnListItemChanged(NMHDR* header)
 {
     auto* change = reinterpret_cast<NMLISTVIEW*>(header);
     if (m_data && change->iItem >= 0 && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) {
-        m_chartPort = change->iItem + 1;
+        const int port = PortOfRow(change->iItem);
+        if (port < 1 || port > m_connection.ports)
+            return 0;
+        m_chartPort = port;
         m_chart.Show(&m_data->history, m_chartPort, m_interval);
     }
     return 0;
@@ -472,9 +668,10 @@ LRESULT CMonitorWindow::OnListCustomDraw(NMHDR* header)
         return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT:
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
-        size_t row = static_cast<size_t>(draw->nmcd.dwItemSpec);
-        if (m_data && row < m_data->rowColours.size()) {
-            const RowColours& colours = m_data->rowColours[row];
+        // The row's colours are its port's, wherever a sort put it.
+        const size_t index = static_cast<size_t>(PortOfRow(static_cast<int>(draw->nmcd.dwItemSpec))) - 1;
+        if (m_data && index < m_data->rowColours.size()) {
+            const RowColours& colours = m_data->rowColours[index];
             if (colours.text != kKeepColour)
                 draw->clrText = colours.text;
             if (colours.background != kKeepColour)
@@ -518,7 +715,7 @@ void CMonitorWindow::OnSaveCsv()
     // The whole run from the spool; without one (no temporary folder), what
     // the history holds: the last ten minutes at the shortest interval.
     bool wholeRun = m_data->spool.Ready();
-    bool ok = m_data->spool.SaveAs(path, wholeRun ? CsvHeader() : HistoryCsv(m_data->history));
+    bool ok = m_data->spool.SaveAs(path, wholeRun ? CsvHeader() : HistoryCsv(m_data->history, m_data->names));
     uint64_t saved = wholeRun ? m_data->spool.Lines() : m_data->history.Size();
     if (!ok) {
         dlg::ShowMessageBox(Handle(), L"CSVファイルを保存できませんでした。", L"エラー", MB_OK | MB_ICONERROR);
@@ -532,6 +729,7 @@ void CMonitorWindow::OnSaveCsv()
 LRESULT CMonitorWindow::OnDestroy(WPARAM, LPARAM)
 {
     SavePlacement();
+    SaveColumnWidths();
     // Reports not yet taken are freed by Stop, and the worker frees any
     // later one; a WM_MONITOR_REPORTS still on its way carries nothing.
     if (m_worker)

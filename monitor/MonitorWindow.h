@@ -18,6 +18,7 @@
 #include "MonitorHistory.h"
 #include "SampleSpool.h"
 #include "MonitorWorker.h"
+#include "PortTable.h"
 #include "RestartWatch.h"
 #include "RowLooks.h"
 #include "resource.h"
@@ -61,6 +62,9 @@ private:
     LRESULT OnListCustomDraw(NMHDR* header);
     LRESULT OnListItemChanged(NMHDR* header);
     LRESULT OnListKeyDown(NMHDR* header);
+    LRESULT OnListColumnClick(NMHDR* header);
+    void OnRename();
+    void OnCopy();
 
     void InitTable();
     void InitInterval();
@@ -69,7 +73,18 @@ private:
     void Layout();
     void OnScanReport(const ScanReport& report);
     void OnRestartReport(const RestartReport& report);
-    void UpdateRow(int row, const PORT_STATUS& status, const LocalTime& time);
+    void UpdateRow(int port, const PORT_STATUS& status, const LocalTime& time);
+    // Rows keep their port as their own value: a sort moves them.
+    int RowOfPort(int port) const;
+    int PortOfRow(int row) const;
+    std::vector<int> SelectedPorts() const;
+    const std::wstring& NameOf(int port) const;
+    void KeepSortValues(int port, const PORT_STATUS& status, const LocalTime& time);
+    porttable::SortKey SortKeyOf(int port, int column) const;
+    static int CALLBACK CompareRows(LPARAM portA, LPARAM portB, LPARAM self);
+    void SortTable();
+    void RestoreColumnWidths();
+    void SaveColumnWidths();
     void SetCell(int row, int column, const wchar_t* text);
     void ShowTotals();
     void ShowWatch();
@@ -93,7 +108,11 @@ private:
         CSampleHistory history;
         CSampleSpool spool;
         std::vector<RowColours> rowColours;
-        std::vector<double> power;  // last PoE power per port as parsed; NaN when unknown
+        std::vector<double> power;        // last PoE power per port as parsed; NaN when unknown
+        std::vector<std::wstring> names;  // per port, cleaned; empty when it has none
+        // Each port's last answer and its time, which the table is sorted by.
+        std::vector<PORT_STATUS> lastStatus;
+        std::vector<std::optional<int64_t>> lastSeconds;
         CRestartWatch watch;
         // For the journal: each port's link at its last good answer, and
         // whether the last full scan reached the switch; unknown at first.
@@ -111,6 +130,8 @@ private:
     int m_interval = kDefaultInterval;
     int m_chartPort = 1;
     int m_listTop = 0;
+    int m_sortColumn = -1;  // none until a column title is clicked
+    bool m_sortAscending = true;
 
     dlg::CListViewCtrl m_list;
     dlg::CStatusBarCtrl m_status;

@@ -4,5 +4,11 @@
 
 #include <windows.h>
 
+#include <vector>
+
+#include "PortTable.h"
+
 // True unless the operator cancelled.
 bool AskRestartQuestion(HWND owner, const wchar_t* address, int port);
+// One question for one or several ports, each with its name when it has one.
+bool AskRestartQuestion(HWND owner, const wchar_t* address, const std::vector<porttable::PortLabel>& ports);

@@ -16,6 +16,7 @@
 #define IDD_ZENTROVA_DIALOG 102
 #define IDD_MONITOR 103
 #define IDS_MONITOR 104
+#define IDD_PORT_NAME 105
 
 // Icon and bitmaps. The icon has the lowest number of the executable's icons,
 // so the shell shows it as the program's icon.
@@ -64,6 +65,12 @@
 #define IDC_MONITOR_INTERVAL 1104
 #define IDC_MONITOR_SAVE 1105
 #define IDM_MONITOR_REBOOT 1110
+#define IDM_MONITOR_RENAME 1111
+#define IDM_MONITOR_COPY 1112
+
+// Controls of the port name dialog.
+#define IDC_PORT_NAME_LABEL 1120
+#define IDC_PORT_NAME_EDIT 1121
 
 // Controls that the code never addresses (labels and pictures).
 #ifndef IDC_STATIC

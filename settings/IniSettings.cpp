@@ -157,6 +157,15 @@ BOOL CIniSettings::WriteString(const wchar_t* section, const wchar_t* key, const
     return written;
 }
 
+BOOL CIniSettings::DeleteKey(const wchar_t* section, const wchar_t* key)
+{
+    if (m_iniPath[0] == L'\0' || section == nullptr || key == nullptr)
+        return FALSE;
+    if (HasLineBreak(section) || HasLineBreak(key))
+        return FALSE;
+    return WritePrivateProfileStringW(section, key, nullptr, m_iniPath);
+}
+
 const wchar_t* CIniSettings::DefaultPassword()
 {
     SecureZeroMemory(m_defaultPassword, sizeof(m_defaultPassword));

@@ -32,6 +32,9 @@ public:
     // only. Returns nonzero when written, zero when the write failed (the file
     // then keeps its content).
     BOOL WriteString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
+    // Removes one key from the file (a missing one counts as removed).
+    // Returns nonzero when the file holds no such key afterwards.
+    BOOL DeleteKey(const wchar_t* section, const wchar_t* key);
 
     // The value that the last ReadString delivered; valid until the next ReadString.
     const wchar_t* Value() const { return m_value; }

@@ -107,13 +107,15 @@ TEST(MonitorCsvTest, ExactBytesOfASmallHistory)
 
     std::string expected =
         "\xEF\xBB\xBF"
-        "time,port,id,enabled,linkState,speed,flowCtrlEnabled,portMode,portRunType,sendBytes,sendBytesSpeed,"
+        "time,port,name,id,enabled,linkState,speed,flowCtrlEnabled,portMode,portRunType,sendBytes,sendBytesSpeed,"
         "sendPackets,sendPacketsSpeed,recvBytes,recvBytesSpeed,recvPackets,recvPacketsSpeed,sendSpeedUseRatio,"
         "recvSpeedUseRatio,sendSpeedCrest,recvSpeedCrest,poePower,portFailure\r\n"
-        "2026-03-04T05:06:07+09:00,3,v1,v2,v3,\"1,000M\",v5,\"say \"\"hi\"\"\",v7,v8,v9,v10,v11,v12,v13,v14,v15,"
+        "2026-03-04T05:06:07+09:00,3,\xE5\x85\xA5\xE5\x8F\xA3,v1,v2,v3,\"1,000M\",v5,\"say "
+        "\"\"hi\"\"\",v7,v8,v9,v10,v11,v12,v13,v14,v15,"
         "v16,v17,v18,v19,v20,\xE6\xAD\xA3\xE5\xB8\xB8\r\n"
-        "2026-03-04T05:06:09+09:00,4,,,,,,,,,,,,,,,,,,,,,\r\n";
-    EXPECT_EQ(expected, HistoryCsv(history));
+        "2026-03-04T05:06:09+09:00,4,,,,,,,,,,,,,,,,,,,,,,\r\n";
+    // Port 3 is named 入口, port 4 has no name.
+    EXPECT_EQ(expected, HistoryCsv(history, {L"", L"", L"入口"}));
 }
 
 TEST(MonitorCsvTest, ValuesThatRunAsFormulasAreWrittenAsText)
@@ -127,15 +129,18 @@ TEST(MonitorCsvTest, ValuesThatRunAsFormulasAreWrittenAsText)
     wcscpy(hostile.poePower, L"-1.5");
     history.Add(LocalTime{k20260304T050607, -330}, 2, hostile);
 
-    std::string csv = HistoryCsv(history);
+    // A name edited into the settings file by hand is neutralised like a value.
+    std::string csv = HistoryCsv(history, {L"", L"=1+1,2"});
     std::string line = csv.substr(csv.find("\r\n") + 2);
-    EXPECT_EQ("2026-03-04T05:06:07-05:30,2,,,,,,\"'@SUM(A1,A2)\",'+cmd|' /C x',,-5,,,,,,,,,,,-1.5,'=1+1\r\n", line);
+    EXPECT_EQ(
+        "2026-03-04T05:06:07-05:30,2,\"'=1+1,2\",,,,,,\"'@SUM(A1,A2)\",'+cmd|' /C x',,-5,,,,,,,,,,,-1.5,'=1+1\r\n",
+        line);
 }
 
 TEST(MonitorCsvTest, EmptyHistoryIsTheHeaderAlone)
 {
-    std::string csv = HistoryCsv(CSampleHistory(4));
-    ASSERT_EQ(0u, csv.find("\xEF\xBB\xBFtime,port,id,"));
+    std::string csv = HistoryCsv(CSampleHistory(4), {});
+    ASSERT_EQ(0u, csv.find("\xEF\xBB\xBFtime,port,name,id,"));
     EXPECT_EQ(csv.size() - 2, csv.find("\r\n")) << "one line";
 }
 

@@ -21,8 +21,10 @@
 #include "FakeSdk.h"
 #include "HubClient.h"
 #include "HubLibrary.h"
+#include "MonitorDriver.h"
 #include "Journal.h"
 #include "MessageBoxRecorder.h"
+#include "MonitorFixture.h"
 #include "PortMonitor.h"
 #include "WindowPicture.h"
 #include "ZentrovaDlg.h"
@@ -30,17 +32,7 @@
 
 namespace {
 
-using uitest::ExeSibling;
-using uitest::ReadFileBytes;
-
-std::string Answer(const char* link, const char* failure, const char* power = "4.5")
-{
-    return std::string("<PortState><id>1</id><enabled>true</enabled><linkState>") + link +
-           "</linkState><speed>1000M</speed><sendBytesSpeed>1200</sendBytesSpeed><recvBytesSpeed>800"
-           "</recvBytesSpeed><sendSpeedUseRatio>0.1</sendSpeedUseRatio><recvSpeedUseRatio>0.1</recvSpeedUseRatio>"
-           "<poePower>" +
-           power + "</poePower><portFailure>" + failure + "</portFailure></PortState>";
-}
+using namespace monitortest;
 
 struct FoundWindows {
     int count = 0;
@@ -65,22 +57,6 @@ FoundWindows MonitorWindows()
     return found;
 }
 
-std::wstring Cell(HWND monitor, int row, int column)
-{
-    dlg::CListViewCtrl list;
-    list.Attach(GetDlgItem(monitor, IDC_MONITOR_PORTS));
-    return list.GetItemText(row, column);
-}
-
-std::wstring StatusPart(HWND monitor, int part)
-{
-    dlg::CStatusBarCtrl status;
-    status.Attach(GetDlgItem(monitor, IDC_MONITOR_STATUS));
-    return status.GetPartText(part);
-}
-
-enum Part { kPartScan, kPartDuration, kPartPower, kPartError, kPartRestart };
-
 // Counts the list's cell writes by row and column.
 std::map<std::pair<int, int>, int> g_writes;
 WNDPROC g_listProc = nullptr;
@@ -94,95 +70,6 @@ LRESULT CALLBACK CountingListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     }
     return CallWindowProcW(g_listProc, hwnd, message, wParam, lParam);
 }
-
-class MonitorTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
-        InitCommonControlsEx(&controls);
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(fake.Loaded());
-        DeleteFileW(iniPath.c_str());
-        DeleteFileW(journalPath.c_str());
-        fake.SetAnswer(Answer("up", "normal"));
-    }
-    void TearDown() override
-    {
-        DeleteFileW(iniPath.c_str());
-        DeleteFileW(journalPath.c_str());
-    }
-
-    // The journal beside this test program, one parsed object a line.
-    std::vector<nlohmann::json> JournalEvents() const
-    {
-        std::vector<nlohmann::json> events;
-        std::istringstream lines(ReadFileBytes(journalPath));
-        for (std::string line; std::getline(lines, line);) {
-            events.push_back(nlohmann::json::parse(line, nullptr, false));
-            EXPECT_FALSE(events.back().is_discarded()) << line;
-            EXPECT_EQ("monitor", events.back().value("source", "")) << line;
-            EXPECT_EQ("127.0.0.1", events.back().value("address", "")) << line;
-        }
-        return events;
-    }
-
-    size_t CountOf(FakeCallKind kind) const
-    {
-        size_t count = 0;
-        for (size_t i = 0; i < fake.CallCount(); ++i)
-            count += fake.Call(i).kind == kind;
-        return count;
-    }
-
-    const std::wstring iniPath = ExeSibling(L".ini");
-    const std::wstring journalPath = journal::JournalBesideExecutable();
-    FakeSdk fake;
-    MessageBoxRecorder boxes;
-};
-
-// A monitor opened directly over the fake, owned by a plain window.
-class MonitorWindowTest : public MonitorTest {
-protected:
-    void SetUp() override
-    {
-        MonitorTest::SetUp();
-        HubError error;
-        ASSERT_TRUE(library.Start(error));
-        owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    }
-    void TearDown() override
-    {
-        monitor.Close();
-        EXPECT_TRUE(monitor.WaitForWorkers(10000));
-        DestroyWindow(owner);
-        MonitorTest::TearDown();
-    }
-
-    HWND Open(int ports = 8)
-    {
-        MonitorConnection connection;
-        connection.address = L"127.0.0.1";
-        connection.tcpPort = 8000;
-        connection.user = L"admin";
-        connection.password = L"pw";
-        connection.ports = ports;
-        EXPECT_TRUE(monitor.Open(owner, library.Api(), connection));
-        return monitor.Window();
-    }
-    bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000)
-    {
-        uitest::Pump(ms, done);
-        return done();
-    }
-
-    CHubLibrary library;
-    CPortMonitor monitor;
-    HWND owner = nullptr;
-};
 
 struct RowCase {
     const char* name;
@@ -211,7 +98,7 @@ TEST_F(MonitorWindowTest, RowsAndColoursForATableOfAnswers)
     ASSERT_NE(nullptr, window);
     EXPECT_EQ(L"ポートモニター - 127.0.0.1", uitest::WindowText(window));
     EXPECT_EQ(owner, GetWindow(window, GW_OWNER));
-    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 7, 9).empty(); })) << "the first scan arrives";
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 7, driver::kUpdatedColumn).empty(); })) << "the first scan arrives";
 
     HWND list = GetDlgItem(window, IDC_MONITOR_PORTS);
     EXPECT_EQ(8, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
@@ -219,13 +106,13 @@ TEST_F(MonitorWindowTest, RowsAndColoursForATableOfAnswers)
     EXPECT_EQ(static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES),
               ex & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES));
     for (int row = 0; row < 8; ++row)
-        EXPECT_EQ(std::to_wstring(row + 1), Cell(window, row, 0));
+        EXPECT_EQ(std::to_wstring(row + 1), Cell(window, row, driver::kPortColumn));
 
     for (const RowCase& c : cases) {
         int row = c.port - 1;
-        EXPECT_EQ(c.link, Cell(window, row, 1)) << c.name;
-        EXPECT_EQ(c.failure, Cell(window, row, 8)) << c.name;
-        EXPECT_EQ(8u, Cell(window, row, 9).size()) << c.name << ": HH:MM:SS";
+        EXPECT_EQ(c.link, Cell(window, row, driver::kLinkColumn)) << c.name;
+        EXPECT_EQ(c.failure, Cell(window, row, driver::kFailureColumn)) << c.name;
+        EXPECT_EQ(8u, Cell(window, row, driver::kUpdatedColumn).size()) << c.name << ": HH:MM:SS";
         for (DWORD stage : {DWORD(CDDS_ITEMPREPAINT), DWORD(CDDS_ITEMPREPAINT | CDDS_SUBITEM)}) {
             NMLVCUSTOMDRAW draw{};
             draw.nmcd.hdr.hwndFrom = list;
@@ -241,10 +128,10 @@ TEST_F(MonitorWindowTest, RowsAndColoursForATableOfAnswers)
             EXPECT_EQ(c.background, draw.clrTextBk) << c.name << " stage " << stage;
         }
     }
-    EXPECT_EQ(L"4.5", Cell(window, 0, 3));
-    EXPECT_EQ(L"1200", Cell(window, 0, 4));
-    EXPECT_EQ(L"800", Cell(window, 0, 5));
-    EXPECT_EQ(L"1000M", Cell(window, 0, 2));
+    EXPECT_EQ(L"4.5", Cell(window, 0, driver::kPowerColumn));
+    EXPECT_EQ(L"1200", Cell(window, 0, driver::kSendColumn));
+    EXPECT_EQ(L"800", Cell(window, 0, driver::kRecvColumn));
+    EXPECT_EQ(L"1000M", Cell(window, 0, driver::kSpeedColumn));
     // Four ports answered 4.5 W and three the common 4.5 W; the empty answer none.
     EXPECT_EQ(L"PoE合計 31.5 W", StatusPart(window, kPartPower));
     EXPECT_EQ(0u, StatusPart(window, kPartScan).find(L"最終取得 "));
@@ -282,7 +169,8 @@ TEST_F(MonitorWindowTest, HostilePowerValuesAreShownInTheirRowButNotAddedToTheTo
         ASSERT_TRUE(WaitFor([&] { return !StatusPart(window, kPartPower).empty(); })) << c.name;
         EXPECT_EQ(c.total, StatusPart(window, kPartPower)) << c.name;
         for (size_t i = 0; i < c.shown.size(); ++i)
-            EXPECT_EQ(c.shown[i], Cell(window, static_cast<int>(i), 3)) << c.name << " port " << i + 1;
+            EXPECT_EQ(c.shown[i], Cell(window, static_cast<int>(i), driver::kPowerColumn))
+                << c.name << " port " << i + 1;
         // The chart draws them (its scale and lines are checked in MonitorCoreTest).
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         monitor.Close();
@@ -295,12 +183,12 @@ TEST_F(MonitorWindowTest, OnlyChangedCellsAreRewritten)
     std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=1\r\n";
     HWND window = Open(4);
     HWND list = GetDlgItem(window, IDC_MONITOR_PORTS);
-    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, 9).empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, driver::kUpdatedColumn).empty(); }));
     g_writes.clear();
     g_listProc =
         reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingListProc)));
     fake.SetPortAnswer(2, Answer("down", "normal"));
-    ASSERT_TRUE(WaitFor([&] { return Cell(window, 1, 1) == L"down"; }));
+    ASSERT_TRUE(WaitFor([&] { return Cell(window, 1, driver::kLinkColumn) == L"down"; }));
     // Another whole scan with nothing new.
     size_t queries = CountOf(FakeCallKind::StdXmlConfig);
     ASSERT_TRUE(WaitFor([&] { return CountOf(FakeCallKind::StdXmlConfig) >= queries + 4; }));
@@ -308,8 +196,8 @@ TEST_F(MonitorWindowTest, OnlyChangedCellsAreRewritten)
     SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
 
     for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 9; ++column) {
-            int expected = row == 1 && column == 1 ? 1 : 0;
+        for (int column = 0; column < driver::kUpdatedColumn; ++column) {
+            int expected = row == 1 && column == driver::kLinkColumn ? 1 : 0;
             EXPECT_EQ(expected, (g_writes[{row, column}])) << "row " << row << " column " << column;
         }
 }
@@ -361,7 +249,7 @@ TEST_F(MonitorWindowTest, RestartAsksTheQuestionSendsTheRequestAndWatchesTheLink
     boxes.answers = {IDCANCEL, IDOK};
     std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=10\r\n";
     HWND window = Open(4);
-    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, 9).empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, driver::kUpdatedColumn).empty(); }));
     HWND list = GetDlgItem(window, IDC_MONITOR_PORTS);
     dlg::CListViewCtrl view;
     view.Attach(list);
@@ -431,11 +319,11 @@ TEST_F(MonitorWindowTest, LinkChangesAndTheSwitchLostAndBackAreInTheJournal)
 {
     std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=1\r\n";
     HWND window = Open(4);
-    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, 9).empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, driver::kUpdatedColumn).empty(); }));
     EXPECT_TRUE(JournalEvents().empty()) << "the first scan changes nothing";
 
     fake.SetPortAnswer(2, Answer("down", "normal"));
-    ASSERT_TRUE(WaitFor([&] { return Cell(window, 1, 1) == L"down"; }));
+    ASSERT_TRUE(WaitFor([&] { return Cell(window, 1, driver::kLinkColumn) == L"down"; }));
     fake.SetError(2, L"スイッチに接続できません。");
     fake.Script().xmlResult = 0;
     ASSERT_TRUE(WaitFor([&] { return !StatusPart(window, kPartError).empty(); }));
@@ -469,17 +357,17 @@ TEST_P(MonitorFailureTest, FailedQueryGoesToTheStatusBarAndRowsKeepTheirValues)
     const FailureCase& c = GetParam();
     std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=1\r\n";
     HWND window = Open(4);
-    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, 9).empty(); }));
-    std::wstring time = Cell(window, 0, 9);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, driver::kUpdatedColumn).empty(); }));
+    std::wstring time = Cell(window, 0, driver::kUpdatedColumn);
     fake.SetError(c.code, L"失敗しました");
     fake.Script().xmlResult = 0;
     std::wstring expected = L"失敗しました(" + std::to_wstring(c.code) + L")";
     ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartError) == expected; })) << StatusPart(window, kPartError);
     uitest::Pump(1500);
     EXPECT_TRUE(boxes.boxes.empty()) << "no box from the monitor";
-    EXPECT_EQ(L"up", Cell(window, 0, 1));
-    EXPECT_EQ(L"4.5", Cell(window, 0, 3));
-    EXPECT_EQ(time, Cell(window, 0, 9)) << "the time of the last good answer";
+    EXPECT_EQ(L"up", Cell(window, 0, driver::kLinkColumn));
+    EXPECT_EQ(L"4.5", Cell(window, 0, driver::kPowerColumn));
+    EXPECT_EQ(time, Cell(window, 0, driver::kUpdatedColumn)) << "the time of the last good answer";
     if (c.loginAgain)
         EXPECT_GE(CountOf(FakeCallKind::Login), 2u) << "the login is gone: log in again";
     else
@@ -499,7 +387,7 @@ TEST_F(MonitorWindowTest, FailedLoginGoesToTheStatusBarWithoutABox)
     ASSERT_TRUE(WaitFor([&] { return !StatusPart(window, kPartError).empty(); }));
     EXPECT_EQ(L"ユーザー名またはパスワードが違います。(4)", StatusPart(window, kPartError));
     EXPECT_TRUE(boxes.boxes.empty());
-    EXPECT_EQ(L"", Cell(window, 0, 1));
+    EXPECT_EQ(L"", Cell(window, 0, driver::kLinkColumn));
     EXPECT_EQ(nullptr, fake.LastCallOf(FakeCallKind::StdXmlConfig)) << "no query without a login";
 }
 
@@ -539,7 +427,7 @@ TEST_F(MonitorWindowTest, TheSpoolFileIsDeletedAsSoonAsTheMonitorCloses)
 {
     const std::set<std::wstring> before = SpoolFiles();
     HWND window = Open(4);
-    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, 9).empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, driver::kUpdatedColumn).empty(); }));
     std::vector<std::wstring> made;
     for (const std::wstring& file : SpoolFiles())
         if (!before.count(file))
@@ -656,7 +544,7 @@ TEST_F(MainDialogMonitorTest, WindowMenuEntryFollowsAbout)
         int count = GetMenuItemCount(menu);
         wchar_t item[64] = {};
         GetMenuStringW(menu, count - 1, item, 64, MF_BYPOSITION);
-        EXPECT_STREQ(L"ポートモニター(&M)...", item);
+        EXPECT_STREQ(L"ポートモニター(&P)...", item);
         EXPECT_EQ(0x0020u, GetMenuItemID(menu, count - 1));
         EXPECT_EQ(static_cast<UINT>(IDM_ABOUTBOX), GetMenuItemID(menu, count - 2));
     });

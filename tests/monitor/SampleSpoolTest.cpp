@@ -33,7 +33,7 @@ TEST(SampleSpoolTest, SavesEverySampleSinceOpeningWhileTheHistoryKeepsTenMinutes
         swprintf(status.sendBytes, 32, L"%u", static_cast<unsigned>(i));
         wcscpy(status.portFailure, i % 2 ? L"normal" : L"a,b");
         history.Add(LocalTime{1700000000 + static_cast<int64_t>(i), 540}, 1, status);
-        std::string line = CsvLine(history.At(history.Size() - 1));
+        std::string line = CsvLine(history.At(history.Size() - 1), "");
         spool.Append(line);
         expected += line;
     }

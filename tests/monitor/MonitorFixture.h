@@ -1,0 +1,146 @@
+// The port monitor's test fixtures under Wine: the recording fake library's
+// answers, a monitor opened directly over it, and reading its table and
+// status bar. Shared by the monitor's window test files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DialogHarness.h"
+#include "Controls.h"
+#include "FakeSdk.h"
+#include "HubClient.h"
+#include "HubLibrary.h"
+#include "Journal.h"
+#include "MessageBoxRecorder.h"
+#include "PortMonitor.h"
+#include "resource.h"
+
+namespace monitortest {
+
+using uitest::ExeSibling;
+using uitest::ReadFileBytes;
+
+inline std::string Answer(const char* link, const char* failure, const char* power = "4.5")
+{
+    return std::string("<PortState><id>1</id><enabled>true</enabled><linkState>") + link +
+           "</linkState><speed>1000M</speed><sendBytesSpeed>1200</sendBytesSpeed><recvBytesSpeed>800"
+           "</recvBytesSpeed><sendSpeedUseRatio>0.1</sendSpeedUseRatio><recvSpeedUseRatio>0.1</recvSpeedUseRatio>"
+           "<poePower>" +
+           power + "</poePower><portFailure>" + failure + "</portFailure></PortState>";
+}
+
+inline std::wstring Cell(HWND monitor, int row, int column)
+{
+    dlg::CListViewCtrl list;
+    list.Attach(GetDlgItem(monitor, IDC_MONITOR_PORTS));
+    return list.GetItemText(row, column);
+}
+
+inline std::wstring StatusPart(HWND monitor, int part)
+{
+    dlg::CStatusBarCtrl status;
+    status.Attach(GetDlgItem(monitor, IDC_MONITOR_STATUS));
+    return status.GetPartText(part);
+}
+
+enum Part { kPartScan, kPartDuration, kPartPower, kPartError, kPartRestart };
+
+class MonitorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
+        InitCommonControlsEx(&controls);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(fake.Loaded());
+        DeleteFileW(iniPath.c_str());
+        DeleteFileW(journalPath.c_str());
+        fake.SetAnswer(Answer("up", "normal"));
+    }
+    void TearDown() override
+    {
+        DeleteFileW(iniPath.c_str());
+        DeleteFileW(journalPath.c_str());
+    }
+
+    // The journal beside this test program, one parsed object a line.
+    std::vector<nlohmann::json> JournalEvents() const
+    {
+        std::vector<nlohmann::json> events;
+        std::istringstream lines(ReadFileBytes(journalPath));
+        for (std::string line; std::getline(lines, line);) {
+            events.push_back(nlohmann::json::parse(line, nullptr, false));
+            EXPECT_FALSE(events.back().is_discarded()) << line;
+            EXPECT_EQ("monitor", events.back().value("source", "")) << line;
+            EXPECT_EQ("127.0.0.1", events.back().value("address", "")) << line;
+        }
+        return events;
+    }
+
+    size_t CountOf(FakeCallKind kind) const
+    {
+        size_t count = 0;
+        for (size_t i = 0; i < fake.CallCount(); ++i)
+            count += fake.Call(i).kind == kind;
+        return count;
+    }
+
+    const std::wstring iniPath = ExeSibling(L".ini");
+    const std::wstring journalPath = journal::JournalBesideExecutable();
+    FakeSdk fake;
+    MessageBoxRecorder boxes;
+};
+
+// A monitor opened directly over the fake, owned by a plain window.
+class MonitorWindowTest : public MonitorTest {
+protected:
+    void SetUp() override
+    {
+        MonitorTest::SetUp();
+        HubError error;
+        ASSERT_TRUE(library.Start(error));
+        owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        monitor.Close();
+        EXPECT_TRUE(monitor.WaitForWorkers(10000));
+        DestroyWindow(owner);
+        MonitorTest::TearDown();
+    }
+
+    HWND Open(int ports = 8)
+    {
+        MonitorConnection connection;
+        connection.address = L"127.0.0.1";
+        connection.tcpPort = 8000;
+        connection.user = L"admin";
+        connection.password = L"pw";
+        connection.ports = ports;
+        EXPECT_TRUE(monitor.Open(owner, library.Api(), connection));
+        return monitor.Window();
+    }
+    bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000)
+    {
+        uitest::Pump(ms, done);
+        return done();
+    }
+
+    CHubLibrary library;
+    CPortMonitor monitor;
+    HWND owner = nullptr;
+};
+
+}  // namespace monitortest
