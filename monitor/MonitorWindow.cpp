@@ -46,6 +46,12 @@ const Column kColumns[] = {
 };
 constexpr int kColumnCount = static_cast<int>(sizeof(kColumns) / sizeof(kColumns[0]));
 
+// "Column1Width" for the first column from the left.
+std::wstring ColumnWidthKey(int column)
+{
+    return L"Column" + std::to_wstring(column + 1) + L"Width";
+}
+
 const int kIntervals[] = {1, 2, 5, 10};
 const wchar_t* const kIntervalItems[] = {L"1 秒", L"2 秒", L"5 秒", L"10 秒"};
 
@@ -122,9 +128,8 @@ void CMonitorWindow::BindControls()
 BOOL CMonitorWindow::OnInitDialog()
 {
     m_data = std::make_unique<Data>(m_connection.ports);
-    std::vector<std::wstring> names =
-        settings::CPortNames(m_settings, m_connection.address).LoadAll(m_connection.ports);
-    std::copy_n(names.begin(), std::min(names.size(), m_data->names.size()), m_data->names.begin());
+    m_data->names = settings::CPortNames(m_settings, m_connection.address).LoadAll(m_connection.ports);
+    m_data->names.resize(static_cast<size_t>(m_connection.ports));
     std::wstring title = L"ポートモニター - " + m_connection.address;
     SetWindowTextW(Handle(), title.c_str());
     m_chart.SetFont(Font());
@@ -163,7 +168,7 @@ void CMonitorWindow::InitTable()
 void CMonitorWindow::RestoreColumnWidths()
 {
     for (int i = 0; i < kColumnCount; ++i) {
-        const std::wstring key = L"Column" + std::to_wstring(i + 1) + L"Width";
+        const std::wstring key = ColumnWidthKey(i);
         m_settings.ReadString(kSection, key.c_str(), L"");
         if (std::optional<int> width = porttable::ParseColumnWidth(m_settings.Value()))
             m_list.SetColumnWidth(i, *width);
@@ -173,7 +178,7 @@ void CMonitorWindow::RestoreColumnWidths()
 void CMonitorWindow::SaveColumnWidths()
 {
     for (int i = 0; i < kColumnCount; ++i) {
-        const std::wstring key = L"Column" + std::to_wstring(i + 1) + L"Width";
+        const std::wstring key = ColumnWidthKey(i);
         WriteSetting(key.c_str(), m_list.GetColumnWidth(i));
     }
 }

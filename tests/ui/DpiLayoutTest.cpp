@@ -24,6 +24,7 @@
 #include "FakeSdk.h"
 #include "HubLibrary.h"
 #include "MessageBoxRecorder.h"
+#include "MonitorDriver.h"
 #include "PortMonitor.h"
 #include "WindowPicture.h"
 #include "ZentrovaDlg.h"
@@ -300,8 +301,8 @@ TEST_F(DpiLayoutTest, MonitorEveryControlInsideFiguresScaled)
     HWND list = GetDlgItem(window, IDC_MONITOR_PORTS);
     dlg::CListViewCtrl view;
     view.Attach(list);
-    uitest::Pump(8000, [&] { return !view.GetItemText(23, 9).empty(); });
-    EXPECT_FALSE(view.GetItemText(23, 9).empty()) << "the first scan arrives";
+    uitest::Pump(8000, [&] { return !view.GetItemText(23, driver::kUpdatedColumn).empty(); });
+    EXPECT_FALSE(view.GetItemText(23, driver::kUpdatedColumn).empty()) << "the first scan arrives";
 
     RECT w;
     GetWindowRect(window, &w);
@@ -312,8 +313,8 @@ TEST_F(DpiLayoutTest, MonitorEveryControlInsideFiguresScaled)
     SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     EXPECT_EQ(Px(640), info.ptMinTrackSize.x);
     EXPECT_EQ(Px(420), info.ptMinTrackSize.y);
-    const int widths[] = {50, 55, 60, 80, 90, 90, 95, 95, 60, 70};
-    for (int i = 0; i < 10; ++i)
+    const int widths[driver::kMonitorColumns] = {50, 100, 55, 60, 80, 90, 90, 95, 95, 60, 70};
+    for (int i = 0; i < driver::kMonitorColumns; ++i)
         EXPECT_EQ(Px(widths[i]), SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0)) << "column " << i;
     int parts[5] = {};
     ASSERT_EQ(5, SendDlgItemMessageW(window, IDC_MONITOR_STATUS, SB_GETPARTS, 5, reinterpret_cast<LPARAM>(parts)));
