@@ -22,6 +22,10 @@
 #include "RowLooks.h"
 #include "resource.h"
 
+// How the monitor flashes when the switch stops answering: FlashWindowEx,
+// replaced by tests that count the calls.
+extern BOOL(WINAPI* g_monitorFlashWindow)(PFLASHWINFO);
+
 class CMonitorWindow : public dlg::CDialog {
 public:
     enum { IDD = IDD_MONITOR };
@@ -70,12 +74,15 @@ private:
     void OnScanReport(const ScanReport& report);
     void OnRestartReport(const RestartReport& report);
     void UpdateRow(int row, const PORT_STATUS& status, const LocalTime& time);
+    void MarkStale(int row);
+    void SetRowColours(int row, const RowColours& colours);
+    void ShowReach(const ScanReport& report);
     void SetCell(int row, int column, const wchar_t* text);
     void ShowTotals();
     void ShowWatch();
     void JournalSwitch(const ScanReport& report);
     void JournalLink(int port, const wchar_t* linkState, const LocalTime& time);
-    void JournalWatchEnd(const LocalTime& time);
+    void JournalWatchEnd(const CRestartWatch& watch, const LocalTime& time);
     void Record(journal::Kind kind, const LocalTime& time, int port, std::optional<double> seconds = std::nullopt,
                 const HubError* failure = nullptr, const std::wstring& message = std::wstring());
     void ShowJournalFailure();
@@ -92,9 +99,14 @@ private:
         explicit Data(int ports);
         CSampleHistory history;
         CSampleSpool spool;
-        std::vector<RowColours> rowColours;
-        std::vector<double> power;  // last PoE power per port as parsed; NaN when unknown
-        CRestartWatch watch;
+        std::vector<RowColours> rowColours;  // a stale row's are the stale look
+        std::vector<double> power;           // last PoE power per port as parsed; NaN when unknown
+        CRestartWatches watch;
+        // The switch not answering since `outageSince` (the first failed
+        // scan's local time); whether it ever answered since the opening.
+        bool outage = false;
+        int64_t outageSince = 0;
+        bool everAnswered = false;
         // For the journal: each port's link at its last good answer, and
         // whether the last full scan reached the switch; unknown at first.
         enum class Link { kUnknown, kUp, kDown };

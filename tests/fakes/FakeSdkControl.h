@@ -47,6 +47,10 @@ struct FakeScript {
     char portAnswers[8][1024] = {};
     size_t portAnswerLengths[8] = {};
     uint32_t holdMs = 0;
+    // A status query of port n (1-8) fails with portErrors[n - 1] when it is
+    // set: the call returns 0 and GetLastError gives that code (the others
+    // keep xmlResult and lastError).
+    uint32_t portErrors[8] = {};
 };
 
 // Room for a monitor's scans of several seconds.

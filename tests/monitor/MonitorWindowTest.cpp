@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DialogHarness.h"
+#include "MonitorFixture.h"
 #include "FakeSdk.h"
 #include "HubClient.h"
 #include "HubLibrary.h"
@@ -30,56 +31,7 @@
 
 namespace {
 
-using uitest::ExeSibling;
-using uitest::ReadFileBytes;
-
-std::string Answer(const char* link, const char* failure, const char* power = "4.5")
-{
-    return std::string("<PortState><id>1</id><enabled>true</enabled><linkState>") + link +
-           "</linkState><speed>1000M</speed><sendBytesSpeed>1200</sendBytesSpeed><recvBytesSpeed>800"
-           "</recvBytesSpeed><sendSpeedUseRatio>0.1</sendSpeedUseRatio><recvSpeedUseRatio>0.1</recvSpeedUseRatio>"
-           "<poePower>" +
-           power + "</poePower><portFailure>" + failure + "</portFailure></PortState>";
-}
-
-struct FoundWindows {
-    int count = 0;
-    HWND last = nullptr;
-};
-
-BOOL CALLBACK CountMonitor(HWND hwnd, LPARAM found)
-{
-    wchar_t title[128] = {};
-    GetWindowTextW(hwnd, title, 128);
-    if (wcsncmp(title, L"ポートモニター", 7) == 0 && IsWindowVisible(hwnd)) {
-        reinterpret_cast<FoundWindows*>(found)->count++;
-        reinterpret_cast<FoundWindows*>(found)->last = hwnd;
-    }
-    return TRUE;
-}
-
-FoundWindows MonitorWindows()
-{
-    FoundWindows found;
-    EnumThreadWindows(GetCurrentThreadId(), &CountMonitor, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-std::wstring Cell(HWND monitor, int row, int column)
-{
-    dlg::CListViewCtrl list;
-    list.Attach(GetDlgItem(monitor, IDC_MONITOR_PORTS));
-    return list.GetItemText(row, column);
-}
-
-std::wstring StatusPart(HWND monitor, int part)
-{
-    dlg::CStatusBarCtrl status;
-    status.Attach(GetDlgItem(monitor, IDC_MONITOR_STATUS));
-    return status.GetPartText(part);
-}
-
-enum Part { kPartScan, kPartDuration, kPartPower, kPartError, kPartRestart };
+using namespace monitortest;
 
 // Counts the list's cell writes by row and column.
 std::map<std::pair<int, int>, int> g_writes;
@@ -94,95 +46,6 @@ LRESULT CALLBACK CountingListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     }
     return CallWindowProcW(g_listProc, hwnd, message, wParam, lParam);
 }
-
-class MonitorTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
-        InitCommonControlsEx(&controls);
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(fake.Loaded());
-        DeleteFileW(iniPath.c_str());
-        DeleteFileW(journalPath.c_str());
-        fake.SetAnswer(Answer("up", "normal"));
-    }
-    void TearDown() override
-    {
-        DeleteFileW(iniPath.c_str());
-        DeleteFileW(journalPath.c_str());
-    }
-
-    // The journal beside this test program, one parsed object a line.
-    std::vector<nlohmann::json> JournalEvents() const
-    {
-        std::vector<nlohmann::json> events;
-        std::istringstream lines(ReadFileBytes(journalPath));
-        for (std::string line; std::getline(lines, line);) {
-            events.push_back(nlohmann::json::parse(line, nullptr, false));
-            EXPECT_FALSE(events.back().is_discarded()) << line;
-            EXPECT_EQ("monitor", events.back().value("source", "")) << line;
-            EXPECT_EQ("127.0.0.1", events.back().value("address", "")) << line;
-        }
-        return events;
-    }
-
-    size_t CountOf(FakeCallKind kind) const
-    {
-        size_t count = 0;
-        for (size_t i = 0; i < fake.CallCount(); ++i)
-            count += fake.Call(i).kind == kind;
-        return count;
-    }
-
-    const std::wstring iniPath = ExeSibling(L".ini");
-    const std::wstring journalPath = journal::JournalBesideExecutable();
-    FakeSdk fake;
-    MessageBoxRecorder boxes;
-};
-
-// A monitor opened directly over the fake, owned by a plain window.
-class MonitorWindowTest : public MonitorTest {
-protected:
-    void SetUp() override
-    {
-        MonitorTest::SetUp();
-        HubError error;
-        ASSERT_TRUE(library.Start(error));
-        owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    }
-    void TearDown() override
-    {
-        monitor.Close();
-        EXPECT_TRUE(monitor.WaitForWorkers(10000));
-        DestroyWindow(owner);
-        MonitorTest::TearDown();
-    }
-
-    HWND Open(int ports = 8)
-    {
-        MonitorConnection connection;
-        connection.address = L"127.0.0.1";
-        connection.tcpPort = 8000;
-        connection.user = L"admin";
-        connection.password = L"pw";
-        connection.ports = ports;
-        EXPECT_TRUE(monitor.Open(owner, library.Api(), connection));
-        return monitor.Window();
-    }
-    bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000)
-    {
-        uitest::Pump(ms, done);
-        return done();
-    }
-
-    CHubLibrary library;
-    CPortMonitor monitor;
-    HWND owner = nullptr;
-};
 
 struct RowCase {
     const char* name;
@@ -227,23 +90,15 @@ TEST_F(MonitorWindowTest, RowsAndColoursForATableOfAnswers)
         EXPECT_EQ(c.failure, Cell(window, row, 8)) << c.name;
         EXPECT_EQ(8u, Cell(window, row, 9).size()) << c.name << ": HH:MM:SS";
         for (DWORD stage : {DWORD(CDDS_ITEMPREPAINT), DWORD(CDDS_ITEMPREPAINT | CDDS_SUBITEM)}) {
-            NMLVCUSTOMDRAW draw{};
-            draw.nmcd.hdr.hwndFrom = list;
-            draw.nmcd.hdr.idFrom = IDC_MONITOR_PORTS;
-            draw.nmcd.hdr.code = NM_CUSTOMDRAW;
-            draw.nmcd.dwDrawStage = stage;
-            draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
-            draw.iSubItem = 1;
-            draw.clrText = kUntouched;
-            draw.clrTextBk = kUntouched;
-            SendMessageW(window, WM_NOTIFY, IDC_MONITOR_PORTS, reinterpret_cast<LPARAM>(&draw));
-            EXPECT_EQ(c.text, draw.clrText) << c.name << " stage " << stage;
-            EXPECT_EQ(c.background, draw.clrTextBk) << c.name << " stage " << stage;
+            auto colours = RowDrawColours(window, row, stage, kUntouched);
+            EXPECT_EQ(c.text, colours.first) << c.name << " stage " << stage;
+            EXPECT_EQ(c.background, colours.second) << c.name << " stage " << stage;
         }
     }
     EXPECT_EQ(L"4.5", Cell(window, 0, 3));
-    EXPECT_EQ(L"1200", Cell(window, 0, 4));
-    EXPECT_EQ(L"800", Cell(window, 0, 5));
+    // 1200 and 800 bytes per second.
+    EXPECT_EQ(L"9.6 kbps", Cell(window, 0, 4));
+    EXPECT_EQ(L"6.4 kbps", Cell(window, 0, 5));
     EXPECT_EQ(L"1000M", Cell(window, 0, 2));
     // Four ports answered 4.5 W and three the common 4.5 W; the empty answer none.
     EXPECT_EQ(L"PoE合計 31.5 W", StatusPart(window, kPartPower));
@@ -254,7 +109,7 @@ TEST_F(MonitorWindowTest, RowsAndColoursForATableOfAnswers)
 struct PowerCase {
     const char* name;
     std::vector<const char*> powers;    // ports 1, 2, ...; the rest answer 4.5
-    std::vector<const wchar_t*> shown;  // their cells: as they came (a value is cut to 15 bytes)
+    std::vector<const wchar_t*> shown;  // their cells: one decimal, or as they came when not plain and not negative
     const wchar_t* total;
 };
 
@@ -267,7 +122,7 @@ TEST_F(MonitorWindowTest, HostilePowerValuesAreShownInTheirRowButNotAddedToTheTo
          L"PoE合計 13.5 W"},
         {"Huge",
          {"18446744073709551615", "1000000000000000", "-5"},
-         {L"184467440737095", L"100000000000000", L"-5"},
+         {L"1.845e+14", L"1e+14", L"-5"},  // the first cut to 15 bytes; from a billion on with an exponent
          L"PoE合計 2.845e+14 W"},
         {"NothingGood",
          {"-5", "-5", "-5", "-5", "-5", "-5", "-5", "-5"},
