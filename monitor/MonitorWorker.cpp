@@ -145,6 +145,8 @@ bool SwitchUnreachable(const HubError& failure)
     return failure.Is(kErrConnect) || failure.Is(kErrTimeout);
 }
 
+constexpr ULONGLONG kSecondMs = 1000;
+
 WatchMoment MomentOf(const LocalTime& time, uint64_t steadyMs)
 {
     return WatchMoment{time.localSeconds, steadyMs};
@@ -227,6 +229,21 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
     std::vector<int> allPorts;
     for (int port = 1; port <= connection.ports; ++port)
         allPorts.push_back(port);
+    // No port is asked twice within a second, so that no two samples of a
+    // port share a moment: a scan waits (at most a second) for the ports
+    // polled just before it, and a watched port is polled only while the
+    // scan is not yet due (`nominal`), so that polls never hold it back again.
+    auto scanDue = [&](ULONGLONG nominal) {
+        ULONGLONG due = nominal;
+        for (int port = 1; port <= connection.ports; ++port)
+            due = std::max(due, lastRead[static_cast<size_t>(port)] + kSecondMs);
+        return due;
+    };
+    auto pollDue = [&](int port, ULONGLONG nominal) {
+        const ULONGLONG due = lastRead[static_cast<size_t>(port)] + kSecondMs;
+        return watches.Watching(port) && due < nominal ? due : ~0ULL;
+    };
+
     ULONGLONG lastScan = 0;
     bool scanned = false;
     while (!shared.stop) {
@@ -264,12 +281,12 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
 
         ULONGLONG now = GetTickCount64();
         watches.Tick(WatchMoment{LocalTimeNow().localSeconds, now});
-        ULONGLONG interval = static_cast<ULONGLONG>(shared.intervalSeconds.load()) * 1000ULL;
+        const ULONGLONG nominal = lastScan + static_cast<ULONGLONG>(shared.intervalSeconds.load()) * 1000ULL;
         std::vector<int> duePolls;
         for (int port = 1; port <= connection.ports; ++port)
-            if (watches.Watching(port) && now >= lastRead[static_cast<size_t>(port)] + 1000)
+            if (pollDue(port, nominal) <= now)
                 duePolls.push_back(port);
-        if (!shared.stop && (!scanned || now >= lastScan + interval)) {
+        if (!shared.stop && (!scanned || now >= scanDue(nominal))) {
             lastScan = now;
             scanned = true;
             scan(allPorts, true);
@@ -278,10 +295,10 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
         }
 
         now = GetTickCount64();
-        ULONGLONG due = lastScan + interval;
+        const ULONGLONG next = lastScan + static_cast<ULONGLONG>(shared.intervalSeconds.load()) * 1000ULL;
+        ULONGLONG due = scanDue(next);
         for (int port = 1; port <= connection.ports; ++port)
-            if (watches.Watching(port))
-                due = std::min(due, lastRead[static_cast<size_t>(port)] + 1000);
+            due = std::min(due, pollDue(port, next));
         DWORD wait = due > now ? static_cast<DWORD>(due - now) : 0;
         WaitForSingleObject(shared.wake.get(), wait);
     }

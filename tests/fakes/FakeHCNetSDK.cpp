@@ -34,6 +34,7 @@ FakeCall* Record(FakeCallKind kind)
     ++g_callCount;
     memset(call, 0, sizeof(*call));
     call->kind = kind;
+    call->tickMs = GetTickCount64();
     return call;
 }
 

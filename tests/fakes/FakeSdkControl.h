@@ -26,6 +26,7 @@ struct FakeCall {
     char request[512];          // copy of the request text (bounded by its length field)
     char body[2048];            // copy of the body text
     bool answerZeroedOnEntry;   // every byte of the offered answer buffer was zero
+    uint64_t tickMs;            // GetTickCount64 as the call came in
 };
 
 struct FakeScript {

@@ -291,6 +291,17 @@ TEST_F(MonitorScanTest, TwoRestartsAreFollowedAtOnceWithoutStoringASampleTwice)
     for (size_t i = first; i + 1 < after.size(); ++i)
         EXPECT_EQ(after[i] % 8 + 1, after[i + 1]) << "query " << i;
 
+    // No port was asked twice within a second, by a scan or a poll.
+    std::vector<uint64_t> lastAsked(9, 0);
+    for (size_t i = 0; i < fake.CallCount() && i < kFakeMaxCalls; ++i) {
+        const int port = PortOf(fake.Call(i));
+        if (port < 1 || port > 8)
+            continue;
+        if (lastAsked[static_cast<size_t>(port)])
+            EXPECT_GE(fake.Call(i).tickMs - lastAsked[static_cast<size_t>(port)], 1000u) << "port " << port;
+        lastAsked[static_cast<size_t>(port)] = fake.Call(i).tickMs;
+    }
+
     // The saved CSV: never two samples of one port from one moment.
     const std::wstring csvPath = ExeSibling(L"-restarts.csv");
     DeleteFileW(csvPath.c_str());
