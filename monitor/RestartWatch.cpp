@@ -106,14 +106,6 @@ bool CRestartWatches::Watching(int port) const
     return false;
 }
 
-bool CRestartWatches::AnyWatching() const
-{
-    for (const Entry& entry : m_entries)
-        if (entry.watch.Watching())
-            return true;
-    return false;
-}
-
 std::vector<CRestartWatch> CRestartWatches::TakeEnded()
 {
     std::vector<CRestartWatch> ended;

@@ -63,7 +63,6 @@ public:
     bool Tick(WatchMoment now);
 
     bool Watching(int port) const;
-    bool AnyWatching() const;
     // The watches that ended since the last call, oldest restart first.
     std::vector<CRestartWatch> TakeEnded();
     // Every port's text, the latest restart first, joined by "　／　"; empty

@@ -296,7 +296,6 @@ TEST(RestartWatchesTest, SeveralPortsAreFollowedAtOnce)
     EXPECT_TRUE(watches.Observe(3, L"up", At(1005)));
     EXPECT_FALSE(watches.Watching(3));
     EXPECT_TRUE(watches.Watching(5)) << "port 3 coming back ends only its own watch";
-    EXPECT_TRUE(watches.AnyWatching());
 
     std::vector<CRestartWatch> ended = watches.TakeEnded();
     ASSERT_EQ(1u, ended.size());
@@ -306,7 +305,7 @@ TEST(RestartWatchesTest, SeveralPortsAreFollowedAtOnce)
     EXPECT_TRUE(watches.TakeEnded().empty()) << "an end is taken once";
 
     EXPECT_TRUE(watches.Observe(5, L"up", At(1009)));
-    EXPECT_FALSE(watches.AnyWatching());
+    EXPECT_FALSE(watches.Watching(5));
     ended = watches.TakeEnded();
     ASSERT_EQ(1u, ended.size());
     EXPECT_EQ(5, ended[0].Port());
@@ -336,7 +335,7 @@ TEST(RestartWatchesTest, EachPortGivesUpOnItsOwnTwoMinutes)
     ASSERT_EQ(1u, ended.size());
     EXPECT_FALSE(ended[0].CameBack());
     EXPECT_TRUE(watches.Tick(At(180)));
-    EXPECT_FALSE(watches.AnyWatching());
+    EXPECT_FALSE(watches.Watching(2));
     EXPECT_EQ(2, watches.TakeEnded().at(0).Port());
 }
 

@@ -297,8 +297,9 @@ TEST_F(MonitorScanTest, TwoRestartsAreFollowedAtOnceWithoutStoringASampleTwice)
         const int port = PortOf(fake.Call(i));
         if (port < 1 || port > 8)
             continue;
-        if (lastAsked[static_cast<size_t>(port)])
+        if (lastAsked[static_cast<size_t>(port)]) {
             EXPECT_GE(fake.Call(i).tickMs - lastAsked[static_cast<size_t>(port)], 1000u) << "port " << port;
+        }
         lastAsked[static_cast<size_t>(port)] = fake.Call(i).tickMs;
     }
 
