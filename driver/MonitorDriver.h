@@ -12,7 +12,7 @@ namespace driver {
 
 // The monitor's title is this, then the switch's address.
 extern const wchar_t kMonitorCaption[];
-constexpr int kMonitorColumns = 11;
+constexpr int kMonitorColumns = 13;
 // Columns of the port table.
 enum MonitorColumn {
     kPortColumn,
@@ -25,7 +25,9 @@ enum MonitorColumn {
     kSendRatioColumn,
     kRecvRatioColumn,
     kFailureColumn,
-    kUpdatedColumn
+    kUpdatedColumn,
+    kSendTotalColumn,
+    kRecvTotalColumn
 };
 // Parts of the status bar: last scan, its duration, total PoE power, the
 // failure of the last scan, the restart under watch.

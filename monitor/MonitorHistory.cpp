@@ -7,15 +7,23 @@
 
 #include "CsvWriter.h"
 #include "DecimalText.h"
+#include "Figures.h"
 #include "Utf8.h"
 
 CSampleHistory::CSampleHistory(int portCount)
-    : m_ring(static_cast<size_t>(portCount > 0 ? portCount : 1) * (kHistorySeconds / kShortestIntervalSeconds))
+    : m_ring(static_cast<size_t>(portCount > 0 ? portCount : 1) * (kHistorySeconds / kShortestIntervalSeconds)),
+      m_lastSecond(static_cast<size_t>(portCount > 0 ? portCount : 1), std::numeric_limits<int64_t>::min())
 {
 }
 
-void CSampleHistory::Add(const LocalTime& time, int port, const PORT_STATUS& status)
+bool CSampleHistory::Add(const LocalTime& time, int port, const PORT_STATUS& status)
 {
+    if (port >= 1 && static_cast<size_t>(port) <= m_lastSecond.size()) {
+        int64_t& last = m_lastSecond[static_cast<size_t>(port - 1)];
+        if (last == time.localSeconds)
+            return false;
+        last = time.localSeconds;
+    }
     size_t slot = (m_first + m_count) % m_ring.size();
     if (m_count == m_ring.size())
         m_first = (m_first + 1) % m_ring.size();
@@ -31,6 +39,7 @@ void CSampleHistory::Add(const LocalTime& time, int port, const PORT_STATUS& sta
     sample.sendRate = ParseNumber(status.sendBytesSpeed);
     sample.recvRate = ParseNumber(status.recvBytesSpeed);
     sample.poePower = ParseNumber(status.poePower);
+    return true;
 }
 
 double ParseNumber(const wchar_t* text)
@@ -51,9 +60,7 @@ double PowerTotal(const std::vector<double>& powers)
 
 std::wstring PowerTotalText(double total)
 {
-    wchar_t text[64];
-    swprintf(text, 64, total < 1e9 ? L"PoE合計 %.1f W" : L"PoE合計 %.4g W", total);
-    return text;
+    return L"PoE合計 " + OneDecimalText(total) + L" W";
 }
 
 std::wstring ClockText(int64_t localSeconds)

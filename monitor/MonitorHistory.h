@@ -32,8 +32,11 @@ public:
     // Room for kHistorySeconds / kShortestIntervalSeconds scans of `portCount` ports.
     explicit CSampleHistory(int portCount);
 
-    // Adds one port's answer; the oldest sample makes room when full.
-    void Add(const LocalTime& time, int port, const PORT_STATUS& status);
+    // Adds one port's answer; the oldest sample makes room when full. One
+    // sample per port and second (the CSV's resolution): false, and nothing
+    // added, when that port already has one of the same second (a restart's
+    // watch poll next to a full scan's query).
+    bool Add(const LocalTime& time, int port, const PORT_STATUS& status);
 
     size_t Size() const { return m_count; }
     size_t Capacity() const { return m_ring.size(); }
@@ -42,6 +45,8 @@ public:
 
 private:
     std::vector<MonitorSample> m_ring;
+    // Per port: the local second of its newest sample, or none yet.
+    std::vector<int64_t> m_lastSecond;
     size_t m_first = 0;
     size_t m_count = 0;
 };
@@ -57,6 +62,8 @@ double PowerTotal(const std::vector<double>& powers);
 // "PoE合計 31.5 W"; from a billion watts on in exponent form ("1.845e+19"),
 // so that the text stays short.
 std::wstring PowerTotalText(double total);
+// The total while the switch does not answer: no figure rather than an old one.
+constexpr const wchar_t* kPowerTotalUnknown = L"PoE合計 —";
 
 // "HH:MM:SS" of a local time.
 std::wstring ClockText(int64_t localSeconds);

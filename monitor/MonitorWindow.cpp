@@ -8,8 +8,10 @@
 #include <limits>
 #include <variant>
 
+#include "CountText.h"
 #include "Dpi.h"
 #include "Clipboard.h"
+#include "Figures.h"
 #include "MessageBox.h"
 #include "PortNameDialog.h"
 #include "PortNameText.h"
@@ -21,35 +23,67 @@
 
 namespace {
 
+// How a cell shows its value: as it came, or as a readable figure (a value
+// that is not a plain number is always shown as it came).
+enum class Figure { kText, kBitRate, kCount, kPower };
+
 struct Column {
     const wchar_t* header;
     int format;
     int width;
-    int field;  // index into kPortStatusFields; -1: port number, name or time
+    int field;  // index into kPortStatusFields, or kPortField / kNameField / kTimeField
+    Figure figure;
 };
 
+constexpr int kPortField = -1;
+constexpr int kNameField = -2;
+constexpr int kTimeField = -3;
+constexpr Column kColumns[] = {
+    {L"ポート", LVCFMT_RIGHT, 50, kPortField, Figure::kText},
+    {L"名前", LVCFMT_LEFT, 100, kNameField, Figure::kText},
+    {L"リンク", LVCFMT_LEFT, 55, 2, Figure::kText},           // linkState
+    {L"速度", LVCFMT_LEFT, 60, 3, Figure::kText},             // speed
+    {L"PoE電力(W)", LVCFMT_RIGHT, 80, 19, Figure::kPower},    // poePower
+    {L"送信", LVCFMT_RIGHT, 90, 8, Figure::kBitRate},         // sendBytesSpeed
+    {L"受信", LVCFMT_RIGHT, 90, 12, Figure::kBitRate},        // recvBytesSpeed
+    {L"送信使用率(%)", LVCFMT_RIGHT, 95, 15, Figure::kText},  // sendSpeedUseRatio
+    {L"受信使用率(%)", LVCFMT_RIGHT, 95, 16, Figure::kText},  // recvSpeedUseRatio
+    {L"障害", LVCFMT_LEFT, 60, 20, Figure::kText},            // portFailure
+    {L"最終更新", LVCFMT_LEFT, 70, kTimeField, Figure::kText},
+    {L"送信累計(B)", LVCFMT_RIGHT, 120, 7, Figure::kCount},   // sendBytes
+    {L"受信累計(B)", LVCFMT_RIGHT, 120, 11, Figure::kCount},  // recvBytes
+};
+constexpr int kColumnCount = static_cast<int>(sizeof(kColumns) / sizeof(kColumns[0]));
 constexpr int kPortColumn = 0;
 constexpr int kNameColumn = 1;
 constexpr int kTimeColumn = 10;
-const Column kColumns[] = {
-    {L"ポート", LVCFMT_RIGHT, 50, -1},
-    {L"名前", LVCFMT_LEFT, 100, -1},
-    {L"リンク", LVCFMT_LEFT, 55, 2},           // linkState
-    {L"速度", LVCFMT_LEFT, 60, 3},             // speed
-    {L"PoE電力(W)", LVCFMT_RIGHT, 80, 19},     // poePower
-    {L"送信(B/s)", LVCFMT_RIGHT, 90, 8},       // sendBytesSpeed
-    {L"受信(B/s)", LVCFMT_RIGHT, 90, 12},      // recvBytesSpeed
-    {L"送信使用率(%)", LVCFMT_RIGHT, 95, 15},  // sendSpeedUseRatio
-    {L"受信使用率(%)", LVCFMT_RIGHT, 95, 16},  // recvSpeedUseRatio
-    {L"障害", LVCFMT_LEFT, 60, 20},            // portFailure
-    {L"最終更新", LVCFMT_LEFT, 70, -1},
-};
-constexpr int kColumnCount = static_cast<int>(sizeof(kColumns) / sizeof(kColumns[0]));
+static_assert(kColumns[kPortColumn].field == kPortField && kColumns[kNameColumn].field == kNameField &&
+                  kColumns[kTimeColumn].field == kTimeField,
+              "the columns the code names are where it names them");
 
 // "Column1Width" for the first column from the left.
 std::wstring ColumnWidthKey(int column)
 {
     return L"Column" + std::to_wstring(column + 1) + L"Width";
+}
+
+// The cell's text of a value from the switch.
+std::wstring CellText(Figure figure, const wchar_t* value)
+{
+    std::wstring figureText;
+    switch (figure) {
+    case Figure::kText:
+        break;
+    case Figure::kBitRate:
+        figureText = BitRateText(value);
+        break;
+    case Figure::kPower:
+        figureText = PowerText(value);
+        break;
+    case Figure::kCount:
+        return GroupedCountText(value);
+    }
+    return figureText.empty() ? std::wstring(value) : figureText;
 }
 
 const int kIntervals[] = {1, 2, 5, 10};
@@ -63,8 +97,14 @@ constexpr int kMinHeight = 420;
 constexpr int kDefaultWidth = 900;
 constexpr int kDefaultHeight = 620;
 constexpr int kGap = 6;
+// A few flashes when the switch stops answering, then the taskbar button
+// stays lit until the monitor comes to the front: no flashing on and on
+// through a long outage.
+constexpr UINT kOutageFlashes = 3;
 
 }  // namespace
+
+BOOL(WINAPI* g_monitorFlashWindow)(PFLASHWINFO) = &FlashWindowEx;
 
 const dlg::MessageEntry CMonitorWindow::kMessageEntries[] = {
     dlg::OnMessage<&CMonitorWindow::OnSize>(WM_SIZE),
@@ -326,15 +366,31 @@ void CMonitorWindow::UpdateRow(int port, const PORT_STATUS& status, const LocalT
     const int row = RowOfPort(port);
     if (row < 0)
         return;
-    for (int column = kNameColumn + 1; column < kTimeColumn; ++column)
-        SetCell(row, column, FieldOf(status, static_cast<size_t>(kColumns[column].field)));
+    for (int column = 0; column < kColumnCount; ++column) {
+        const Column& c = kColumns[column];
+        if (c.field >= 0)
+            SetCell(row, column, CellText(c.figure, FieldOf(status, static_cast<size_t>(c.field))).c_str());
+    }
     SetCell(row, kTimeColumn, ClockText(time.localSeconds).c_str());
     m_data->power[static_cast<size_t>(port - 1)] = ParseNumber(status.poePower);
+    SetRowColours(port, RowColoursOf(status));
+}
 
-    RowColours colours = RowColoursOf(status);
+// The row keeps its values and the time of its last good answer; only its
+// look says that they are old.
+void CMonitorWindow::MarkStale(int port)
+{
+    SetRowColours(port, kStaleLook);
+}
+
+void CMonitorWindow::SetRowColours(int port, const RowColours& colours)
+{
     RowColours& held = m_data->rowColours[static_cast<size_t>(port - 1)];
+    const int row = RowOfPort(port);
     if (colours.text != held.text || colours.background != held.background) {
         held = colours;
+        if (row < 0)
+            return;
         RECT rect = m_list.GetItemRect(row);
         InvalidateRect(m_list.Handle(), &rect, FALSE);
     }
@@ -342,7 +398,8 @@ void CMonitorWindow::UpdateRow(int port, const PORT_STATUS& status, const LocalT
 
 void CMonitorWindow::ShowTotals()
 {
-    m_status.SetPartText(kPartPower, PowerTotalText(PowerTotal(m_data->power)).c_str());
+    const std::wstring total = m_data->outage ? kPowerTotalUnknown : PowerTotalText(PowerTotal(m_data->power));
+    m_status.SetPartText(kPartPower, total.c_str());
 }
 
 void CMonitorWindow::ShowWatch()
@@ -368,13 +425,21 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
     Data& data = *m_data;
     if (report.fullScan)
         JournalSwitch(report);
-    const bool wasWatching = data.watch.Watching();
     bool watchChanged = false;
+    // A full scan asks every port: a row without a good answer in it is stale.
+    std::vector<bool> answered(static_cast<size_t>(m_connection.ports), false);
     for (const PortReport& answer : report.ports) {
         if (answer.port < 1 || answer.port > m_connection.ports)
             continue;
-        data.history.Add(answer.time, answer.port, answer.status);
-        data.spool.Append(CsvLine(data.history.At(data.history.Size() - 1), utf8::FromWide(NameOf(answer.port))));
+        if (!answer.answered) {
+            MarkStale(answer.port);
+            continue;
+        }
+        answered[static_cast<size_t>(answer.port - 1)] = true;
+        data.everAnswered = true;
+        // A second answer of a port in the same second is shown, not stored.
+        if (data.history.Add(answer.time, answer.port, answer.status))
+            data.spool.Append(CsvLine(data.history.At(data.history.Size() - 1), utf8::FromWide(NameOf(answer.port))));
         UpdateRow(answer.port, answer.status, answer.time);
         KeepSortValues(answer.port, answer.status, answer.time);
         JournalLink(answer.port, answer.status.linkState, answer.time);
@@ -386,12 +451,14 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
         SortTable();
     if (watchChanged)
         ShowWatch();
-    if (wasWatching && !data.watch.Watching())
-        JournalWatchEnd(report.time);
+    for (const CRestartWatch& ended : data.watch.TakeEnded())
+        JournalWatchEnd(ended, report.time);
 
     if (report.fullScan) {
-        std::wstring scan = L"最終取得 " + ClockText(report.time.localSeconds);
-        m_status.SetPartText(kPartScan, scan.c_str());
+        for (int port = 1; port <= m_connection.ports; ++port)
+            if (!answered[static_cast<size_t>(port - 1)])
+                MarkStale(port);
+        ShowReach(report);
         wchar_t duration[48];
         swprintf(duration, 48, L"所要 %lu ms", static_cast<unsigned long>(report.durationMs));
         m_status.SetPartText(kPartDuration, duration);
@@ -404,10 +471,32 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
     ShowJournalFailure();
 }
 
+// The status bar's first part: the last scan's time, or while the switch does
+// not answer, since when. A switch that was answering and stops flashes a
+// monitor that is not in front, once per outage.
+void CMonitorWindow::ShowReach(const ScanReport& report)
+{
+    Data& data = *m_data;
+    if (report.unreachable && !data.outage) {
+        data.outage = true;
+        data.outageSince = report.time.localSeconds;
+        if (data.everAnswered && GetForegroundWindow() != Handle()) {
+            FLASHWINFO flash{sizeof(flash), Handle(), FLASHW_ALL, kOutageFlashes, 0};
+            g_monitorFlashWindow(&flash);
+        }
+    } else if (!report.unreachable) {
+        data.outage = false;
+    }
+    const std::wstring text = data.outage ? ClockText(data.outageSince) + L" から応答なし"
+                                          : L"最終取得 " + ClockText(report.time.localSeconds);
+    m_status.SetPartText(kPartScan, text.c_str());
+}
+
 void CMonitorWindow::OnRestartReport(const RestartReport& report)
 {
     if (report.accepted) {
-        m_data->watch.Start(report.port, WatchMoment{report.time.localSeconds, report.steadyMs});
+        if (report.port >= 1 && report.port <= m_connection.ports)
+            m_data->watch.Start(report.port, WatchMoment{report.time.localSeconds, report.steadyMs});
         ShowWatch();
         return;
     }
@@ -449,9 +538,8 @@ void CMonitorWindow::JournalLink(int port, const wchar_t* linkState, const Local
 
 // The restart's end: done, with the seconds from the restart until the link
 // was up, or done without them when the link did not come back in time.
-void CMonitorWindow::JournalWatchEnd(const LocalTime& time)
+void CMonitorWindow::JournalWatchEnd(const CRestartWatch& watch, const LocalTime& time)
 {
-    const CRestartWatch& watch = m_data->watch;
     if (watch.CameBack())
         Record(journal::Kind::kRestartDone, time, watch.Port(), static_cast<double>(watch.SecondsUntilBack()));
     else
@@ -627,7 +715,7 @@ porttable::SortKey CMonitorWindow::SortKeyOf(int port, int column) const
     } else if (column == kTimeColumn) {
         if (m_data->lastSeconds[index])
             key.number = static_cast<double>(*m_data->lastSeconds[index]);
-    } else if (column > kNameColumn && column < kTimeColumn) {
+    } else if (column >= 0 && column < kColumnCount && kColumns[column].field >= 0) {
         key.text = FieldOf(m_data->lastStatus[index], static_cast<size_t>(kColumns[column].field));
         key.number = ParseNumber(key.text.c_str());
     }

@@ -23,6 +23,10 @@
 #include "RowLooks.h"
 #include "resource.h"
 
+// How the monitor flashes when the switch stops answering: FlashWindowEx,
+// replaced by tests that count the calls.
+extern BOOL(WINAPI* g_monitorFlashWindow)(PFLASHWINFO);
+
 class CMonitorWindow : public dlg::CDialog {
 public:
     enum { IDD = IDD_MONITOR };
@@ -74,6 +78,9 @@ private:
     void OnScanReport(const ScanReport& report);
     void OnRestartReport(const RestartReport& report);
     void UpdateRow(int port, const PORT_STATUS& status, const LocalTime& time);
+    void MarkStale(int port);
+    void SetRowColours(int port, const RowColours& colours);
+    void ShowReach(const ScanReport& report);
     // Rows keep their port as their own value: a sort moves them.
     int RowOfPort(int port) const;
     int PortOfRow(int row) const;
@@ -90,7 +97,7 @@ private:
     void ShowWatch();
     void JournalSwitch(const ScanReport& report);
     void JournalLink(int port, const wchar_t* linkState, const LocalTime& time);
-    void JournalWatchEnd(const LocalTime& time);
+    void JournalWatchEnd(const CRestartWatch& watch, const LocalTime& time);
     void Record(journal::Kind kind, const LocalTime& time, int port, std::optional<double> seconds = std::nullopt,
                 const HubError* failure = nullptr, const std::wstring& message = std::wstring());
     void ShowJournalFailure();
@@ -107,13 +114,18 @@ private:
         explicit Data(int ports);
         CSampleHistory history;
         CSampleSpool spool;
-        std::vector<RowColours> rowColours;
-        std::vector<double> power;        // last PoE power per port as parsed; NaN when unknown
-        std::vector<std::wstring> names;  // per port, cleaned; empty when it has none
+        std::vector<RowColours> rowColours;  // per port; a stale row's are the stale look
+        std::vector<double> power;           // last PoE power per port as parsed; NaN when unknown
+        std::vector<std::wstring> names;     // per port, cleaned; empty when it has none
         // Each port's last answer and its time, which the table is sorted by.
         std::vector<PORT_STATUS> lastStatus;
         std::vector<std::optional<int64_t>> lastSeconds;
-        CRestartWatch watch;
+        CRestartWatches watch;
+        // The switch not answering since `outageSince` (the first failed
+        // scan's local time); whether it ever answered since the opening.
+        bool outage = false;
+        int64_t outageSince = 0;
+        bool everAnswered = false;
         // For the journal: each port's link at its last good answer, and
         // whether the last full scan reached the switch; unknown at first.
         enum class Link { kUnknown, kUp, kDown };

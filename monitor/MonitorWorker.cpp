@@ -1,10 +1,12 @@
 #include "MonitorWorker.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <utility>
 
 #include "HubClient.h"
+#include "RestartWatch.h"
 #include "WindowsTime.h"
 
 MonitorConnection::~MonitorConnection()
@@ -129,6 +131,29 @@ bool CMonitorWorker::Wait(DWORD ms) const
     return !m_thread || WaitForSingleObject(m_thread.get(), ms) == WAIT_OBJECT_0;
 }
 
+bool PortFailureEndsScan(const HubError& failure, bool firstPort)
+{
+    if (!LoginLost(failure))
+        return false;
+    return firstPort || !(failure.Is(kErrConnect) || failure.Is(kErrTimeout));
+}
+
+namespace {
+
+bool SwitchUnreachable(const HubError& failure)
+{
+    return failure.Is(kErrConnect) || failure.Is(kErrTimeout);
+}
+
+constexpr ULONGLONG kSecondMs = 1000;
+
+WatchMoment MomentOf(const LocalTime& time, uint64_t steadyMs)
+{
+    return WatchMoment{time.localSeconds, steadyMs};
+}
+
+}  // namespace
+
 DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
 {
     std::unique_ptr<std::shared_ptr<Shared>> reference(static_cast<std::shared_ptr<Shared>*>(parameter));
@@ -136,6 +161,13 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
     const MonitorConnection& connection = shared.connection;
     CHubClient client(shared.api);
     bool loggedIn = false;
+    // The same watches as the window's, fed with the same answers: a port is
+    // polled every second exactly while its watch waits.
+    CRestartWatches watches;
+    // Per port (index 0 unused): when it was last queried, by a full scan or
+    // a watch poll. A watch poll comes at least a second after the port's
+    // last query, so the two never read a port twice in one moment.
+    std::vector<ULONGLONG> lastRead(static_cast<size_t>(connection.ports) + 1, 0);
 
     auto ensureLogin = [&]() {
         if (!loggedIn)
@@ -144,46 +176,76 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
         return loggedIn;
     };
 
-    // Queries `first`..`last` in order; a failure that ends the login ends the scan.
-    auto scan = [&](int first, int last, bool fullScan) {
+    // Queries `ports` in order, each on its own: a port that fails is
+    // reported as failed and the next one is asked; only a failure that ends
+    // the login (PortFailureEndsScan) ends the scan.
+    auto scan = [&](const std::vector<int>& ports, bool fullScan) {
         ULONGLONG start = GetTickCount64();
         ScanReport report;
         report.fullScan = fullScan;
+        // Asked for now even when the login fails: a watched port waits its
+        // second before the next try.
+        for (int port : ports)
+            lastRead[static_cast<size_t>(port)] = start;
+        auto fail = [&](const HubError& failure) {
+            if (report.error.empty()) {
+                report.error = failure.Text();
+                report.failure = failure;
+            }
+        };
         if (ensureLogin()) {
-            for (int port = first; port <= last && !shared.stop; ++port) {
+            for (size_t i = 0; i < ports.size() && !shared.stop; ++i) {
                 PortReport answer;
-                answer.port = port;
-                if (client.GetPortState(port, answer.status)) {
-                    answer.time = LocalTimeNow();
-                    answer.steadyMs = GetTickCount64();
+                answer.port = ports[i];
+                answer.answered = client.GetPortState(answer.port, answer.status);
+                answer.time = LocalTimeNow();
+                answer.steadyMs = GetTickCount64();
+                lastRead[static_cast<size_t>(answer.port)] = answer.steadyMs;
+                if (answer.answered) {
+                    watches.Observe(answer.port, answer.status.linkState, MomentOf(answer.time, answer.steadyMs));
                     report.ports.push_back(answer);
                     continue;
                 }
-                if (report.error.empty()) {
-                    report.error = client.LastError().Text();
-                    report.failure = client.LastError();
-                }
-                if (LoginLost(client.LastError())) {
+                answer.failure = client.LastError();
+                fail(answer.failure);
+                report.ports.push_back(answer);
+                if (PortFailureEndsScan(answer.failure, i == 0)) {
                     loggedIn = false;
                     report.failed = true;
+                    report.unreachable = SwitchUnreachable(answer.failure);
                     break;
                 }
             }
         } else {
-            report.error = client.LastError().Text();
-            report.failure = client.LastError();
+            fail(client.LastError());
             report.failed = true;
+            report.unreachable = SwitchUnreachable(client.LastError());
         }
         report.time = LocalTimeNow();
         report.durationMs = static_cast<DWORD>(GetTickCount64() - start);
         shared.Post(std::move(report));
     };
 
+    std::vector<int> allPorts;
+    for (int port = 1; port <= connection.ports; ++port)
+        allPorts.push_back(port);
+    // No port is asked twice within a second, so that no two samples of a
+    // port share a moment: a scan waits (at most a second) for the ports
+    // polled just before it, and a watched port is polled only while the
+    // scan is not yet due (`nominal`), so that polls never hold it back again.
+    auto scanDue = [&](ULONGLONG nominal) {
+        ULONGLONG due = nominal;
+        for (int port = 1; port <= connection.ports; ++port)
+            due = std::max(due, lastRead[static_cast<size_t>(port)] + kSecondMs);
+        return due;
+    };
+    auto pollDue = [&](int port, ULONGLONG nominal) {
+        const ULONGLONG due = lastRead[static_cast<size_t>(port)] + kSecondMs;
+        return watches.Watching(port) && due < nominal ? due : ~0ULL;
+    };
+
     ULONGLONG lastScan = 0;
     bool scanned = false;
-    int watchPort = 0;
-    ULONGLONG watchUntil = 0;
-    ULONGLONG nextWatch = 0;
     while (!shared.stop) {
         std::vector<int> restarts;
         {
@@ -209,31 +271,34 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
             }
             report.time = LocalTimeNow();
             report.steadyMs = GetTickCount64();
-            if (report.accepted) {
-                watchPort = port;
-                watchUntil = GetTickCount64() + kRestartWatchSeconds * 1000ULL;
-                nextWatch = GetTickCount64() + 1000;
+            if (report.accepted && port >= 1 && port <= connection.ports) {
+                watches.Start(port, MomentOf(report.time, report.steadyMs));
+                // Its first poll a second after the restart.
+                lastRead[static_cast<size_t>(port)] = report.steadyMs;
             }
             shared.Post(std::move(report));
         }
 
         ULONGLONG now = GetTickCount64();
-        ULONGLONG interval = static_cast<ULONGLONG>(shared.intervalSeconds.load()) * 1000ULL;
-        if (!shared.stop && (!scanned || now >= lastScan + interval)) {
+        watches.Tick(WatchMoment{LocalTimeNow().localSeconds, now});
+        const ULONGLONG nominal = lastScan + static_cast<ULONGLONG>(shared.intervalSeconds.load()) * 1000ULL;
+        std::vector<int> duePolls;
+        for (int port = 1; port <= connection.ports; ++port)
+            if (pollDue(port, nominal) <= now)
+                duePolls.push_back(port);
+        if (!shared.stop && (!scanned || now >= scanDue(nominal))) {
             lastScan = now;
             scanned = true;
-            scan(1, connection.ports, true);
-        } else if (!shared.stop && watchPort && now >= nextWatch) {
-            nextWatch = now + 1000;
-            scan(watchPort, watchPort, false);
-            if (now >= watchUntil)
-                watchPort = 0;
+            scan(allPorts, true);
+        } else if (!shared.stop && !duePolls.empty()) {
+            scan(duePolls, false);
         }
 
         now = GetTickCount64();
-        ULONGLONG due = lastScan + interval;
-        if (watchPort && nextWatch < due)
-            due = nextWatch;
+        const ULONGLONG next = lastScan + static_cast<ULONGLONG>(shared.intervalSeconds.load()) * 1000ULL;
+        ULONGLONG due = scanDue(next);
+        for (int port = 1; port <= connection.ports; ++port)
+            due = std::min(due, pollDue(port, next));
         DWORD wait = due > now ? static_cast<DWORD>(due - now) : 0;
         WaitForSingleObject(shared.wake.get(), wait);
     }

@@ -1,7 +1,8 @@
 // The port monitor's worker thread: every library call of the monitor runs
 // here. It logs in once with the values taken when the monitor opened, scans
 // the model's ports in order at the chosen interval, restarts a port when
-// asked and then polls it every second for two minutes. Results wait in the
+// asked and then polls each restarted port every second until its link is
+// back (or two minutes pass). Results wait in the
 // worker's queue; a posted message that carries nothing tells the window to
 // take them, so a report is never owned by a message that may be lost.
 #pragma once
@@ -49,9 +50,13 @@ struct ReportCounter {
     static long Live();
 };
 
+// One port's query in a scan: its answer, or why there was none (the row
+// then keeps its last values, shown as stale).
 struct PortReport {
     int32_t port = 0;
-    PORT_STATUS status{};
+    bool answered = false;
+    PORT_STATUS status{};   // when answered
+    HubError failure;       // when not
     LocalTime time;         // when this answer came (a full scan takes a while)
     uint64_t steadyMs = 0;  // GetTickCount64 then
 };
@@ -59,13 +64,21 @@ struct PortReport {
 struct ScanReport {
     LocalTime time;
     DWORD durationMs = 0;
-    bool fullScan = true;           // false: the one port watched after a restart
-    std::vector<PortReport> ports;  // the good answers, in port order
+    bool fullScan = true;           // false: the ports watched after a restart
+    std::vector<PortReport> ports;  // every port queried, in order; a port that failed does not end the scan
     std::wstring error;             // "message(code)" of the first failure; empty when none
     HubError failure;               // the first failure itself, for the journal
-    bool failed = false;            // ended early: no login, or the login was lost (5) or the switch unreachable (2, 3)
+    bool failed = false;            // ended early: no login, or the login was lost
+    bool unreachable = false;       // and the switch did not answer (2, 3 at the login or the first port)
     ReportCounter counter;
 };
+
+// Whether a port's failed query ends the scan (and the login): a failure that
+// loses the login (LoginLost) does, except that a connect failure (2) or a
+// time-out (3) after the scan's first port is that port's own trouble, while
+// at the first port it means the switch is gone, so no scan waits out a
+// time-out per port.
+bool PortFailureEndsScan(const HubError& failure, bool firstPort);
 
 struct RestartReport {
     LocalTime time;
@@ -81,8 +94,6 @@ using MonitorReport = std::variant<ScanReport, RestartReport>;
 
 class CMonitorWorker {
 public:
-    static constexpr int kRestartWatchSeconds = 120;
-
     // `api` is copied: it belongs to a started library that the owner keeps
     // started until the thread has ended (or the bounded wait gave up).
     CMonitorWorker(const SdkApi& api, HWND target, const MonitorConnection& connection, int intervalSeconds);

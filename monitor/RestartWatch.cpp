@@ -1,5 +1,6 @@
 #include "RestartWatch.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "MonitorHistory.h"
@@ -67,6 +68,63 @@ std::wstring CRestartWatch::Text() const
         else
             swprintf(text, 160, L"%d 番ポート: リンク切断を確認できないまま 2 分が過ぎました。", m_port);
         break;
+    }
+    return text;
+}
+
+void CRestartWatches::Start(int port, WatchMoment now)
+{
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [port](const Entry& entry) { return entry.watch.Port() == port; }),
+                    m_entries.end());
+    Entry entry;
+    entry.watch.Start(port, now);
+    m_entries.insert(m_entries.begin(), entry);
+}
+
+bool CRestartWatches::Observe(int port, const wchar_t* linkState, WatchMoment now)
+{
+    bool changed = false;
+    for (Entry& entry : m_entries)
+        changed |= entry.watch.Port() == port ? entry.watch.Observe(port, linkState, now) : entry.watch.Tick(now);
+    return changed;
+}
+
+bool CRestartWatches::Tick(WatchMoment now)
+{
+    bool changed = false;
+    for (Entry& entry : m_entries)
+        changed |= entry.watch.Tick(now);
+    return changed;
+}
+
+bool CRestartWatches::Watching(int port) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.watch.Port() == port)
+            return entry.watch.Watching();
+    return false;
+}
+
+std::vector<CRestartWatch> CRestartWatches::TakeEnded()
+{
+    std::vector<CRestartWatch> ended;
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry) {
+        if (entry->reported || entry->watch.Watching())
+            continue;
+        entry->reported = true;
+        ended.push_back(entry->watch);
+    }
+    return ended;
+}
+
+std::wstring CRestartWatches::Text() const
+{
+    std::wstring text;
+    for (const Entry& entry : m_entries) {
+        if (!text.empty())
+            text += L"\u3000／\u3000";
+        text += entry.watch.Text();
     }
     return text;
 }

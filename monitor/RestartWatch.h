@@ -1,10 +1,12 @@
 // After a port restart from the monitor: when its link went down and how
 // long until it was up again, or that it did not come back within two
-// minutes. Fed with the port's samples; no Windows headers.
+// minutes. Fed with the port's samples; no Windows headers. CRestartWatches
+// follows several ports at once, one watch per port.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // When an answer came: the local clock for the texts, and a steady
 // millisecond count for durations (whole local seconds taken at two
@@ -44,4 +46,33 @@ private:
     WatchMoment m_down;
     WatchMoment m_up;
     bool m_sawDown = false;
+};
+
+// One watch per restarted port. A port's result stays until that port is
+// restarted again; a restart of another port never replaces it. The window
+// and the worker each keep one, fed with the same answers, so the worker
+// polls a port exactly while the window waits for it.
+class CRestartWatches {
+public:
+    // A restart of `port` accepted at `now`: its watch starts afresh and its
+    // text comes first.
+    void Start(int port, WatchMoment now);
+    // A good answer for `port`; false when no text changed.
+    bool Observe(int port, const wchar_t* linkState, WatchMoment now);
+    // Time passing; false when no text changed.
+    bool Tick(WatchMoment now);
+
+    bool Watching(int port) const;
+    // The watches that ended since the last call, oldest restart first.
+    std::vector<CRestartWatch> TakeEnded();
+    // Every port's text, the latest restart first, joined by "　／　"; empty
+    // before any restart.
+    std::wstring Text() const;
+
+private:
+    struct Entry {
+        CRestartWatch watch;
+        bool reported = false;  // its end went out through TakeEnded
+    };
+    std::vector<Entry> m_entries;  // the latest restart first
 };

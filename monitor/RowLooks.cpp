@@ -10,6 +10,7 @@ constexpr size_t kPortFailure = 20;
 constexpr uint32_t kLightGreen = RgbColour(0xD8, 0xF5, 0xD0);
 constexpr uint32_t kGreyText = RgbColour(0x80, 0x80, 0x80);
 constexpr uint32_t kLightRed = RgbColour(0xFF, 0xD0, 0xD0);
+constexpr uint32_t kPaleYellow = RgbColour(0xFF, 0xF6, 0xC8);
 
 }  // namespace
 
@@ -20,6 +21,9 @@ const RowLookEntry kRowLooks[] = {
     {kPortFailure, nullptr, {kKeepColour, kLightRed}},
 };
 const size_t kRowLookCount = sizeof(kRowLooks) / sizeof(kRowLooks[0]);
+// Grey text as a down link has, but on pale yellow: neither green nor red,
+// which speak of the link now.
+const RowColours kStaleLook = {kGreyText, kPaleYellow};
 
 RowColours RowColoursOf(const PORT_STATUS& status)
 {

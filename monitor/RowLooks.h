@@ -29,6 +29,11 @@ struct RowLookEntry {
 extern const RowLookEntry kRowLooks[];
 extern const size_t kRowLookCount;
 
+// A row whose values did not come with the last scan (the port's query
+// failed, or the switch did not answer): its own look whatever the values say,
+// so that old values are never taken for live ones.
+extern const RowColours kStaleLook;
+
 // The colours of a row: for each field the first matching entry; later
 // fields' colours win where both set one. Unknown values keep the list's own.
 RowColours RowColoursOf(const PORT_STATUS& status);

@@ -59,6 +59,27 @@ bool ParseNumber(const std::wstring& text, double& value)
     return true;
 }
 
+// A cell's figure in the switch's own unit: the rate columns show bits per
+// second with a unit ("9.6 kbps"), the switch sends bytes per second.
+bool ParseShown(int column, const std::wstring& text, double& value)
+{
+    if (column != driver::kSendColumn && column != driver::kRecvColumn)
+        return ParseNumber(text, value);
+    static const struct {
+        const wchar_t* unit;
+        double bits;
+    } kUnits[] = {{L" bps", 1}, {L" kbps", 1e3}, {L" Mbps", 1e6}, {L" Gbps", 1e9}};
+    for (const auto& u : kUnits) {
+        const size_t n = std::wcslen(u.unit);
+        if (text.size() > n && text.compare(text.size() - n, n, u.unit) == 0 &&
+            ParseNumber(text.substr(0, text.size() - n), value)) {
+            value = value * u.bits / 8;
+            return true;
+        }
+    }
+    return false;
+}
+
 // A value moving around `reference`: within the factor either way; one
 // decimal's rounding of small values is allowed for.
 bool Near(double value, double reference, double factor)
@@ -201,14 +222,14 @@ TEST_F(MonitorE2eTest, EveryRowShowsTheSwitchAnswerForItsPort)
         for (const MovingColumn& c : kMovingColumns) {
             const std::wstring& shown = row[static_cast<size_t>(c.column)];
             const std::wstring expected = Single(answer, c.element);
+            double value = 0, reference = 0;
+            ASSERT_TRUE(ParseShown(c.column, shown, value)) << c.element << ": " << Narrow(shown);
+            ASSERT_TRUE(ParseNumber(expected, reference)) << c.element << ": " << Narrow(expected);
             if (!up) {
                 // Without a link the switch reports zeros, which do not move.
-                EXPECT_EQ(shown, expected) << c.element;
+                EXPECT_EQ(value, reference) << c.element << ": " << Narrow(shown);
                 continue;
             }
-            double value = 0, reference = 0;
-            ASSERT_TRUE(ParseNumber(shown, value)) << c.element << ": " << Narrow(shown);
-            ASSERT_TRUE(ParseNumber(expected, reference)) << c.element << ": " << Narrow(expected);
             EXPECT_TRUE(Near(value, reference, c.factor))
                 << c.element << ": shown " << Narrow(shown) << ", the switch said " << Narrow(expected);
             if (c.column == driver::kPowerColumn)
@@ -303,9 +324,9 @@ TEST_F(MonitorE2eTest, RestartShowsTheLinkGoingDownAndTheSecondsUntilItIsBack)
     ASSERT_NO_FATAL_FAILURE(EndTool());
 }
 
-// The switch unplugged: the status bar shows the library's message and code,
-// no box appears, the rows keep their last values; plugged back in, the
-// scans resume by themselves.
+// The switch unplugged: the status bar shows the library's message and code
+// and since when the switch has not answered, no box appears, the rows keep
+// their last values; plugged back in, the scans resume by themselves.
 TEST_F(MonitorE2eTest, UnpluggedSwitchIsReportedAndScansResume)
 {
     ASSERT_NO_FATAL_FAILURE(OpenMonitor(kUnplugAddress));
@@ -323,12 +344,24 @@ TEST_F(MonitorE2eTest, UnpluggedSwitchIsReportedAndScansResume)
                               }))
         << "the status bar shows " << Narrow(failure);
     ExpectNoBox("with the switch unplugged");
+    // Then the first part says since when the switch has not answered (it
+    // keeps that text while the outage lasts), and the total has no figure.
+    std::wstring since;
+    EXPECT_TRUE(WaitForStatus(driver::kScanPart, kScanMs, since,
+                              [](const std::wstring& now) {
+                                  const std::wstring tail = L" から応答なし";
+                                  return now.size() == 8 + tail.size() && IsClockText(now.substr(0, 8)) &&
+                                         now.compare(8, tail.size(), tail) == 0;
+                              }))
+        << "the status bar shows " << Narrow(since);
+    EXPECT_EQ(Status(driver::kPowerPart), L"PoE合計 —");
     // A scan under way at the unplugging may have brought a few rows more;
-    // from then on no row changes, and the next scan says the same.
+    // from then on no row changes.
     const std::vector<std::vector<std::wstring>> unplugged = PortRows();
-    ASSERT_TRUE(m_monitor->WaitForNextScan(kScanMs));
     EXPECT_EQ(Status(driver::kFailurePart), kCannotConnect);
+    ExpectNoBox("while the switch does not answer");
     EXPECT_EQ(PortRows(), unplugged) << "the rows changed without an answer";
+    EXPECT_EQ(Status(driver::kScanPart), since) << "the time of the first failed scan stays";
 
     ASSERT_NO_FATAL_FAILURE(Unplug("start", "listening"));
     EXPECT_TRUE(

@@ -16,6 +16,8 @@ FakeScript g_script;
 FakeCall g_calls[kFakeMaxCalls];
 size_t g_callCount = 0;
 volatile LONG g_holding = 0;
+// The code of the last StdXmlConfig's scripted port failure; 0: none.
+uint32_t g_callError = 0;
 
 // The port of a status query's request text, or 0.
 int StatusPort(const char* request)
@@ -32,6 +34,7 @@ FakeCall* Record(FakeCallKind kind)
     ++g_callCount;
     memset(call, 0, sizeof(*call));
     call->kind = kind;
+    call->tickMs = GetTickCount64();
     return call;
 }
 
@@ -49,6 +52,7 @@ FAKE_API void Fake_Reset()
 {
     g_script = FakeScript{};
     g_callCount = 0;
+    g_callError = 0;
 }
 
 FAKE_API FakeScript* Fake_Script()
@@ -83,6 +87,7 @@ HCNETSDK_API int HCNETSDK_CALL NET_DVR_Cleanup(void)
 HCNETSDK_API int32_t HCNETSDK_CALL NET_DVR_Login_V40(void* loginRecord, void* deviceRecord)
 {
     FakeCall* call = Record(FakeCallKind::Login);
+    g_callError = 0;
     if (loginRecord)
         memcpy(call->loginRecord, loginRecord, sizeof(call->loginRecord));
     if (deviceRecord)
@@ -118,6 +123,11 @@ HCNETSDK_API int HCNETSDK_CALL NET_DVR_STDXMLConfig(int32_t loginId, void* input
         answer = g_script.portAnswers[port - 1];
         length = g_script.portAnswerLengths[port - 1];
     }
+    if (port >= 1 && port <= 8 && g_script.portErrors[port - 1]) {
+        g_callError = g_script.portErrors[port - 1];
+        return 0;
+    }
+    g_callError = 0;
     size_t n = length < out->answerCapacity ? length : out->answerCapacity;
     memcpy(out->answer, answer, n);
     return g_script.xmlResult;
@@ -126,7 +136,7 @@ HCNETSDK_API int HCNETSDK_CALL NET_DVR_STDXMLConfig(int32_t loginId, void* input
 HCNETSDK_API uint32_t HCNETSDK_CALL NET_DVR_GetLastError(void)
 {
     Record(FakeCallKind::GetLastError);
-    return g_script.lastError;
+    return g_callError ? g_callError : g_script.lastError;
 }
 
 HCNETSDK_API char* HCNETSDK_CALL NET_DVR_GetErrorMsg(int32_t* errorCode)

@@ -26,6 +26,7 @@ struct FakeCall {
     char request[512];          // copy of the request text (bounded by its length field)
     char body[2048];            // copy of the body text
     bool answerZeroedOnEntry;   // every byte of the offered answer buffer was zero
+    uint64_t tickMs;            // GetTickCount64 as the call came in
 };
 
 struct FakeScript {
@@ -47,6 +48,10 @@ struct FakeScript {
     char portAnswers[8][1024] = {};
     size_t portAnswerLengths[8] = {};
     uint32_t holdMs = 0;
+    // A status query of port n (1-8) fails with portErrors[n - 1] when it is
+    // set: the call returns 0 and GetLastError gives that code (the others
+    // keep xmlResult and lastError).
+    uint32_t portErrors[8] = {};
 };
 
 // Room for a monitor's scans of several seconds.

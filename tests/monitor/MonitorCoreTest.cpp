@@ -1,6 +1,8 @@
-// The port monitor's plain logic: the bounded history, numbers and gaps, the
-// CSV bytes, the row colour table, the restart watch, the PoE total and the
-// chart's scale and lines, also for a hostile switch's values.
+// The port monitor's plain logic: the bounded history (one sample per port
+// and second), numbers and gaps, the CSV bytes, the row colour table and the
+// stale look, the restart watches of several ports, the PoE total, the
+// table's figures and the chart's scale and lines, also for a hostile
+// switch's values.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "ChartScale.h"
+#include "Figures.h"
 #include "MonitorHistory.h"
 #include "RestartWatch.h"
 #include "RowLooks.h"
@@ -55,6 +58,38 @@ TEST(MonitorHistoryTest, NonNumbersBecomeGapsAndNumbersAreKept)
     EXPECT_EQ(1250, history.At(0).sendRate);
     EXPECT_TRUE(std::isnan(history.At(0).recvRate));
     EXPECT_TRUE(std::isnan(history.At(0).poePower));
+}
+
+// A restart's watch poll and a full scan may read a port in the same second:
+// the history (and so the CSV) keeps the first of them only.
+TEST(MonitorHistoryTest, OneSamplePerPortAndSecond)
+{
+    CSampleHistory history(3);
+    PORT_STATUS first{};
+    wcscpy(first.linkState, L"down");
+    PORT_STATUS second{};
+    wcscpy(second.linkState, L"up");
+    const struct {
+        int64_t second;
+        int port;
+        const PORT_STATUS* status;
+        bool stored;
+    } steps[] = {
+        {1000, 2, &first, true},   {1000, 3, &first, true},   // two ports, one second
+        {1000, 2, &second, false},                            // port 2 again in that second
+        {1001, 2, &second, true},  {1001, 2, &first, false},  // the next second: once
+        {1000, 2, &first, true},                              // a clock set back is a new moment
+    };
+    size_t expected = 0;
+    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+        EXPECT_EQ(steps[i].stored, history.Add(LocalTime{steps[i].second, 540}, steps[i].port, *steps[i].status))
+            << "step " << i;
+        expected += steps[i].stored;
+        EXPECT_EQ(expected, history.Size()) << "step " << i;
+    }
+    EXPECT_STREQ(L"down", history.At(0).values[2]) << "the first answer of the second is kept";
+    EXPECT_STREQ(L"up", history.At(2).values[2]);
+    EXPECT_EQ(1001, history.At(2).time.localSeconds);
 }
 
 struct NumberCase {
@@ -168,6 +203,22 @@ TEST_P(RowLookTest, ColoursFromTheTable)
     EXPECT_EQ(c.background, colours.background);
 }
 
+// A stale row must not look like any live one: not green or red (which speak
+// of the link now), not the list's own colours, not a down link's grey alone.
+TEST(RowLookTest, TheStaleLookIsLikeNoLiveRow)
+{
+    const PORT_STATUS rows[] = {Status(L"up", L"normal"),  Status(L"down", L"normal"),    Status(L"up", L"fault"),
+                                Status(L"down", L"fault"), Status(L"testing", L"normal"), Status(L"", L"")};
+    for (const PORT_STATUS& row : rows) {
+        RowColours live = RowColoursOf(row);
+        EXPECT_NE(live.background, kStaleLook.background) << row.linkState << " " << row.portFailure;
+    }
+    EXPECT_NE(kKeepColour, kStaleLook.text);
+    EXPECT_NE(kKeepColour, kStaleLook.background);
+    for (size_t i = 0; i < kRowLookCount; ++i)
+        EXPECT_NE(kStaleLook.background, kRowLooks[i].colours.background) << "entry " << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(Values, RowLookTest,
                          ::testing::Values(LookCase{"UpNormal", L"up", L"normal", kKeepColour, kGreen},
                                            LookCase{"DownNormal", L"down", L"normal", kGrey, kKeepColour},
@@ -231,6 +282,125 @@ TEST(RestartWatchTest, NotBackWithinTwoMinutes)
     never.Start(3, At(0));
     EXPECT_TRUE(never.Observe(3, L"up", At(125))) << "an answer after the limit ends the watch too";
     EXPECT_EQ(L"3 番ポート: リンク切断を確認できないまま 2 分が過ぎました。", never.Text());
+}
+
+// Two ports restarted at once: each has its own watch and result, and the
+// first's result stays when the second is restarted and when it ends.
+TEST(RestartWatchesTest, SeveralPortsAreFollowedAtOnce)
+{
+    CRestartWatches watches;
+    EXPECT_EQ(L"", watches.Text());
+    watches.Start(3, At(1000));
+    watches.Start(5, At(1001));
+    EXPECT_TRUE(watches.Watching(3));
+    EXPECT_TRUE(watches.Watching(5));
+    EXPECT_FALSE(watches.Watching(4));
+    EXPECT_TRUE(watches.Observe(3, L"down", At(1002)));
+    EXPECT_TRUE(watches.Observe(5, L"down", At(1002)));
+    EXPECT_FALSE(watches.Observe(4, L"down", At(1003))) << "a port nobody restarted";
+    EXPECT_TRUE(watches.Observe(3, L"up", At(1005)));
+    EXPECT_FALSE(watches.Watching(3));
+    EXPECT_TRUE(watches.Watching(5)) << "port 3 coming back ends only its own watch";
+
+    std::vector<CRestartWatch> ended = watches.TakeEnded();
+    ASSERT_EQ(1u, ended.size());
+    EXPECT_EQ(3, ended[0].Port());
+    EXPECT_TRUE(ended[0].CameBack());
+    EXPECT_EQ(5, ended[0].SecondsUntilBack());
+    EXPECT_TRUE(watches.TakeEnded().empty()) << "an end is taken once";
+
+    EXPECT_TRUE(watches.Observe(5, L"up", At(1009)));
+    EXPECT_FALSE(watches.Watching(5));
+    ended = watches.TakeEnded();
+    ASSERT_EQ(1u, ended.size());
+    EXPECT_EQ(5, ended[0].Port());
+    EXPECT_EQ(8, ended[0].SecondsUntilBack());
+    EXPECT_EQ(L"5 番ポート: 00:16:42 にリンク切断、7 秒後に復帰しました。\u3000／\u3000"
+              L"3 番ポート: 00:16:42 にリンク切断、3 秒後に復帰しました。",
+              watches.Text())
+        << "both results, the latest restart first";
+
+    // Port 3 again: its old result goes, port 5's stays.
+    watches.Start(3, At(2000));
+    EXPECT_EQ(L"3 番ポートをリブートしました。リンクの切断を待っています。\u3000／\u3000"
+              L"5 番ポート: 00:16:42 にリンク切断、7 秒後に復帰しました。",
+              watches.Text());
+}
+
+TEST(RestartWatchesTest, EachPortGivesUpOnItsOwnTwoMinutes)
+{
+    CRestartWatches watches;
+    watches.Start(1, At(0));
+    watches.Start(2, At(60));
+    EXPECT_FALSE(watches.Tick(At(119, 999)));
+    EXPECT_TRUE(watches.Tick(At(120)));
+    EXPECT_FALSE(watches.Watching(1));
+    EXPECT_TRUE(watches.Watching(2)) << "restarted a minute later";
+    std::vector<CRestartWatch> ended = watches.TakeEnded();
+    ASSERT_EQ(1u, ended.size());
+    EXPECT_FALSE(ended[0].CameBack());
+    EXPECT_TRUE(watches.Tick(At(180)));
+    EXPECT_FALSE(watches.Watching(2));
+    EXPECT_EQ(2, watches.TakeEnded().at(0).Port());
+}
+
+// --- Figures ---------------------------------------------------------------------
+
+struct RateCase {
+    const char* name;
+    const wchar_t* bytesPerSecond;
+    const wchar_t* shown;  // empty: shown as it came
+};
+
+class BitRateTextTest : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(BitRateTextTest, BitsPerSecondWithAUnitThatFits)
+{
+    EXPECT_EQ(GetParam().shown, BitRateText(GetParam().bytesPerSecond));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, BitRateTextTest,
+    ::testing::Values(RateCase{"Zero", L"0", L"0 bps"}, RateCase{"Bits", L"100", L"800 bps"},
+                      RateCase{"LastBits", L"124", L"992 bps"}, RateCase{"FirstKilo", L"125", L"1.0 kbps"},
+                      RateCase{"HalfByteRoundsUp", L"124.95", L"1.0 kbps"}, RateCase{"Kilo", L"1200", L"9.6 kbps"},
+                      RateCase{"KiloRoundsToMega", L"124999", L"1.0 Mbps"},
+                      RateCase{"LastKilo", L"124993", L"999.9 kbps"}, RateCase{"Mega", L"1562500", L"12.5 Mbps"},
+                      RateCase{"Giga", L"125000000", L"1.0 Gbps"},
+                      RateCase{"ManyGiga", L"125000000000", L"1000.0 Gbps"},
+                      RateCase{"Hostile", L"18446744073709551615", L"1.476e+11 Gbps"}, RateCase{"Negative", L"-5", L""},
+                      RateCase{"Word", L"n/a", L""}, RateCase{"Empty", L"", L""}, RateCase{"Exponent", L"1e3", L""},
+                      RateCase{"Unit", L"12B", L""}),
+    [](const ::testing::TestParamInfo<RateCase>& info) { return info.param.name; });
+
+TEST(FiguresTest, PowerWithOneDecimalAndCountsThatMayBeGrouped)
+{
+    const struct {
+        const wchar_t* watts;
+        const wchar_t* shown;
+    } powers[] = {
+        {L"4.5", L"4.5"},          {L"12.48", L"12.5"}, {L"0", L"0.0"}, {L"7", L"7.0"},
+        {L"1000000000", L"1e+09"}, {L"-5", L""},        {L"nan", L""},  {L"", L""},
+    };
+    for (const auto& c : powers)
+        EXPECT_EQ(c.shown, PowerText(c.watts)) << c.watts;
+
+    const struct {
+        const wchar_t* text;
+        bool count;
+    } counts[] = {
+        {L"0", true},
+        {L"1234567", true},
+        {L"18446744073709551615", true},
+        {L"", false},
+        {L"184467440737095516150", false},
+        {L"-1", false},
+        {L"1.5", false},
+        {L"12 345", false},
+        {L"１２", false},
+    };
+    for (const auto& c : counts)
+        EXPECT_EQ(c.count, IsPlainCount(c.text)) << c.text;
 }
 
 // --- Chart scale ---------------------------------------------------------------

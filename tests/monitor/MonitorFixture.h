@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "DialogHarness.h"
 #include "Controls.h"
+#include "DialogHarness.h"
 #include "FakeSdk.h"
 #include "HubClient.h"
 #include "HubLibrary.h"
@@ -38,6 +38,29 @@ inline std::string Answer(const char* link, const char* failure, const char* pow
            power + "</poePower><portFailure>" + failure + "</portFailure></PortState>";
 }
 
+struct FoundWindows {
+    int count = 0;
+    HWND last = nullptr;
+};
+
+inline BOOL CALLBACK CountMonitor(HWND hwnd, LPARAM found)
+{
+    wchar_t title[128] = {};
+    GetWindowTextW(hwnd, title, 128);
+    if (wcsncmp(title, L"ポートモニター", 7) == 0 && IsWindowVisible(hwnd)) {
+        reinterpret_cast<FoundWindows*>(found)->count++;
+        reinterpret_cast<FoundWindows*>(found)->last = hwnd;
+    }
+    return TRUE;
+}
+
+inline FoundWindows MonitorWindows()
+{
+    FoundWindows found;
+    EnumThreadWindows(GetCurrentThreadId(), &CountMonitor, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 inline std::wstring Cell(HWND monitor, int row, int column)
 {
     dlg::CListViewCtrl list;
@@ -53,6 +76,24 @@ inline std::wstring StatusPart(HWND monitor, int part)
 }
 
 enum Part { kPartScan, kPartDuration, kPartPower, kPartError, kPartRestart };
+
+// What a row's cell drawing gets from the monitor at one custom-draw stage;
+// `untouched` where the monitor leaves the list's colour.
+inline std::pair<COLORREF, COLORREF> RowDrawColours(HWND monitor, int row, DWORD stage, COLORREF untouched)
+{
+    HWND list = GetDlgItem(monitor, IDC_MONITOR_PORTS);
+    NMLVCUSTOMDRAW draw{};
+    draw.nmcd.hdr.hwndFrom = list;
+    draw.nmcd.hdr.idFrom = IDC_MONITOR_PORTS;
+    draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+    draw.nmcd.dwDrawStage = stage;
+    draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+    draw.iSubItem = 1;
+    draw.clrText = untouched;
+    draw.clrTextBk = untouched;
+    SendMessageW(monitor, WM_NOTIFY, IDC_MONITOR_PORTS, reinterpret_cast<LPARAM>(&draw));
+    return {draw.clrText, draw.clrTextBk};
+}
 
 class MonitorTest : public ::testing::Test {
 protected:

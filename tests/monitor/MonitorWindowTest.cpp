@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DialogHarness.h"
+#include "MonitorFixture.h"
 #include "FakeSdk.h"
 #include "HubClient.h"
 #include "HubLibrary.h"
@@ -33,29 +34,6 @@
 namespace {
 
 using namespace monitortest;
-
-struct FoundWindows {
-    int count = 0;
-    HWND last = nullptr;
-};
-
-BOOL CALLBACK CountMonitor(HWND hwnd, LPARAM found)
-{
-    wchar_t title[128] = {};
-    GetWindowTextW(hwnd, title, 128);
-    if (wcsncmp(title, L"ポートモニター", 7) == 0 && IsWindowVisible(hwnd)) {
-        reinterpret_cast<FoundWindows*>(found)->count++;
-        reinterpret_cast<FoundWindows*>(found)->last = hwnd;
-    }
-    return TRUE;
-}
-
-FoundWindows MonitorWindows()
-{
-    FoundWindows found;
-    EnumThreadWindows(GetCurrentThreadId(), &CountMonitor, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
 
 // Counts the list's cell writes by row and column.
 std::map<std::pair<int, int>, int> g_writes;
@@ -114,23 +92,15 @@ TEST_F(MonitorWindowTest, RowsAndColoursForATableOfAnswers)
         EXPECT_EQ(c.failure, Cell(window, row, driver::kFailureColumn)) << c.name;
         EXPECT_EQ(8u, Cell(window, row, driver::kUpdatedColumn).size()) << c.name << ": HH:MM:SS";
         for (DWORD stage : {DWORD(CDDS_ITEMPREPAINT), DWORD(CDDS_ITEMPREPAINT | CDDS_SUBITEM)}) {
-            NMLVCUSTOMDRAW draw{};
-            draw.nmcd.hdr.hwndFrom = list;
-            draw.nmcd.hdr.idFrom = IDC_MONITOR_PORTS;
-            draw.nmcd.hdr.code = NM_CUSTOMDRAW;
-            draw.nmcd.dwDrawStage = stage;
-            draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
-            draw.iSubItem = 1;
-            draw.clrText = kUntouched;
-            draw.clrTextBk = kUntouched;
-            SendMessageW(window, WM_NOTIFY, IDC_MONITOR_PORTS, reinterpret_cast<LPARAM>(&draw));
-            EXPECT_EQ(c.text, draw.clrText) << c.name << " stage " << stage;
-            EXPECT_EQ(c.background, draw.clrTextBk) << c.name << " stage " << stage;
+            auto colours = RowDrawColours(window, row, stage, kUntouched);
+            EXPECT_EQ(c.text, colours.first) << c.name << " stage " << stage;
+            EXPECT_EQ(c.background, colours.second) << c.name << " stage " << stage;
         }
     }
     EXPECT_EQ(L"4.5", Cell(window, 0, driver::kPowerColumn));
-    EXPECT_EQ(L"1200", Cell(window, 0, driver::kSendColumn));
-    EXPECT_EQ(L"800", Cell(window, 0, driver::kRecvColumn));
+    // 1200 and 800 bytes per second.
+    EXPECT_EQ(L"9.6 kbps", Cell(window, 0, driver::kSendColumn));
+    EXPECT_EQ(L"6.4 kbps", Cell(window, 0, driver::kRecvColumn));
     EXPECT_EQ(L"1000M", Cell(window, 0, driver::kSpeedColumn));
     // Four ports answered 4.5 W and three the common 4.5 W; the empty answer none.
     EXPECT_EQ(L"PoE合計 31.5 W", StatusPart(window, kPartPower));
@@ -141,7 +111,7 @@ TEST_F(MonitorWindowTest, RowsAndColoursForATableOfAnswers)
 struct PowerCase {
     const char* name;
     std::vector<const char*> powers;    // ports 1, 2, ...; the rest answer 4.5
-    std::vector<const wchar_t*> shown;  // their cells: as they came (a value is cut to 15 bytes)
+    std::vector<const wchar_t*> shown;  // their cells: one decimal, or as they came when not plain and not negative
     const wchar_t* total;
 };
 
@@ -154,7 +124,7 @@ TEST_F(MonitorWindowTest, HostilePowerValuesAreShownInTheirRowButNotAddedToTheTo
          L"PoE合計 13.5 W"},
         {"Huge",
          {"18446744073709551615", "1000000000000000", "-5"},
-         {L"184467440737095", L"100000000000000", L"-5"},
+         {L"1.845e+14", L"1e+14", L"-5"},  // the first cut to 15 bytes; from a billion on with an exponent
          L"PoE合計 2.845e+14 W"},
         {"NothingGood",
          {"-5", "-5", "-5", "-5", "-5", "-5", "-5", "-5"},

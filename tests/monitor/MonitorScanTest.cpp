@@ -1,0 +1,357 @@
+// The port monitor's scans under Wine against the recording fake library: a
+// port that fails is shown stale while the scan goes on; a switch that does
+// not answer (since when, no total, every row stale, one flash per outage);
+// two restarts followed at once, with polling back to the interval and no
+// sample stored twice; and the table's readable figures.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MonitorDriver.h"
+#include "MonitorFixture.h"
+#include "MonitorHistory.h"
+#include "MonitorWindow.h"
+#include "WindowsTime.h"
+
+namespace {
+
+using namespace monitortest;
+
+constexpr COLORREF kUntouched = RGB(1, 2, 3);
+// What the table's rows are drawn with (RowLooks.cpp).
+const std::pair<COLORREF, COLORREF> kLive = {kUntouched, RGB(0xD8, 0xF5, 0xD0)};  // link up
+const std::pair<COLORREF, COLORREF> kStale = {RGB(0x80, 0x80, 0x80), RGB(0xFF, 0xF6, 0xC8)};
+
+std::pair<COLORREF, COLORREF> RowLook(HWND window, int row)
+{
+    return RowDrawColours(window, row, CDDS_ITEMPREPAINT | CDDS_SUBITEM, kUntouched);
+}
+
+constexpr int kPowerColumn = driver::kPowerColumn;
+constexpr int kTimeColumn = driver::kUpdatedColumn;
+
+// The port of a status query, 0 for another call.
+int PortOf(const FakeCall& call)
+{
+    const char* prefix = "GET /ISAPI/Transfers/Switches/workState/portState/";
+    size_t length = strlen(prefix);
+    if (call.kind != FakeCallKind::StdXmlConfig || strncmp(call.request, prefix, length) != 0)
+        return 0;
+    return atoi(call.request + length);
+}
+
+// Counts the monitor's flashes instead of flashing.
+int g_flashes = 0;
+FLASHWINFO g_lastFlash{};
+
+BOOL WINAPI CountFlash(PFLASHWINFO info)
+{
+    ++g_flashes;
+    g_lastFlash = *info;
+    return TRUE;
+}
+
+class MonitorScanTest : public MonitorWindowTest {
+protected:
+    void SetUp() override
+    {
+        MonitorWindowTest::SetUp();
+        g_flashes = 0;
+        g_monitorFlashWindow = &CountFlash;
+    }
+    void TearDown() override
+    {
+        g_monitorFlashWindow = &FlashWindowEx;
+        if (other)
+            DestroyWindow(other);
+        MonitorWindowTest::TearDown();
+    }
+
+    void ScanEverySecond() { std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=1\r\n"; }
+
+    // The status queries from call `from` on, as port numbers in order.
+    std::vector<int> PortsAskedSince(size_t from) const
+    {
+        std::vector<int> ports;
+        for (size_t i = from; i < fake.CallCount(); ++i)
+            if (int port = PortOf(fake.Call(i)))
+                ports.push_back(port);
+        return ports;
+    }
+
+    // Another window in front, so that the monitor is not the active one.
+    void PutAnotherWindowInFront()
+    {
+        other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 300, 200, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+        SetForegroundWindow(other);
+        uitest::Pump(100);
+    }
+
+    HWND other = nullptr;
+};
+
+// --- One port failing ------------------------------------------------------------
+
+struct PortFailureCase {
+    const char* name;
+    int port;
+    uint32_t code;
+};
+
+class MonitorPortFailureTest : public MonitorScanTest, public ::testing::WithParamInterface<PortFailureCase> {};
+
+TEST_P(MonitorPortFailureTest, TheFailingRowIsStaleAndTheScanGoesOn)
+{
+    const PortFailureCase& c = GetParam();
+    const int failingRow = c.port - 1;
+    ScanEverySecond();
+    HWND window = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, kTimeColumn).empty(); }));
+    const std::wstring lastGood = Cell(window, failingRow, kTimeColumn);
+
+    fake.SetError(c.code, L"失敗しました");
+    fake.Script().portErrors[c.port - 1] = c.code;
+    const size_t from = fake.CallCount();
+    for (int port = 1; port <= 4; ++port)
+        fake.SetPortAnswer(port, Answer("up", "normal", "7.5"));
+    const std::wstring error = L"失敗しました(" + std::to_wstring(c.code) + L")";
+    ASSERT_TRUE(WaitFor([&] {
+        for (int row = 0; row < 4; ++row)
+            if (row != failingRow && Cell(window, row, kPowerColumn) != L"7.5")
+                return false;
+        return StatusPart(window, kPartError) == error;
+    })) << "every other row refreshed by the same scans";
+
+    EXPECT_EQ(L"4.5", Cell(window, failingRow, kPowerColumn)) << "the failing row keeps its values";
+    EXPECT_EQ(lastGood, Cell(window, failingRow, kTimeColumn)) << "and the time of its last good answer";
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(row == failingRow ? kStale : kLive, RowLook(window, row)) << "row " << row;
+    EXPECT_EQ(0u, StatusPart(window, kPartScan).find(L"最終取得 ")) << "the switch answers";
+    EXPECT_EQ(L"PoE合計 27.0 W", StatusPart(window, kPartPower)) << "three new values and the failing row's last";
+    // Whole scans: each asks 1, 2, 3, 4 whatever port fails.
+    std::vector<int> asked = PortsAskedSince(from);
+    ASSERT_GE(asked.size(), 4u);
+    for (size_t i = 0; i + 1 < asked.size(); ++i)
+        EXPECT_EQ(asked[i] % 4 + 1, asked[i + 1]) << "query " << i;
+    EXPECT_EQ(1u, CountOf(FakeCallKind::Login)) << "one port's failure keeps the login";
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    fake.Script().portErrors[c.port - 1] = 0;
+    ASSERT_TRUE(WaitFor([&] { return Cell(window, failingRow, kPowerColumn) == L"7.5"; }));
+    EXPECT_EQ(kLive, RowLook(window, failingRow)) << "a good answer makes it live again";
+    ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartError).empty(); }));
+    EXPECT_EQ(0, g_flashes) << "the switch never stopped answering";
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, MonitorPortFailureTest,
+                         ::testing::Values(PortFailureCase{"Connect", 3, 2}, PortFailureCase{"Timeout", 3, 3},
+                                           PortFailureCase{"Malformed", 3, 8},
+                                           PortFailureCase{"TimeoutAtTheLast", 4, 3},
+                                           PortFailureCase{"MalformedAtTheFirst", 1, 8}),
+                         [](const ::testing::TestParamInfo<PortFailureCase>& info) { return info.param.name; });
+
+// --- The switch not answering ----------------------------------------------------
+
+TEST_F(MonitorScanTest, ASwitchThatStopsAnsweringIsSaidWithSinceWhenAndEveryRowStale)
+{
+    ScanEverySecond();
+    HWND window = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, kTimeColumn).empty(); }));
+    PutAnotherWindowInFront();
+    ASSERT_NE(window, GetForegroundWindow());
+
+    for (int outage = 1; outage <= 2; ++outage) {
+        SCOPED_TRACE("outage " + std::to_string(outage));
+        const int64_t before = LocalTimeNow().localSeconds;
+        fake.SetError(3, L"応答がありません");
+        fake.Script().xmlResult = 0;
+        size_t from = fake.CallCount();
+        ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartScan).find(L"から応答なし") != std::wstring::npos; }));
+        const int64_t after = LocalTimeNow().localSeconds;
+        const std::wstring since = StatusPart(window, kPartScan);
+        std::set<std::wstring> possible;
+        for (int64_t second = before; second <= after; ++second)
+            possible.insert(ClockText(second) + L" から応答なし");
+        EXPECT_EQ(1u, possible.count(since)) << "the time of the first failed scan";
+        EXPECT_EQ(L"PoE合計 —", StatusPart(window, kPartPower));
+        EXPECT_EQ(L"応答がありません(3)", StatusPart(window, kPartError));
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_EQ(kStale, RowLook(window, row)) << "row " << row;
+            EXPECT_EQ(L"4.5", Cell(window, row, kPowerColumn)) << "row " << row << " keeps its values";
+        }
+
+        // Two more failed scans: the text keeps its first time, and each scan
+        // asked the first port only instead of waiting out every port.
+        ASSERT_TRUE(WaitFor([&] { return PortsAskedSince(from).size() >= 3; }));
+        uitest::Pump(100);
+        EXPECT_EQ(since, StatusPart(window, kPartScan));
+        for (int port : PortsAskedSince(from))
+            EXPECT_EQ(1, port);
+        EXPECT_EQ(outage, g_flashes) << "one flash per outage";
+        EXPECT_EQ(window, g_lastFlash.hwnd);
+        EXPECT_EQ(static_cast<DWORD>(FLASHW_ALL), g_lastFlash.dwFlags);
+
+        fake.Script().xmlResult = 1;
+        ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartScan).find(L"最終取得 ") == 0; }));
+        EXPECT_EQ(L"PoE合計 18.0 W", StatusPart(window, kPartPower));
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(kLive, RowLook(window, row)) << "row " << row << " refreshed";
+        EXPECT_EQ(outage, g_flashes) << "no flash when it answers again";
+    }
+}
+
+TEST_F(MonitorScanTest, AMonitorInFrontOrASwitchThatNeverAnsweredDoesNotFlash)
+{
+    ScanEverySecond();
+    // Never answered since the opening: nothing stopped.
+    fake.SetError(2, L"接続できません");
+    fake.Script().xmlResult = 0;
+    HWND window = Open(4);
+    PutAnotherWindowInFront();
+    ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartScan).find(L"から応答なし") != std::wstring::npos; }));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(kStale, RowLook(window, row)) << "row " << row;
+    EXPECT_EQ(0, g_flashes);
+
+    // Answering, then lost while the monitor is in front.
+    fake.Script().xmlResult = 1;
+    ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartScan).find(L"最終取得 ") == 0; }));
+    SetForegroundWindow(window);
+    uitest::Pump(100);
+    ASSERT_EQ(window, GetForegroundWindow());
+    fake.Script().xmlResult = 0;
+    ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartScan).find(L"から応答なし") != std::wstring::npos; }));
+    EXPECT_EQ(0, g_flashes);
+}
+
+// --- Two restarts at once ----------------------------------------------------------
+
+TEST_F(MonitorScanTest, TwoRestartsAreFollowedAtOnceWithoutStoringASampleTwice)
+{
+    boxes.answers = {IDOK, IDOK};
+    std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=2\r\n";
+    HWND window = Open(8);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 7, kTimeColumn).empty(); }));
+    dlg::CListViewCtrl view;
+    view.Attach(GetDlgItem(window, IDC_MONITOR_PORTS));
+    for (int row : {2, 4}) {
+        view.SelectItem(row);
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_MONITOR_REBOOT, 0), 0);
+    }
+    ASSERT_EQ(2u, boxes.boxes.size());
+    auto restartText = [&] { return StatusPart(window, kPartRestart); };
+    auto says = [&](const wchar_t* text) { return restartText().find(text) != std::wstring::npos; };
+    ASSERT_TRUE(WaitFor([&] {
+        return says(L"3 番ポートをリブートしました。") && says(L"5 番ポートをリブートしました。");
+    })) << restartText();
+    const size_t watchFrom = fake.CallCount();
+
+    fake.SetPortAnswer(3, Answer("down", "normal"));
+    fake.SetPortAnswer(5, Answer("down", "normal"));
+    ASSERT_TRUE(WaitFor([&] { return says(L"3 番ポート: ") && says(L"5 番ポート: ") && !says(L"リブートしました"); }))
+        << restartText();
+    fake.SetPortAnswer(3, Answer("up", "normal"));
+    ASSERT_TRUE(WaitFor([&] { return says(L"3 番ポート: ") && says(L"秒後に復帰しました"); })) << restartText();
+    EXPECT_TRUE(says(L"5 番ポート: ")) << "port 5's watch goes on beside port 3's result: " << restartText();
+    fake.SetPortAnswer(5, Answer("up", "normal"));
+    ASSERT_TRUE(WaitFor([&] { return !says(L"待っています"); }, 8000)) << restartText();
+    const std::wstring both = restartText();
+    EXPECT_EQ(0u, both.find(L"5 番ポート: ")) << "the latest restart first: " << both;
+    EXPECT_NE(std::wstring::npos, both.find(L"3 番ポート: ")) << "the first port's result stays: " << both;
+
+    // While watched, ports 3 and 5 were asked every second, more often than
+    // the 2-second scans ask port 1.
+    std::vector<int> watched = PortsAskedSince(watchFrom);
+    auto count = [](const std::vector<int>& ports, int port) {
+        size_t n = 0;
+        for (int p : ports)
+            n += p == port;
+        return n;
+    };
+    EXPECT_GT(count(watched, 3), count(watched, 1));
+    EXPECT_GT(count(watched, 5), count(watched, 1));
+
+    // Back: only whole scans again, in port order, nothing between them.
+    const size_t backFrom = fake.CallCount();
+    ASSERT_TRUE(WaitFor([&] { return count(PortsAskedSince(backFrom), 1) >= 3; }, 10000));
+    std::vector<int> after = PortsAskedSince(backFrom);
+    size_t first = 0;
+    while (first < after.size() && after[first] != 1)
+        ++first;
+    for (size_t i = first; i + 1 < after.size(); ++i)
+        EXPECT_EQ(after[i] % 8 + 1, after[i + 1]) << "query " << i;
+
+    // No port was asked twice within a second, by a scan or a poll.
+    std::vector<uint64_t> lastAsked(9, 0);
+    for (size_t i = 0; i < fake.CallCount() && i < kFakeMaxCalls; ++i) {
+        const int port = PortOf(fake.Call(i));
+        if (port < 1 || port > 8)
+            continue;
+        if (lastAsked[static_cast<size_t>(port)]) {
+            EXPECT_GE(fake.Call(i).tickMs - lastAsked[static_cast<size_t>(port)], 1000u) << "port " << port;
+        }
+        lastAsked[static_cast<size_t>(port)] = fake.Call(i).tickMs;
+    }
+
+    // The saved CSV: never two samples of one port from one moment.
+    const std::wstring csvPath = ExeSibling(L"-restarts.csv");
+    DeleteFileW(csvPath.c_str());
+    uitest::WithPopup([&] { SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_SAVE, BN_CLICKED), 0); },
+                      [&](HWND dialog) {
+                          // The file name box of the save dialog (cmb13, or edt1 in the old style).
+                          HWND name = GetDlgItem(dialog, 0x47C);
+                          if (!name)
+                              name = GetDlgItem(dialog, 0x480);
+                          SetWindowTextW(name, csvPath.c_str());
+                          PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                      },
+                      window);
+    std::istringstream csv(ReadFileBytes(csvPath));
+    DeleteFileW(csvPath.c_str());
+    std::string line;
+    ASSERT_TRUE(std::getline(csv, line)) << "the CSV was saved";
+    std::set<std::string> moments;
+    std::vector<int> stored;
+    while (std::getline(csv, line)) {
+        // "time,port,..."
+        size_t first = line.find(',');
+        size_t second = line.find(',', first + 1);
+        std::string moment = line.substr(0, second);
+        EXPECT_TRUE(moments.insert(moment).second) << "twice: " << moment;
+        stored.push_back(atoi(line.c_str() + first + 1));
+    }
+    EXPECT_GT(stored.size(), 16u);
+    EXPECT_GT(count(stored, 3), count(stored, 1)) << "the watch's samples are stored too";
+    EXPECT_GT(count(stored, 5), count(stored, 1));
+}
+
+// --- Figures -----------------------------------------------------------------------
+
+TEST_F(MonitorScanTest, RatesInBitsPerSecondAndCountsGroupedAsTheUserWritesNumbers)
+{
+    fake.SetPortAnswer(
+        1, "<PortState><linkState>up</linkState><sendBytes>1234567</sendBytes><sendBytesSpeed>1562500"
+           "</sendBytesSpeed><recvBytes>-12</recvBytes><recvBytesSpeed>n/a</recvBytesSpeed><poePower>12.48</poePower>"
+           "<portFailure>normal</portFailure></PortState>");
+    HWND window = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 0, kTimeColumn).empty(); }));
+    EXPECT_EQ(L"12.5", Cell(window, 0, kPowerColumn));
+    EXPECT_EQ(L"12.5 Mbps", Cell(window, 0, driver::kSendColumn));
+    EXPECT_EQ(L"n/a", Cell(window, 0, driver::kRecvColumn)) << "as it came";
+    // The user's grouping: in the Japanese locale the tests run in, by threes with commas.
+    EXPECT_EQ(L"1,234,567", Cell(window, 0, driver::kSendTotalColumn));
+    EXPECT_EQ(L"-12", Cell(window, 0, driver::kRecvTotalColumn)) << "not a count: as it came";
+}
+
+}  // namespace
