@@ -216,7 +216,6 @@ struct Launch {
     std::optional<std::string> input;         // standard input (UTF-8); closed at once when empty
     std::optional<std::wstring> envPassword;  // ZENTROVA_PASSWORD
     bool ownConsole = false;                  // a console and process group of its own
-    std::optional<std::string> lang;          // LANG and LC_ALL of the child (its UI language under Wine)
     OutputEnd output = OutputEnd::kPipe;
 };
 
@@ -233,31 +232,19 @@ std::wstring Quote(const std::wstring& arg)
     return quoted + L"\"";
 }
 
-// The environment of this process with ZENTROVA_PASSWORD set or removed,
-// and the launch's LANG and LC_ALL when it has them.
-std::vector<wchar_t> Environment(const Launch& launch)
+// The environment of this process with ZENTROVA_PASSWORD set or removed.
+std::vector<wchar_t> Environment(const std::optional<std::wstring>& password)
 {
-    std::vector<std::wstring> replaced{L"ZENTROVA_PASSWORD="};
-    std::vector<std::wstring> added;
-    if (launch.envPassword)
-        added.push_back(L"ZENTROVA_PASSWORD=" + *launch.envPassword);
-    if (launch.lang) {
-        for (const wchar_t* name : {L"LANG=", L"LC_ALL="}) {
-            replaced.push_back(name);
-            added.push_back(name + utf8::ToWide(*launch.lang));
-        }
-    }
     std::vector<wchar_t> block;
     wchar_t* strings = GetEnvironmentStringsW();
     for (const wchar_t* at = strings; *at; at += wcslen(at) + 1) {
-        bool skip = false;
-        for (const std::wstring& name : replaced)
-            skip = skip || _wcsnicmp(at, name.c_str(), name.size()) == 0;
-        if (!skip)
-            block.insert(block.end(), at, at + wcslen(at) + 1);
+        if (_wcsnicmp(at, L"ZENTROVA_PASSWORD=", 18) == 0)
+            continue;
+        block.insert(block.end(), at, at + wcslen(at) + 1);
     }
     FreeEnvironmentStringsW(strings);
-    for (const std::wstring& entry : added) {
+    if (password) {
+        std::wstring entry = L"ZENTROVA_PASSWORD=" + *password;
         block.insert(block.end(), entry.begin(), entry.end());
         block.push_back(L'\0');
     }
@@ -316,7 +303,7 @@ Outcome RunCli(const fs::path& folder, const Launch& launch,
     startup.hStdInput = inRead;
     startup.hStdOutput = outWrite;
     startup.hStdError = errWrite;
-    std::vector<wchar_t> environment = Environment(launch);
+    std::vector<wchar_t> environment = Environment(launch.envPassword);
     DWORD flags = CREATE_UNICODE_ENVIRONMENT;
     if (launch.ownConsole)
         flags |= CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP;
@@ -1233,27 +1220,28 @@ struct UsageCase {
     const wchar_t* envPassword;  // nullptr: the simulators' password
 };
 
-// The UI language follows LANG in Wine (measured: docs/wine.md).
-const char* const kJapaneseLang = "ja_JP.UTF-8";
-const char* const kEnglishLang = "en_US.UTF-8";
+// The child's messages are in this process's UI language: in Wine it
+// follows the Unix LANG, which a child keeps from its parent whatever its
+// environment block says (measured: docs/wine.md). ctest runs this program
+// under LANG=ja_JP.UTF-8 (cli_test) and en_US.UTF-8 (cli_test_english).
+bool UserReadsJapanese()
+{
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
 
 class UsageErrorTest : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageErrorTest, OneLineInTheUsersLanguage)
 {
     const UsageCase& c = GetParam();
-    for (bool japanese : {true, false}) {
-        SCOPED_TRACE(japanese ? "Japanese" : "English");
-        Launch launch = WithPassword(c.args);
-        if (c.envPassword)
-            launch.envPassword = std::wstring(c.envPassword);
-        launch.input = std::string();
-        launch.lang = japanese ? kJapaneseLang : kEnglishLang;
-        Outcome result = RunCli(CaseFolder(false), launch);
-        EXPECT_EQ(result.code, kUsage) << result.err;
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, std::string("zentrova-cli: ") + (japanese ? c.japanese : c.english) + "\n");
-    }
+    Launch launch = WithPassword(c.args);
+    if (c.envPassword)
+        launch.envPassword = std::wstring(c.envPassword);
+    launch.input = std::string();
+    Outcome result = RunCli(CaseFolder(false), launch);
+    EXPECT_EQ(result.code, kUsage) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string("zentrova-cli: ") + (UserReadsJapanese() ? c.japanese : c.english) + "\n");
 }
 
 const UsageCase kUsageCases[] = {
@@ -1363,11 +1351,12 @@ TEST(UsageErrorTest, AnAddressFromTheSettingsIsChecked)
     fs::path folder = CaseFolder(false);
     CIniSettings settings((folder / L"Zentrova.exe").wstring().c_str());
     ASSERT_TRUE(settings.WriteString(L"PoE_HUB", L"IP_Address", L"192.168.0"));
-    Launch launch = WithPassword({L"status", L"1"});
-    launch.lang = kJapaneseLang;
-    Outcome result = RunCli(folder, launch);
+    Outcome result = RunCli(folder, WithPassword({L"status", L"1"}));
     EXPECT_EQ(result.code, kUsage) << result.err;
-    EXPECT_EQ(result.err, "zentrova-cli: IP アドレスが正しくありません: 192.168.0（ドット区切りの IPv4 アドレス）\n");
+    EXPECT_EQ(result.err,
+              UserReadsJapanese()
+                  ? "zentrova-cli: IP アドレスが正しくありません: 192.168.0（ドット区切りの IPv4 アドレス）\n"
+                  : "zentrova-cli: invalid IP address: 192.168.0 (a dotted IPv4 address)\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -1387,18 +1376,14 @@ TEST_P(OutputFailureTest, EndsWithSix)
     const OutputFailureCase& c = GetParam();
     if (c.needsSwitch && !HaveSimulators())
         GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
-    for (bool japanese : {true, false}) {
-        SCOPED_TRACE(japanese ? "Japanese" : "English");
-        Launch launch = WithPassword(Joined({L"--address", kStatus}, c.args));
-        launch.output = c.output;
-        launch.lang = japanese ? kJapaneseLang : kEnglishLang;
-        Outcome result = RunCli(CaseFolder(), launch);
-        EXPECT_EQ(result.code, kOutputFailed) << result.err;
-        EXPECT_EQ(result.err,
-                  japanese ? "zentrova-cli: 出力を書き込めません\n" : "zentrova-cli: cannot write the output\n");
-        if (c.output == OutputEnd::kClosedAfterFirstLine) {
-            EXPECT_EQ(Lines(result.out).size(), 1u) << result.out;
-        }
+    Launch launch = WithPassword(Joined({L"--address", kStatus}, c.args));
+    launch.output = c.output;
+    Outcome result = RunCli(CaseFolder(), launch);
+    EXPECT_EQ(result.code, kOutputFailed) << result.err;
+    EXPECT_EQ(result.err,
+              UserReadsJapanese() ? "zentrova-cli: 出力を書き込めません\n" : "zentrova-cli: cannot write the output\n");
+    if (c.output == OutputEnd::kClosedAfterFirstLine) {
+        EXPECT_EQ(Lines(result.out).size(), 1u) << result.out;
     }
 }
 
@@ -1483,21 +1468,25 @@ TEST(EncodingTest, RedirectedTextIsInTheShellsCodePage)
     const std::string words = "終了コード";
     Launch launch;
     launch.args = {L"--help"};
-    launch.lang = kJapaneseLang;
-    Outcome japanese = RunCli(CaseFolder(false), launch);
-    ASSERT_EQ(japanese.code, kOk) << japanese.err;
-    ASSERT_EQ(ShellCodePage(), 932u) << "this test runs under LANG=ja_JP.UTF-8";
-    EXPECT_NE(japanese.out.find(ToCodePage(words, 932)), std::string::npos) << japanese.out;
-    EXPECT_EQ(japanese.out.find(words), std::string::npos) << "UTF-8 in redirected text";
-
-    // Code page 437 holds no Japanese: "?" stands for it.
-    launch.lang = kEnglishLang;
-    Outcome english = RunCli(CaseFolder(false), launch);
-    ASSERT_EQ(english.code, kOk) << english.err;
-    EXPECT_EQ(english.out.find(words), std::string::npos);
-    EXPECT_EQ(english.out.find(ToCodePage(words, 932)), std::string::npos);
-    EXPECT_NE(english.out.find("?????"), std::string::npos) << english.out;
-    EXPECT_NE(english.out.find("--format"), std::string::npos);
+    Outcome result = RunCli(CaseFolder(false), launch);
+    ASSERT_EQ(result.code, kOk) << result.err;
+    EXPECT_EQ(result.out.find(words), std::string::npos) << "UTF-8 in redirected text";
+    EXPECT_NE(result.out.find("--format"), std::string::npos);
+    if (UserReadsJapanese()) {
+        ASSERT_EQ(ShellCodePage(), 932u);
+        EXPECT_NE(result.out.find(ToCodePage(words, 932)), std::string::npos) << result.out;
+    } else {
+        // Code page 437 (Wine's OEM code page under en_US) holds no Japanese: "?" stands for it.
+        ASSERT_EQ(ShellCodePage(), 437u);
+        EXPECT_EQ(result.out.find(ToCodePage(words, 932)), std::string::npos);
+        EXPECT_NE(result.out.find("?????"), std::string::npos) << result.out;
+    }
+    // Standard error is in the same code page: the missing library's
+    // message, whatever its language, goes as the code page's bytes.
+    Outcome failure = RunCli(CaseFolder(false), WithPassword({L"--address", kNobody, L"status", L"1"}));
+    EXPECT_EQ(failure.code, kNoLibrary);
+    EXPECT_FALSE(failure.err.empty());
+    EXPECT_EQ(failure.errBytes, ToCodePage(failure.err, ShellCodePage()));
 }
 
 }  // namespace
