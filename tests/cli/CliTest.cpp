@@ -217,6 +217,7 @@ struct Launch {
     std::optional<std::wstring> envPassword;  // ZENTROVA_PASSWORD
     bool ownConsole = false;                  // a console and process group of its own
     OutputEnd output = OutputEnd::kPipe;
+    HANDLE consoleInput = nullptr;  // standard input from a console of this process instead of a pipe
 };
 
 std::wstring Quote(const std::wstring& arg)
@@ -300,7 +301,7 @@ Outcome RunCli(const fs::path& folder, const Launch& launch,
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inRead;
+    startup.hStdInput = launch.consoleInput ? launch.consoleInput : inRead;
     startup.hStdOutput = outWrite;
     startup.hStdError = errWrite;
     std::vector<wchar_t> environment = Environment(launch.envPassword);
@@ -1488,5 +1489,78 @@ TEST(EncodingTest, RedirectedTextIsInTheShellsCodePage)
     EXPECT_FALSE(failure.err.empty());
     EXPECT_EQ(failure.errBytes, ToCodePage(failure.err, ShellCodePage()));
 }
+
+// ---------------------------------------------------------------------------
+// The restart question answered at a console: the answer is typed into the
+// input buffer of a console this process opens and the child shares, as a
+// person would type it.
+
+struct AnswerCase {
+    const char* name;
+    const wchar_t* typed;
+    bool restarts;
+};
+
+class ConsoleAnswerTest : public testing::TestWithParam<AnswerCase> {};
+
+void Type(HANDLE input, const std::wstring& text)
+{
+    std::vector<INPUT_RECORD> records;
+    for (wchar_t c : text + L"\r") {
+        INPUT_RECORD record{};
+        record.EventType = KEY_EVENT;
+        record.Event.KeyEvent.wRepeatCount = 1;
+        record.Event.KeyEvent.uChar.UnicodeChar = c;
+        record.Event.KeyEvent.wVirtualKeyCode = c == L'\r' ? VK_RETURN : 0;
+        record.Event.KeyEvent.bKeyDown = TRUE;
+        records.push_back(record);
+        record.Event.KeyEvent.bKeyDown = FALSE;
+        records.push_back(record);
+    }
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written));
+    ASSERT_EQ(written, records.size());
+}
+
+TEST_P(ConsoleAnswerTest, OnlyAYesRestarts)
+{
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    const AnswerCase& c = GetParam();
+    // Under ctest in Wine this process is attached to a console without an
+    // input buffer (AllocConsole fails with 5, CONIN$ with 6): a console of
+    // its own for the case, left again at its end.
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole()) << GetLastError();
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(input, INVALID_HANDLE_VALUE) << GetLastError();
+    Type(input, c.typed);
+
+    fs::path folder = CaseFolder();
+    const size_t restartsBefore = LoggedRequests("held", "PUT");
+    Launch launch = WithPassword({L"--address", kHeld, L"restart", L"11"});
+    launch.consoleInput = input;
+    Outcome result = RunCli(folder, launch);
+    CloseHandle(input);
+    FreeConsole();
+
+    EXPECT_EQ(result.code, kOk) << result.err;
+    EXPECT_NE(result.err.find("127.0.0.65 の 11 番ポートをリブートしますか？ [y/N]"), std::string::npos) << result.err;
+    EXPECT_EQ(LoggedRequests("held", "PUT"), restartsBefore + (c.restarts ? 1 : 0));
+    EXPECT_EQ(fs::exists(folder / L"Zentrova.journal.jsonl"), c.restarts);
+    if (!c.restarts) {
+        EXPECT_NE(result.err.find("not restarted"), std::string::npos) << result.err;
+    }
+}
+
+const AnswerCase kAnswerCases[] = {
+    {"Hai", L"はい", true}, {"UpperYes", L"YES", true}, {"Iie", L"いいえ", false},
+    {"No", L"No", false},   {"Other", L"ok", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, ConsoleAnswerTest, testing::ValuesIn(kAnswerCases),
+                         [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
 }  // namespace
