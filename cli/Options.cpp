@@ -75,7 +75,8 @@ std::string BadValue(const char* japaneseName, const char* englishName, const st
 }
 
 // What CLI11 found wrong, in the user's terms.
-std::string Explain(const CLI::ParseError& error, const CLI::App& app, const std::vector<CLI::App*>& commands)
+std::string Explain(const CLI::ParseError& error, const std::vector<std::string>& args, const CLI::App& app,
+                    const std::vector<CLI::App*>& commands)
 {
     std::vector<std::string> extra = app.remaining();
     for (const CLI::App* command : commands)
@@ -94,6 +95,21 @@ std::string Explain(const CLI::ParseError& error, const CLI::App& app, const std
         if (extra[0].rfind("-", 0) == 0)
             return Message("不明なオプション: ", "unknown option: ", extra[0].substr(0, extra[0].find('=')));
         return Message("余分な引数: ", "unexpected argument: ", extra[0]);
+    }
+    if (dynamic_cast<const CLI::ConversionError*>(&error)) {
+        // A flag written with a value, "--quiet=x": name it as typed.
+        for (const std::string& arg : args) {
+            const size_t equals = arg.find('=');
+            if (arg.rfind("--", 0) != 0 || equals == std::string::npos)
+                continue;
+            const std::string name = arg.substr(0, equals);
+            const CLI::Option* option = app.get_option_no_throw(name);
+            for (const CLI::App* command : commands)
+                if (option == nullptr)
+                    option = command->get_option_no_throw(name);
+            if (option != nullptr && option->get_expected_min() == 0 && name != "--wait")
+                return Message("値を取らないオプションに値があります: ", "this option takes no value: ", arg);
+        }
     }
     const std::string what = error.what();
     const std::string option = what.rfind("-", 0) == 0 ? what.substr(0, what.find(':')) : std::string();
@@ -263,7 +279,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args)
         return outcome;
     } catch (const CLI::ParseError& error) {
         outcome.exitCode = kExitUsage;
-        outcome.text = UsageLine(Explain(error, app, commands));
+        outcome.text = UsageLine(Explain(error, args, app, commands));
         return outcome;
     }
 
