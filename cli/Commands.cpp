@@ -14,7 +14,9 @@
 #include "ExeFolder.h"
 #include "IniSettings.h"
 #include "Journal.h"
+#include "Language.h"
 #include "Utf8.h"
+#include "Values.h"
 #include "WindowsTime.h"
 
 namespace cli {
@@ -39,6 +41,38 @@ void ReportError(std::wstring text)
         text.replace(at, (end == std::wstring::npos ? text.size() : end) - at, L" ");
     }
     Err().Write("zentrova-cli: " + utf8::FromWide(text) + "\n");
+}
+
+// Standard output, unless --quiet; false (after reporting) when it could not
+// be written: the command stops there with kExitOutputFailed.
+bool Emit(const Options& options, const std::string& text)
+{
+    if (options.quiet || Out().Write(text))
+        return true;
+    ReportOutputFailure();
+    return false;
+}
+
+// Why a login value cannot be sent, in the user's language; empty when it can.
+// `fieldSize` is its field's in the login record.
+std::string LoginValueProblem(const std::wstring& value, size_t fieldSize, const char* japaneseName,
+                              const char* englishName)
+{
+    const std::string name = InUserLanguage(japaneseName, englishName);
+    // A line break would end the value early on the wire.
+    if (value.find_first_of(L"\r\n") != std::wstring::npos)
+        return name + InUserLanguage("に改行文字があります", " holds a line break");
+    switch (CheckLoginField(value.c_str(), fieldSize)) {
+    case LoginFieldProblem::kNone:
+        return std::string();
+    case LoginFieldProblem::kTooLong:
+        return name + (UserReadsJapanese() ? "が長すぎます（" + std::to_string(fieldSize - 1) + " バイトまで）"
+                                           : " is too long (at most " + std::to_string(fieldSize - 1) + " bytes)");
+    case LoginFieldProblem::kUnrepresentable:
+        break;
+    }
+    return name + InUserLanguage("にシフト JIS（コードページ 932）で表せない文字があります",
+                                 " holds a character that code page 932 (Shift JIS) cannot hold");
 }
 
 int ExitCodeOf(const HubError& error, bool atLogin)
@@ -84,9 +118,9 @@ public:
             windowProgram += L"Zentrova.exe";
         CIniSettings settings(windowProgram.c_str());
 
-        m_address = options.address.empty() ? Saved(settings, hub::kAddressKey, hub::kDefaultAddress)
-                                            : utf8::ToWide(options.address);
-        m_user = options.user.empty() ? Saved(settings, hub::kUserKey, hub::kDefaultUser) : utf8::ToWide(options.user);
+        m_address = options.addressGiven ? utf8::ToWide(options.address)
+                                         : Saved(settings, hub::kAddressKey, hub::kDefaultAddress);
+        m_user = options.userGiven ? utf8::ToWide(options.user) : Saved(settings, hub::kUserKey, hub::kDefaultUser);
 
         if (options.passwordStdin) {
             if (!ReadInputLine(m_password, kTextSize, true)) {
@@ -106,6 +140,20 @@ public:
         SecureZeroMemory(&fallback[0], fallback.size() * sizeof(wchar_t));
         wcsncpy_s(m_password, kTextSize, settings.Value(), _TRUNCATE);
         return true;
+    }
+
+    // The first value that cannot go to the switch, as a usage error's
+    // message; empty when all can. Checked before the library is loaded.
+    std::string Problem() const
+    {
+        const std::string address = utf8::FromWide(m_address);
+        if (!IsDottedIPv4(address))
+            return InvalidAddressMessage(address);
+        std::string problem =
+            LoginValueProblem(m_user, sizeof(SdkLoginRecord::userName), "ログイン ID ", "the login ID");
+        if (problem.empty())
+            problem = LoginValueProblem(m_password, sizeof(SdkLoginRecord::password), "パスワード", "the password");
+        return problem;
     }
 
     const std::wstring& Address() const { return m_address; }
@@ -185,9 +233,7 @@ bool Confirm(const std::wstring& address, int port, bool& asked)
         return false;
     Err().Write(utf8::FromWide(address) + " の " + std::to_string(port) + " 番ポートをリブートしますか？ [y/N] ");
     wchar_t answer[16] = {};
-    if (!ReadInputLine(answer, 16, false))
-        return false;
-    return (answer[0] == L'y' || answer[0] == L'Y') && (answer[1] == L'\0' || wcscmp(answer + 1, L"es") == 0);
+    return ReadInputLine(answer, 16, false) && IsYes(answer);
 }
 
 Sample Take(int port, bool timed)
@@ -204,8 +250,7 @@ int Status(CHubClient& client, const Options& options)
     Sample sample = Take(options.port, false);
     if (!client.GetPortState(options.port, sample.status))
         return Fail(client.LastError(), false);
-    Out().Write(FormatStatus(sample, options.format));
-    return kExitOk;
+    return Emit(options, FormatStatus(sample, options.format)) ? kExitOk : kExitOutputFailed;
 }
 
 int Scan(CHubClient& client, const Options& options)
@@ -218,14 +263,14 @@ int Scan(CHubClient& client, const Options& options)
         if (!client.GetPortState(port, samples.back().status))
             return Fail(client.LastError(), false);
     }
-    Out().Write(FormatScan(samples, options.format));
-    return kExitOk;
+    return Emit(options, FormatScan(samples, options.format)) ? kExitOk : kExitOutputFailed;
 }
 
 int Watch(CHubClient& client, const Options& options)
 {
     WatchFormatter formatter(options.format);
-    Out().Write(formatter.Header());
+    if (!Emit(options, formatter.Header()))
+        return kExitOutputFailed;
     const ULONGLONG intervalMs = static_cast<ULONGLONG>(options.interval * 1000 + 0.5);
     const ULONGLONG start = GetTickCount64();
     for (int taken = 0; options.count == 0 || taken < options.count; ++taken) {
@@ -239,7 +284,8 @@ int Watch(CHubClient& client, const Options& options)
         Sample sample = Take(options.port, true);
         if (!client.GetPortState(options.port, sample.status))
             return Fail(client.LastError(), false);
-        Out().Write(formatter.Line(sample));
+        if (!Emit(options, formatter.Line(sample)))
+            return kExitOutputFailed;
     }
     return kExitOk;
 }
@@ -260,8 +306,8 @@ int Restart(CHubClient& client, const Connection& connection, const Options& opt
     }
     if (!options.wait) {
         journal.Done(std::nullopt);
-        Out().Write(FormatRestart(address, options.port, -1, false, options.format));
-        return kExitOk;
+        return Emit(options, FormatRestart(address, options.port, -1, false, options.format)) ? kExitOk
+                                                                                              : kExitOutputFailed;
     }
 
     const ULONGLONG start = GetTickCount64();
@@ -281,8 +327,9 @@ int Restart(CHubClient& client, const Connection& connection, const Options& opt
                 double seconds = static_cast<double>(GetTickCount64() - start) / 1000;
                 // The figure the output reports, to a tenth of a second.
                 journal.Done(std::round(seconds * 10) / 10);
-                Out().Write(FormatRestart(address, options.port, seconds, true, options.format));
-                return kExitOk;
+                return Emit(options, FormatRestart(address, options.port, seconds, true, options.format))
+                           ? kExitOk
+                           : kExitOutputFailed;
             }
         } else if (!IsPassing(client.LastError())) {
             // The restart was done; only the wait for the link failed.
@@ -297,18 +344,30 @@ int Restart(CHubClient& client, const Connection& connection, const Options& opt
     const std::wstring late = L"リンクが時間内に up に戻りませんでした。/ the link did not come up again in time (" +
                               std::to_wstring(static_cast<long long>(options.waitSeconds)) + L" s)";
     journal.Done(std::nullopt, late);
-    Out().Write(FormatRestart(address, options.port, -1, true, options.format));
+    if (!Emit(options, FormatRestart(address, options.port, -1, true, options.format)))
+        return kExitOutputFailed;
     ReportError(late);
     return kExitWaitTimedOut;
 }
 
 }  // namespace
 
+void ReportOutputFailure()
+{
+    Err().Write(std::string("zentrova-cli: ") + InUserLanguage("出力を書き込めません", "cannot write the output") +
+                "\n");
+}
+
 int RunCommand(const Options& options)
 {
     Connection connection;
     if (!connection.Resolve(options))
         return kExitUsage;
+    const std::string problem = connection.Problem();
+    if (!problem.empty()) {
+        Err().Write(UsageLine(problem));
+        return kExitUsage;
+    }
 
     if (options.command == Command::kRestart && !options.yes) {
         bool asked = false;
@@ -318,7 +377,8 @@ int RunCommand(const Options& options)
                             L"no console to ask: add --yes");
                 return kExitUsage;
             }
-            Err().Write("リブートしませんでした。/ not restarted\n");
+            if (!options.quiet)
+                Err().Write("リブートしませんでした。/ not restarted\n");
             return kExitOk;
         }
     }

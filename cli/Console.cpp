@@ -28,36 +28,56 @@ bool IsConsoleHandle(HANDLE handle)
 
 OutputStream::OutputStream(DWORD which) : m_handle(GetStdHandle(which)), m_console(IsConsoleHandle(m_handle)) {}
 
-void OutputStream::Write(const std::string& utf8) const
+bool OutputStream::Write(const std::string& utf8) const
 {
+    // A process started without the stream (no handle at all) has nobody
+    // to read it: that is not a failure to write.
     if (utf8.empty() || m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE)
-        return;
+        return true;
     if (m_console) {
         std::wstring wide = utf8::ToWide(utf8);
         DWORD written = 0;
-        WriteConsoleW(m_handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-        return;
+        return WriteConsoleW(m_handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
+               written == wide.size();
     }
-    const char* at = utf8.data();
-    DWORD left = static_cast<DWORD>(utf8.size());
+    std::string bytes;
+    if (m_codePage != CP_UTF8) {
+        std::wstring wide = utf8::ToWide(utf8);
+        int size =
+            WideCharToMultiByte(m_codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, "?", nullptr);
+        bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
+        if (size > 0)
+            WideCharToMultiByte(m_codePage, 0, wide.data(), static_cast<int>(wide.size()), &bytes[0], size, "?",
+                                nullptr);
+    }
+    const std::string& out = m_codePage != CP_UTF8 ? bytes : utf8;
+    const char* at = out.data();
+    DWORD left = static_cast<DWORD>(out.size());
     while (left > 0) {
         DWORD written = 0;
         if (!WriteFile(m_handle, at, left, &written, nullptr) || written == 0)
-            return;
+            return false;
         at += written;
         left -= written;
     }
+    return true;
 }
 
-const OutputStream& Out()
+UINT ShellCodePage()
 {
-    static const OutputStream stream(STD_OUTPUT_HANDLE);
+    UINT console = GetConsoleOutputCP();
+    return console != 0 ? console : GetOEMCP();
+}
+
+OutputStream& Out()
+{
+    static OutputStream stream(STD_OUTPUT_HANDLE);
     return stream;
 }
 
-const OutputStream& Err()
+OutputStream& Err()
 {
-    static const OutputStream stream(STD_ERROR_HANDLE);
+    static OutputStream stream(STD_ERROR_HANDLE);
     return stream;
 }
 

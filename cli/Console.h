@@ -1,7 +1,8 @@
 // The command-line program's standard streams and its Ctrl+C. Text is kept
 // as UTF-8 inside the program; a console gets it as UTF-16 (WriteConsoleW),
 // so Japanese shows whatever the console's code page; a redirected stream
-// gets the UTF-8 bytes.
+// gets the UTF-8 bytes, or, once told, the bytes of the console's output
+// code page (for text that a shell decodes with that code page).
 #pragma once
 
 #include <windows.h>
@@ -13,16 +14,26 @@ namespace cli {
 class OutputStream {
 public:
     explicit OutputStream(DWORD which);
-    void Write(const std::string& utf8) const;
+    // False when not all of it was written (a closed pipe, a full disk, a
+    // console that refused it); nothing is retried.
+    bool Write(const std::string& utf8) const;
     bool IsConsole() const { return m_console; }
+    // Redirected, write in this code page from now on (characters it cannot
+    // hold become "?"); CP_UTF8 (the default) writes the UTF-8 as it is.
+    void SetRedirectedCodePage(UINT codePage) { m_codePage = codePage; }
 
 private:
     HANDLE m_handle;
     bool m_console;
+    UINT m_codePage = CP_UTF8;
 };
 
-const OutputStream& Out();
-const OutputStream& Err();
+// The code page a shell decodes a redirected program's output with: the
+// console's output code page, or the OEM code page without a console.
+UINT ShellCodePage();
+
+OutputStream& Out();
+OutputStream& Err();
 
 // True when standard input is a console, where a person can answer.
 bool InputIsConsole();

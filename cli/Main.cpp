@@ -15,10 +15,23 @@ int wmain(int argc, wchar_t** argv)
     for (int i = 1; i < argc; ++i)
         args.push_back(utf8::FromWide(argv[i]));
 
+    // Messages and text for a person go, redirected, in the code page the
+    // shell decodes them with; JSON and CSV stay UTF-8.
+    cli::Err().SetRedirectedCodePage(cli::ShellCodePage());
     cli::ParseOutcome parsed = cli::ParseCommandLine(args);
+    if (parsed.run && parsed.options.format == cli::Format::kText)
+        cli::Out().SetRedirectedCodePage(cli::ShellCodePage());
     if (!parsed.run) {
-        (parsed.exitCode == cli::kExitOk ? cli::Out() : cli::Err()).Write(parsed.text);
-        return parsed.exitCode;
+        if (parsed.exitCode != cli::kExitOk) {
+            cli::Err().Write(parsed.text);
+            return parsed.exitCode;
+        }
+        cli::Out().SetRedirectedCodePage(cli::ShellCodePage());
+        if (!cli::Out().Write(parsed.text)) {
+            cli::ReportOutputFailure();
+            return cli::kExitOutputFailed;
+        }
+        return cli::kExitOk;
     }
     cli::InstallInterruptHandler();
     return cli::RunCommand(parsed.options);

@@ -17,6 +17,7 @@ enum ExitCode {
     kExitUnreachable = 3,    // not reached, or the login failed
     kExitNoLibrary = 4,      // HCNetSDK.dll could not be loaded or started
     kExitWaitTimedOut = 5,   // restart --wait: the link did not come back in time
+    kExitOutputFailed = 6,   // standard output could not be written
     kExitInterrupted = 130,  // Ctrl+C
 };
 
@@ -25,9 +26,12 @@ enum class Command { kNone, kStatus, kScan, kRestart, kWatch };
 struct Options {
     Command command = Command::kNone;
     Format format = Format::kText;
-    std::string address;  // empty: the saved one, then the default
-    std::string user;     // empty: the saved one, then the default
+    std::string address;  // when not given: the saved one, then the default
+    std::string user;     // when not given: the saved one, then the default
+    bool addressGiven = false;
+    bool userGiven = false;
     bool passwordStdin = false;
+    bool quiet = false;  // nothing on standard output, nor "not restarted"
 
     int port = 0;
     int portCount = 24;  // scan
@@ -41,11 +45,19 @@ struct Options {
 struct ParseOutcome {
     bool run = false;  // false: print `text` and end with `exitCode`
     int exitCode = kExitOk;
-    std::string text;  // help (standard output) or a usage error (standard error)
+    std::string text;  // help or version (standard output), or a usage error (standard error)
     Options options;
 };
 
-// `args` in UTF-8, without the program's name.
+// `args` in UTF-8, without the program's name. A usage error is one line
+// "zentrova-cli: ..." in the user's language that names the option or value.
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args);
+
+// The message for an address that is not a dotted IPv4 address, from the
+// command line or the settings.
+std::string InvalidAddressMessage(const std::string& address);
+
+// The usage error line for a value of the command line or the settings.
+std::string UsageLine(const std::string& message);
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include "CsvWriter.h"
 #include "LocalTime.h"
 #include "Utf8.h"
+#include "Values.h"
 
 namespace cli {
 
@@ -16,6 +17,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr char kPortColumn[] = "port";
 constexpr char kTimeColumn[] = "time";
+// Where the text of a value that is not of its element's type goes.
+constexpr char kRawMember[] = "raw";
 
 std::vector<std::string> Columns(bool timed)
 {
@@ -39,15 +42,52 @@ std::vector<std::string> Values(const Sample& sample, bool timed)
     return values;
 }
 
+// The value as its element's type: a number, a boolean or a string; null
+// when the switch's text is not of that type (the text then goes to "raw").
+Json Typed(const char* element, const std::string& text)
+{
+    switch (KindOfElement(element)) {
+    case ValueKind::kNumber:
+        if (std::optional<PlainNumber> number = ParsePlainNumber(text))
+            return number->whole ? Json(number->integer) : Json(number->value);
+        return Json(nullptr);
+    case ValueKind::kBoolean:
+        if (std::optional<bool> value = ParseBoolean(text))
+            return Json(*value);
+        return Json(nullptr);
+    case ValueKind::kText:
+        break;
+    }
+    return Json(text);
+}
+
 Json ToJson(const Sample& sample, bool timed)
 {
     Json object;
+    Json raw = Json::object();
     if (timed)
         object[kTimeColumn] = sample.time;
     object[kPortColumn] = sample.port;
-    for (size_t i = 0; i < kPortStatusFieldCount; ++i)
-        object[kPortStatusFields[i].element] = utf8::FromWide(FieldOf(sample.status, i));
+    for (size_t i = 0; i < kPortStatusFieldCount; ++i) {
+        const char* element = kPortStatusFields[i].element;
+        const std::string text = utf8::FromWide(FieldOf(sample.status, i));
+        Json value = Typed(element, text);
+        if (value.is_null())
+            raw[element] = text;
+        object[element] = std::move(value);
+    }
+    if (!raw.empty())
+        object[kRawMember] = std::move(raw);
     return object;
+}
+
+// The values as one line of text each: control characters escaped.
+std::vector<std::string> TextValues(const Sample& sample, bool timed)
+{
+    std::vector<std::string> values = Values(sample, timed);
+    for (std::string& value : values)
+        value = EscapeForText(value);
+    return values;
 }
 
 std::string Dump(const Json& json, int indent)
@@ -121,7 +161,7 @@ std::string FormatStatus(const Sample& sample, Format format)
     }
     // A person reads one port best as name and value per line.
     std::vector<std::string> columns = Columns(false);
-    std::vector<std::string> values = Values(sample, false);
+    std::vector<std::string> values = TextValues(sample, false);
     std::vector<std::vector<std::string>> rows;
     for (size_t i = 0; i < columns.size(); ++i)
         rows.push_back({columns[i], values[i]});
@@ -138,7 +178,7 @@ std::string FormatScan(const std::vector<Sample>& samples, Format format)
     }
     std::vector<std::vector<std::string>> rows{Columns(false)};
     for (const Sample& sample : samples)
-        rows.push_back(Values(sample, false));
+        rows.push_back(format == Format::kText ? TextValues(sample, false) : Values(sample, false));
     if (format == Format::kText)
         return Table(rows);
     std::string text;
@@ -177,7 +217,7 @@ std::string WatchFormatter::Line(const Sample& sample)
     case Format::kText:
         break;
     }
-    return TextRow(Values(sample, true), m_widths);
+    return TextRow(TextValues(sample, true), m_widths);
 }
 
 std::string FormatRestart(const std::string& address, int port, double waitSeconds, bool waited, Format format)

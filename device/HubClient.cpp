@@ -11,7 +11,7 @@ CHubClient::~CHubClient()
     SecureZeroMemory(&m_loginRecord, sizeof(m_loginRecord));
 }
 
-bool CHubClient::FillField(char* field, size_t size, const wchar_t* text, const wchar_t* what)
+LoginFieldProblem ConvertLoginField(char* field, size_t size, const wchar_t* text)
 {
     // Room for more than any field holds, so a value cut by the conversion
     // is always refused as too long, never sent cut.
@@ -19,6 +19,20 @@ bool CHubClient::FillField(char* field, size_t size, const wchar_t* text, const 
     bool ok = cp932::FromWide(text ? text : L"", converted, sizeof(converted));
     LoginFieldProblem problem = FillLoginField(field, size, converted, ok);
     SecureZeroMemory(converted, sizeof(converted));
+    return problem;
+}
+
+LoginFieldProblem CheckLoginField(const wchar_t* text, size_t size)
+{
+    char field[kRequestSize] = {};
+    LoginFieldProblem problem = ConvertLoginField(field, size < sizeof(field) ? size : sizeof(field), text);
+    SecureZeroMemory(field, sizeof(field));
+    return problem;
+}
+
+bool CHubClient::FillField(char* field, size_t size, const wchar_t* text, const wchar_t* what)
+{
+    LoginFieldProblem problem = ConvertLoginField(field, size, text);
     if (problem == LoginFieldProblem::kNone)
         return true;
     wchar_t message[kErrorTextSize];

@@ -12,6 +12,14 @@
 #include "PortStatus.h"
 #include "SdkLibrary.h"
 
+// A login value converted to code page 932 into its zero-terminated field of
+// `size` bytes; never cut or replaced: a value that does not fit or has a
+// character the code page cannot hold is refused.
+LoginFieldProblem ConvertLoginField(char* field, size_t size, const wchar_t* text);
+// The same check without a record, for a program that refuses a value before
+// it loads the library; `size` is the field's (sizeof of the record member).
+LoginFieldProblem CheckLoginField(const wchar_t* text, size_t size);
+
 class CHubClient {
 public:
     // `api` belongs to a started library that outlives the client.

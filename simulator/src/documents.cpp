@@ -124,6 +124,9 @@ std::string StatusXml(const PortStatus& status, const StatusFaults& faults) {
     std::string value = e.value;
     if (faults.formulas && e.name == "portMode") value = kFormulaPortMode;
     if (faults.formulas && e.name == "portFailure") value = kFormulaFailure;
+    if (faults.hostile)
+      for (const HostileValue& hostile : kHostileValues)
+        if (e.name == hostile.element) value = hostile.value;
     AddElement(xml, "  ", e.name, value,
                faults.attrs ? AttributesOf(e.name) : "");
   }

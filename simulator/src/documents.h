@@ -16,11 +16,26 @@ struct StatusFaults {
   bool attrs = false;     // the 21 elements carry attributes
   bool duplicates = false;  // the 21 elements first occur in <previousState>
   bool formulas = false;    // portMode and portFailure are spreadsheet formulas
+  bool hostile = false;     // values that are not of their element's type
 };
 
 // The values of the formulas fault: a function call with a comma, and a sum.
 inline constexpr char kFormulaPortMode[] = "@SUM(A1,A2)";
 inline constexpr char kFormulaFailure[] = "=1+1";
+
+// The values of the hostile fault, each at most 15 bytes (what a client
+// keeps of a value): numbers that are not plain decimals, a boolean that is
+// neither true nor false, control characters and backslashes in text.
+struct HostileValue {
+  const char* element;
+  const char* value;
+};
+inline constexpr HostileValue kHostileValues[] = {
+    {"enabled", "yes"},           {"portMode", "a\tb\r\nc\x01\\n"},
+    {"sendBytes", "1e400"},       {"recvBytes", "-5"},
+    {"sendSpeedUseRatio", "nan"}, {"poePower", "12W"},
+    {"portFailure", "x\\ty"},
+};
 
 std::string StatusXml(const PortStatus& status, const StatusFaults& faults);
 

@@ -41,6 +41,10 @@ const std::vector<FaultInfo>& AllFaults() {
       {Fault::kFormulas, "formulas",
        "every port reports portMode \"@SUM(A1,A2)\" and portFailure "
        "\"=1+1\", values a spreadsheet would run as formulas"},
+      {Fault::kHostile, "hostile",
+       "poePower \"12W\", sendBytes \"1e400\", enabled \"yes\" and other "
+       "values not of their element's type; portMode with a tab, CR, LF and "
+       "U+0001"},
   };
   return faults;
 }

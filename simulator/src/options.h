@@ -19,6 +19,7 @@ enum class Fault {
   kRefuseLogin,  // every ISAPI request answered 401, right credentials or not
   kPortFault,    // port 3 reports portFailure "fault"
   kFormulas,     // portMode and portFailure read as spreadsheet formulas
+  kHostile,      // values not of their element's type, control characters
 };
 
 struct FaultInfo {

@@ -316,6 +316,7 @@ void SwitchServer::PortState(const httplib::Request& req,
   faults.attrs = options_.Has(Fault::kAttrs);
   faults.duplicates = options_.Has(Fault::kDuplicates);
   faults.formulas = options_.Has(Fault::kFormulas);
+  faults.hostile = options_.Has(Fault::kHostile);
   if (options_.Has(Fault::kSlow)) Delay();
   Answer(res, StatusXml(*status, faults), kXml, true);
 }

@@ -111,6 +111,26 @@ TEST_F(StatusDocument, FormulasReplacePortModeAndFailureOnly) {
   }
 }
 
+TEST_F(StatusDocument, HostileReplacesItsElementsOnlyWithShortValues) {
+  StatusFaults faults;
+  faults.hostile = true;
+  const std::string xml = StatusXml(status_, faults);
+  size_t replaced = 0;
+  for (const auto& e : CoreElements(status_)) {
+    std::string expected = e.value;
+    for (const HostileValue& hostile : kHostileValues) {
+      if (e.name != hostile.element) continue;
+      expected = hostile.value;
+      ++replaced;
+      // A client keeps 15 bytes of a value: longer would test the cut.
+      EXPECT_LE(expected.size(), 15u) << e.name;
+      EXPECT_NE(expected, e.value) << e.name;
+    }
+    EXPECT_EQ(FirstValue(xml, e.name), expected) << e.name;
+  }
+  EXPECT_EQ(replaced, std::size(kHostileValues));
+}
+
 TEST(ErrorDocuments, CarryTheirStatus) {
   const std::string xml = ErrorXml("/ISAPI/x", kBadParameters);
   EXPECT_NE(xml.find("<ResponseStatus version=\"2.0\""), std::string::npos);

@@ -25,6 +25,7 @@
 #include "IniSettings.h"
 #include "PortStatus.h"
 #include "Utf8.h"
+#include "version.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -39,10 +40,19 @@ const wchar_t* const kSlow = L"127.0.0.63";      // answers after 30 s
 const wchar_t* const kSmall = L"127.0.0.64";     // 8 ports
 const wchar_t* const kHeld = L"127.0.0.65";      // a restarted port stays down 600 s
 const wchar_t* const kFormulas = L"127.0.0.66";  // values a spreadsheet would run as formulas
+const wchar_t* const kHostile = L"127.0.0.67";   // values not of their element's type
 const wchar_t* const kNobody = L"127.0.0.69";
 
 // Exit codes as documented in the program's help.
-enum : DWORD { kOk = 0, kFailed = 1, kUsage = 2, kUnreachable = 3, kNoLibrary = 4, kWaitTimedOut = 5 };
+enum : DWORD {
+    kOk = 0,
+    kFailed = 1,
+    kUsage = 2,
+    kUnreachable = 3,
+    kNoLibrary = 4,
+    kWaitTimedOut = 5,
+    kOutputFailed = 6
+};
 constexpr DWORD kInterrupted = 130;
 
 // The elements whose values do not move with the simulated traffic, and the
@@ -157,7 +167,47 @@ fs::path CaseFolder(bool withLibrary = true)
 struct Outcome {
     DWORD code = 0xFFFFFFFF;
     std::string out;
-    std::string err;
+    std::string err;       // decoded to UTF-8 (see ShellCodePage)
+    std::string errBytes;  // as written
+};
+
+// The code page in which a child of this process writes redirected text (its
+// messages, --format text): the console's output code page, or without a
+// console the OEM code page (932 under LANG=ja_JP.UTF-8 in Wine).
+UINT ShellCodePage()
+{
+    UINT console = GetConsoleOutputCP();
+    return console != 0 ? console : GetOEMCP();
+}
+
+std::string FromCodePage(const std::string& bytes, UINT codePage)
+{
+    if (bytes.empty())
+        return bytes;
+    int units = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units > 0 ? units : 0), L'\0');
+    if (units > 0)
+        MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], units);
+    return utf8::FromWide(wide);
+}
+
+std::string ToCodePage(const std::string& utf8Text, UINT codePage)
+{
+    std::wstring wide = utf8::ToWide(utf8Text);
+    int size =
+        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &bytes[0], size, nullptr, nullptr);
+    return bytes;
+}
+
+// Where the child's standard output goes.
+enum class OutputEnd {
+    kPipe,                  // a pipe this process reads to the end
+    kClosedAtOnce,          // a pipe whose read end is closed before the child writes
+    kClosedAfterFirstLine,  // as `| head -1`: closed once a line has been read
+    kFullDevice,            // Z:\dev\full under Wine: every write fails with "disk full"
 };
 
 // Everything that one run of the program is given.
@@ -166,6 +216,8 @@ struct Launch {
     std::optional<std::string> input;         // standard input (UTF-8); closed at once when empty
     std::optional<std::wstring> envPassword;  // ZENTROVA_PASSWORD
     bool ownConsole = false;                  // a console and process group of its own
+    OutputEnd output = OutputEnd::kPipe;
+    HANDLE consoleInput = nullptr;  // standard input from a console of this process instead of a pipe
 };
 
 std::wstring Quote(const std::wstring& arg)
@@ -232,11 +284,24 @@ Outcome RunCli(const fs::path& folder, const Launch& launch,
     SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    if (launch.output == OutputEnd::kClosedAtOnce) {
+        CloseHandle(outRead);
+        outRead = nullptr;
+    }
+    if (launch.output == OutputEnd::kFullDevice) {
+        CloseHandle(outWrite);
+        outWrite = CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+        if (outWrite == INVALID_HANDLE_VALUE) {
+            ADD_FAILURE() << "cannot open Z:\\dev\\full: " << GetLastError();
+            return outcome;
+        }
+    }
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inRead;
+    startup.hStdInput = launch.consoleInput ? launch.consoleInput : inRead;
     startup.hStdOutput = outWrite;
     startup.hStdError = errWrite;
     std::vector<wchar_t> environment = Environment(launch.envPassword);
@@ -263,7 +328,15 @@ Outcome RunCli(const fs::path& folder, const Launch& launch,
     }
     CloseHandle(inWrite);
 
-    std::thread errReader(Drain, errRead, std::ref(outcome.err));
+    std::thread errReader(Drain, errRead, std::ref(outcome.errBytes));
+    if (launch.output == OutputEnd::kClosedAfterFirstLine) {
+        char c = 0;
+        DWORD read = 0;
+        while (c != '\n' && ReadFile(outRead, &c, 1, &read, nullptr) && read == 1)
+            outcome.out += c;
+        CloseHandle(outRead);
+        outRead = nullptr;
+    }
     if (whileRunning) {
         // The first bytes of standard output show that the program is at work.
         char first = 0;
@@ -272,16 +345,21 @@ Outcome RunCli(const fs::path& folder, const Launch& launch,
             outcome.out += first;
         whileRunning(info);
     }
-    std::thread outReader(Drain, outRead, std::ref(outcome.out));
+    std::thread outReader;
+    if (outRead)
+        outReader = std::thread(Drain, outRead, std::ref(outcome.out));
     if (WaitForSingleObject(info.hProcess, kRunMs) != WAIT_OBJECT_0) {
         ADD_FAILURE() << "zentrova-cli did not end in time";
         TerminateProcess(info.hProcess, 99);
         WaitForSingleObject(info.hProcess, 5000);
     }
     GetExitCodeProcess(info.hProcess, &outcome.code);
-    outReader.join();
+    if (outReader.joinable())
+        outReader.join();
     errReader.join();
-    CloseHandle(outRead);
+    outcome.err = FromCodePage(outcome.errBytes, ShellCodePage());
+    if (outRead)
+        CloseHandle(outRead);
     CloseHandle(errRead);
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
@@ -350,6 +428,8 @@ Row FromJson(const Json& object)
 
 enum class Shape { kStatus, kScan, kWatch, kRestart };
 
+std::vector<Row> ParseText(const std::string& out, Shape shape);
+
 // The program's output read back into rows of named values, whatever the format.
 std::vector<Row> Parse(const std::string& out, const std::string& format, Shape shape)
 {
@@ -371,6 +451,13 @@ std::vector<Row> Parse(const std::string& out, const std::string& format, Shape 
     }
     if (format == "csv")
         return ParseTable(out, ',');
+    return ParseText(FromCodePage(out, ShellCodePage()), shape);
+}
+
+// Text output, already decoded from the code page it was written in.
+std::vector<Row> ParseText(const std::string& out, Shape shape)
+{
+    std::vector<Row> rows;
     // Text: one port as name-value lines, several as a table, a restart as sentences.
     if (shape == Shape::kStatus) {
         Row row;
@@ -701,10 +788,10 @@ const ExitCase kExitCases[] = {
     {"Help", {L"--help"}, kOk, "", nullptr},
     {"CommandHelp", {L"restart", L"--help"}, kOk, "", nullptr},
     {"NoCommand", {L"--address", kNobody}, kUsage, "", nullptr},
-    {"UnknownCommand", {L"--address", kNobody, L"reboot", L"1"}, kUsage, "subcommand", nullptr},
-    {"PortZero", {L"--address", kNobody, L"status", L"0"}, kUsage, "PORT", nullptr},
-    {"PortTooHigh", {L"--address", kNobody, L"status", L"25"}, kUsage, "PORT", nullptr},
-    {"PortMissing", {L"--address", kNobody, L"status"}, kUsage, "PORT", nullptr},
+    {"UnknownCommand", {L"--address", kNobody, L"reboot", L"1"}, kUsage, "reboot", nullptr},
+    {"PortZero", {L"--address", kNobody, L"status", L"0"}, kUsage, "ポート番号", nullptr},
+    {"PortTooHigh", {L"--address", kNobody, L"status", L"25"}, kUsage, "ポート番号", nullptr},
+    {"PortMissing", {L"--address", kNobody, L"status"}, kUsage, "ポート番号", nullptr},
     {"UnknownFormat", {L"--address", kNobody, L"--format", L"xml", L"status", L"1"}, kUsage, "xml", nullptr},
     {"UnknownPortCount", {L"--address", kNobody, L"scan", L"--ports", L"5"}, kUsage, "5", nullptr},
     {"NoPasswordOption", {L"--address", kNobody, L"--password", L"x", L"status", L"1"}, kUsage, "--password", nullptr},
@@ -913,5 +1000,572 @@ TEST(InterruptTest, CtrlCEndsWatchWithACompleteLine)
     for (const Row& row : rows)
         ExpectMatchesSwitch(row, 4);
 }
+
+// ---------------------------------------------------------------------------
+// Typed JSON: counts, rates, ratios and power as numbers, the two switches
+// as booleans, the rest as strings; a value that is not of its element's type
+// is null, and its text goes under "raw".
+
+enum class JsonType { kUnsigned, kNumber, kBoolean, kString };
+
+struct ElementType {
+    const char* element;
+    JsonType type;
+};
+
+// For the reference simulator, whose values are all well formed: its ratios
+// and power have one decimal ("12.5"), its counts none.
+const ElementType kElementTypes[] = {
+    {"id", JsonType::kUnsigned},
+    {"enabled", JsonType::kBoolean},
+    {"linkState", JsonType::kString},
+    {"speed", JsonType::kString},
+    {"flowCtrlEnabled", JsonType::kBoolean},
+    {"portMode", JsonType::kString},
+    {"portRunType", JsonType::kString},
+    {"sendBytes", JsonType::kUnsigned},
+    {"sendBytesSpeed", JsonType::kUnsigned},
+    {"sendPackets", JsonType::kUnsigned},
+    {"sendPacketsSpeed", JsonType::kUnsigned},
+    {"recvBytes", JsonType::kUnsigned},
+    {"recvBytesSpeed", JsonType::kUnsigned},
+    {"recvPackets", JsonType::kUnsigned},
+    {"recvPacketsSpeed", JsonType::kUnsigned},
+    {"sendSpeedUseRatio", JsonType::kNumber},
+    {"recvSpeedUseRatio", JsonType::kNumber},
+    {"sendSpeedCrest", JsonType::kUnsigned},
+    {"recvSpeedCrest", JsonType::kUnsigned},
+    {"poePower", JsonType::kNumber},
+    {"portFailure", JsonType::kString},
+};
+
+bool HasType(const Json& value, JsonType type)
+{
+    switch (type) {
+    case JsonType::kUnsigned:
+        return value.is_number_unsigned();
+    case JsonType::kNumber:
+        return value.is_number();
+    case JsonType::kBoolean:
+        return value.is_boolean();
+    case JsonType::kString:
+        return value.is_string();
+    }
+    return false;
+}
+
+TEST(TypedJsonTest, EveryElementHasItsType)
+{
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    static_assert(std::size(kElementTypes) == kPortStatusFieldCount, "one type per element");
+    Outcome result = RunCli(CaseFolder(), WithPassword({L"--address", kStatus, L"--format", L"json", L"scan"}));
+    ASSERT_EQ(result.code, kOk) << result.err;
+    Json document = Json::parse(result.out, nullptr, false);
+    ASSERT_TRUE(document.is_array()) << result.out;
+    ASSERT_EQ(document.size(), 24u);
+    for (const Json& object : document) {
+        SCOPED_TRACE(object.dump());
+        EXPECT_TRUE(object["port"].is_number_unsigned());
+        EXPECT_FALSE(object.contains("raw"));
+        EXPECT_EQ(object.size(), kPortStatusFieldCount + 1);
+        for (const ElementType& element : kElementTypes)
+            EXPECT_TRUE(HasType(object[element.element], element.type)) << element.element;
+        // The number is the switch's text read exactly.
+        const int port = object["port"].get<int>();
+        const std::string answer = Reference(port);
+        EXPECT_EQ(object["id"].get<uint64_t>(), std::stoull(ElementValue(answer, "id")));
+        EXPECT_EQ(object["enabled"].get<bool>(), ElementValue(answer, "enabled") == "true");
+    }
+}
+
+// The hostile simulator's values: those that are not of their element's
+// type, with the text it sends.
+const std::pair<const char*, const char*> kHostileRaw[] = {
+    {"enabled", "yes"}, {"sendBytes", "1e400"}, {"recvBytes", "-5"}, {"sendSpeedUseRatio", "nan"}, {"poePower", "12W"},
+};
+// Its text values with control characters and backslashes, as sent.
+const char kHostilePortMode[] = "a\tb\r\nc\x01\\n";
+const char kHostileFailure[] = "x\\ty";
+
+struct HostileJsonCase {
+    const char* name;
+    std::vector<std::wstring> command;
+};
+
+class HostileJsonTest : public testing::TestWithParam<HostileJsonCase> {};
+
+TEST_P(HostileJsonTest, UntypedValuesAreNullWithTheirTextUnderRaw)
+{
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    Outcome result =
+        RunCli(CaseFolder(), WithPassword(Joined({L"--address", kHostile, L"--format", L"json"}, GetParam().command)));
+    ASSERT_EQ(result.code, kOk) << result.err;
+    std::vector<Json> objects;
+    if (GetParam().command[0] == L"watch") {
+        // One document a line: the control characters never break one.
+        for (const std::string& line : Lines(result.out))
+            objects.push_back(Json::parse(line, nullptr, false));
+        EXPECT_EQ(objects.size(), 2u) << result.out;
+    } else {
+        Json document = Json::parse(result.out, nullptr, false);
+        if (document.is_array()) {
+            for (const Json& object : document)
+                objects.push_back(object);
+        } else {
+            objects.push_back(document);
+        }
+    }
+    ASSERT_FALSE(objects.empty());
+    for (const Json& object : objects) {
+        SCOPED_TRACE(object.dump());
+        ASSERT_TRUE(object.is_object());
+        ASSERT_TRUE(object.contains("raw"));
+        EXPECT_EQ(object["raw"].size(), std::size(kHostileRaw));
+        for (const auto& [element, text] : kHostileRaw) {
+            EXPECT_TRUE(object[element].is_null()) << element;
+            EXPECT_EQ(object["raw"].value(element, "(missing)"), text) << element;
+        }
+        EXPECT_EQ(object.value("portMode", ""), kHostilePortMode);
+        EXPECT_EQ(object.value("portFailure", ""), kHostileFailure);
+        EXPECT_TRUE(object["sendPackets"].is_number_unsigned());
+        EXPECT_TRUE(object["flowCtrlEnabled"].is_boolean());
+    }
+}
+
+const HostileJsonCase kHostileJsonCases[] = {
+    {"Status", {L"status", L"3"}},
+    {"Scan", {L"scan", L"--ports", L"4"}},
+    {"Watch", {L"watch", L"2", L"--interval", L"0.2", L"--count", L"2"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, HostileJsonTest, testing::ValuesIn(kHostileJsonCases),
+                         [](const testing::TestParamInfo<HostileJsonCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Text output shows control characters escaped, so every value stays on its
+// line; CSV keeps them as they are, inside quotes.
+
+TEST(TextEscapeTest, ControlCharactersAreShownEscaped)
+{
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    fs::path folder = CaseFolder();
+    Outcome status = RunCli(folder, WithPassword({L"--address", kHostile, L"status", L"5"}));
+    ASSERT_EQ(status.code, kOk) << status.err;
+    EXPECT_EQ(Lines(FromCodePage(status.out, ShellCodePage())).size(), kPortStatusFieldCount + 1) << status.out;
+    std::vector<Row> rows = Parse(status.out, "text", Shape::kStatus);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["portMode"], R"(a\tb\r\nc\x01\\n)");
+    EXPECT_EQ(rows[0]["portFailure"], R"(x\\ty)");
+    EXPECT_EQ(rows[0]["poePower"], "12W");
+
+    Outcome scan = RunCli(folder, WithPassword({L"--address", kHostile, L"scan", L"--ports", L"4"}));
+    ASSERT_EQ(scan.code, kOk) << scan.err;
+    rows = Parse(scan.out, "text", Shape::kScan);
+    ASSERT_EQ(rows.size(), 4u) << scan.out;
+    for (const Row& row : rows)
+        EXPECT_EQ(row.at("portMode"), R"(a\tb\r\nc\x01\\n)");
+
+    Outcome csv = RunCli(folder, WithPassword({L"--address", kHostile, L"--format", L"csv", L"status", L"5"}));
+    ASSERT_EQ(csv.code, kOk) << csv.err;
+    EXPECT_NE(csv.out.find(std::string(",\"") + kHostilePortMode + "\","), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find(std::string(",") + kHostileFailure + "\r\n"), std::string::npos) << csv.out;
+}
+
+// ---------------------------------------------------------------------------
+// --version and -V: the version resource, the same as the window program's.
+
+std::string FileVersionOf(const fs::path& program)
+{
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(program.wstring().c_str(), &ignored);
+    std::vector<BYTE> block(size);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT fixedSize = 0;
+    if (size == 0 || !GetFileVersionInfoW(program.wstring().c_str(), 0, size, block.data()) ||
+        !VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize))
+        return "(none)";
+    return std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+           std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionLS));
+}
+
+TEST(VersionTest, PrintsTheVersionResource)
+{
+    const std::string windowProgram = FileVersionOf(BuildTop() / L"Zentrova.exe");
+    EXPECT_EQ(windowProgram, ZENTROVA_VERSION_TEXT);
+    for (const wchar_t* option : {L"--version", L"-V"}) {
+        SCOPED_TRACE(utf8::FromWide(option));
+        fs::path folder = CaseFolder(false);
+        Launch launch;
+        launch.args = {option};
+        Outcome result = RunCli(folder, launch);
+        EXPECT_EQ(result.code, kOk) << result.err;
+        EXPECT_EQ(result.out, "zentrova-cli " + windowProgram + "\n");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(FileVersionOf(folder / L"zentrova-cli.exe"), windowProgram);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Usage errors: one line on standard error in the user's language, naming
+// what was wrong as it was typed; exit 2 before the device library is loaded
+// (the case folders have no HCNetSDK.dll: loading it would end with 4).
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::wstring> args;
+    const char* japanese;
+    const char* english;
+    const wchar_t* envPassword;  // nullptr: the simulators' password
+};
+
+// The child's messages are in this process's UI language: in Wine it
+// follows the Unix LANG, which a child keeps from its parent whatever its
+// environment block says (measured: docs/wine.md). ctest runs this program
+// under LANG=ja_JP.UTF-8 (cli_test) and en_US.UTF-8 (cli_test_english).
+bool UserReadsJapanese()
+{
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
+class UsageErrorTest : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrorTest, OneLineInTheUsersLanguage)
+{
+    const UsageCase& c = GetParam();
+    Launch launch = WithPassword(c.args);
+    if (c.envPassword)
+        launch.envPassword = std::wstring(c.envPassword);
+    launch.input = std::string();
+    Outcome result = RunCli(CaseFolder(false), launch);
+    EXPECT_EQ(result.code, kUsage) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string("zentrova-cli: ") + (UserReadsJapanese() ? c.japanese : c.english) + "\n");
+}
+
+const UsageCase kUsageCases[] = {
+    {"UnknownCommand", {L"reboot", L"1"}, "不明なコマンド: reboot", "unknown command: reboot", nullptr},
+    {"NoCommand",
+     {L"--address", kNobody},
+     "コマンドがありません（status, scan, restart, watch）",
+     "no command given (status, scan, restart, watch)",
+     nullptr},
+    {"UnknownOption", {L"--bogus", L"status", L"1"}, "不明なオプション: --bogus", "unknown option: --bogus", nullptr},
+    {"FlagWithValue",
+     {L"restart", L"1", L"--yes=sure"},
+     "値を取らないオプションに値があります: --yes=sure",
+     "this option takes no value: --yes=sure",
+     nullptr},
+    {"ExtraArgument", {L"status", L"1", L"2"}, "余分な引数: 2", "unexpected argument: 2", nullptr},
+    {"FormatNumber",
+     {L"--format", L"1", L"status", L"1"},
+     "--format の値が正しくありません: 1（text, json, csv）",
+     "invalid --format: 1 (text, json, csv)",
+     nullptr},
+    {"FormatUnknown",
+     {L"--format=xml", L"status", L"1"},
+     "--format の値が正しくありません: xml（text, json, csv）",
+     "invalid --format: xml (text, json, csv)",
+     nullptr},
+    {"FormatMissing", {L"status", L"1", L"--format"}, "値がありません: --format", "no value for --format", nullptr},
+    {"PortTooHigh",
+     {L"status", L"25"},
+     "ポート番号が正しくありません: 25（1-24）",
+     "invalid port number: 25 (1-24)",
+     nullptr},
+    {"PortWord",
+     {L"restart", L"one", L"--yes"},
+     "ポート番号が正しくありません: one（1-24）",
+     "invalid port number: one (1-24)",
+     nullptr},
+    {"PortMissing", {L"watch"}, "ポート番号がありません（1-24）", "the port number is missing (1-24)", nullptr},
+    {"AddressName",
+     {L"--address", L"switch.local", L"status", L"1"},
+     "IP アドレスが正しくありません: switch.local（ドット区切りの IPv4 アドレス）",
+     "invalid IP address: switch.local (a dotted IPv4 address)",
+     nullptr},
+    {"AddressPartTooBig",
+     {L"--address", L"127.0.0.256", L"status", L"1"},
+     "IP アドレスが正しくありません: 127.0.0.256（ドット区切りの IPv4 アドレス）",
+     "invalid IP address: 127.0.0.256 (a dotted IPv4 address)",
+     nullptr},
+    {"IntervalNaN",
+     {L"watch", L"1", L"--interval", L"nan"},
+     "--interval の値が正しくありません: nan（0.1-86400 秒）",
+     "invalid --interval: nan (0.1-86400 seconds)",
+     nullptr},
+    {"IntervalInfinite",
+     {L"watch", L"1", L"--interval", L"inf"},
+     "--interval の値が正しくありません: inf（0.1-86400 秒）",
+     "invalid --interval: inf (0.1-86400 seconds)",
+     nullptr},
+    {"IntervalMinusInfinite",
+     {L"watch", L"1", L"--interval=-inf"},
+     "--interval の値が正しくありません: -inf（0.1-86400 秒）",
+     "invalid --interval: -inf (0.1-86400 seconds)",
+     nullptr},
+    {"IntervalHuge",
+     {L"watch", L"1", L"--interval", L"1e999"},
+     "--interval の値が正しくありません: 1e999（0.1-86400 秒）",
+     "invalid --interval: 1e999 (0.1-86400 seconds)",
+     nullptr},
+    {"WaitNaN",
+     {L"restart", L"1", L"--yes", L"--wait=NaN"},
+     "--wait の値が正しくありません: NaN（1-86400 秒）",
+     "invalid --wait: NaN (1-86400 seconds)",
+     nullptr},
+    {"WaitTooLong",
+     {L"restart", L"1", L"--yes", L"--wait=86401"},
+     "--wait の値が正しくありません: 86401（1-86400 秒）",
+     "invalid --wait: 86401 (1-86400 seconds)",
+     nullptr},
+    {"CountZero",
+     {L"watch", L"1", L"--count", L"0"},
+     "--count の値が正しくありません: 0（1-1000000000）",
+     "invalid --count: 0 (1-1000000000)",
+     nullptr},
+    {"UserWithCR",
+     {L"--address", kNobody, L"--user", L"ad\rmin", L"status", L"1"},
+     "ログイン ID に改行文字があります",
+     "the login ID holds a line break",
+     nullptr},
+    {"UserOutsideCodePage",
+     {L"--address", kNobody, L"--user", L"admin\U0001F600", L"status", L"1"},
+     "ログイン ID にシフト JIS（コードページ 932）で表せない文字があります",
+     "the login ID holds a character that code page 932 (Shift JIS) cannot hold",
+     nullptr},
+    {"PasswordWithLF",
+     {L"--address", kNobody, L"status", L"1"},
+     "パスワードに改行文字があります",
+     "the password holds a line break",
+     L"pass\nword"},
+    {"PasswordTooLong",
+     {L"--address", kNobody, L"status", L"1"},
+     "パスワードが長すぎます（63 バイトまで）",
+     "the password is too long (at most 63 bytes)",
+     L"0123456789012345678901234567890123456789012345678901234567890123"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest, testing::ValuesIn(kUsageCases),
+                         [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+// An address from the settings is checked as one from the command line.
+TEST(UsageErrorTest, AnAddressFromTheSettingsIsChecked)
+{
+    fs::path folder = CaseFolder(false);
+    CIniSettings settings((folder / L"Zentrova.exe").wstring().c_str());
+    ASSERT_TRUE(settings.WriteString(L"PoE_HUB", L"IP_Address", L"192.168.0"));
+    Outcome result = RunCli(folder, WithPassword({L"status", L"1"}));
+    EXPECT_EQ(result.code, kUsage) << result.err;
+    EXPECT_EQ(result.err,
+              UserReadsJapanese()
+                  ? "zentrova-cli: IP アドレスが正しくありません: 192.168.0（ドット区切りの IPv4 アドレス）\n"
+                  : "zentrova-cli: invalid IP address: 192.168.0 (a dotted IPv4 address)\n");
+}
+
+// ---------------------------------------------------------------------------
+// Output that cannot be written ends the program at once with 6 and one line.
+
+struct OutputFailureCase {
+    const char* name;
+    std::vector<std::wstring> args;
+    OutputEnd output;
+    bool needsSwitch;
+};
+
+class OutputFailureTest : public testing::TestWithParam<OutputFailureCase> {};
+
+TEST_P(OutputFailureTest, EndsWithSix)
+{
+    const OutputFailureCase& c = GetParam();
+    if (c.needsSwitch && !HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    Launch launch = WithPassword(Joined({L"--address", kStatus}, c.args));
+    launch.output = c.output;
+    Outcome result = RunCli(CaseFolder(), launch);
+    EXPECT_EQ(result.code, kOutputFailed) << result.err;
+    EXPECT_EQ(result.err,
+              UserReadsJapanese() ? "zentrova-cli: 出力を書き込めません\n" : "zentrova-cli: cannot write the output\n");
+    if (c.output == OutputEnd::kClosedAfterFirstLine) {
+        EXPECT_EQ(Lines(result.out).size(), 1u) << result.out;
+    }
+}
+
+const OutputFailureCase kOutputFailureCases[] = {
+    {"HelpToAClosedPipe", {L"--help"}, OutputEnd::kClosedAtOnce, false},
+    {"StatusToAClosedPipe", {L"--format", L"json", L"status", L"1"}, OutputEnd::kClosedAtOnce, true},
+    // As `watch 1 | head -1`: no --count, so only the failed write ends it.
+    {"WatchIntoHeadOne",
+     {L"--format", L"csv", L"watch", L"1", L"--interval", L"0.2"},
+     OutputEnd::kClosedAfterFirstLine,
+     true},
+    {"ScanToAFullDevice", {L"--format", L"csv", L"scan", L"--ports", L"4"}, OutputEnd::kFullDevice, true},
+    {"TextToAFullDevice", {L"status", L"1"}, OutputEnd::kFullDevice, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputFailureTest, testing::ValuesIn(kOutputFailureCases),
+                         [](const testing::TestParamInfo<OutputFailureCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// --quiet: nothing on standard output on success; errors still shown.
+
+struct QuietCase {
+    const char* name;
+    std::vector<std::wstring> args;
+    DWORD code;
+};
+
+class QuietTest : public testing::TestWithParam<QuietCase> {};
+
+TEST_P(QuietTest, PrintsNothingButErrors)
+{
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    const QuietCase& c = GetParam();
+    fs::path folder = CaseFolder();
+    Launch launch = WithPassword(c.args);
+    launch.input = std::string();
+    Outcome result = RunCli(folder, launch);
+    EXPECT_EQ(result.code, c.code) << result.err;
+    EXPECT_EQ(result.out, "");
+    if (c.code == kOk) {
+        EXPECT_EQ(result.err, "");
+    } else {
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+const QuietCase kQuietCases[] = {
+    {"Status", {L"--address", kStatus, L"-q", L"status", L"1"}, kOk},
+    {"ScanJson", {L"--quiet", L"--address", kStatus, L"--format", L"json", L"scan", L"--ports", L"4"}, kOk},
+    {"WatchAfterTheCommand",
+     {L"--address", kStatus, L"watch", L"2", L"--interval", L"0.2", L"--count", L"2", L"-q"},
+     kOk},
+    {"RestartWait", {L"--address", kRestart, L"-q", L"restart", L"8", L"--yes", L"--wait"}, kOk},
+    {"FailureStillReported", {L"--address", kNobody, L"-q", L"status", L"1"}, kUnreachable},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, QuietTest, testing::ValuesIn(kQuietCases),
+                         [](const testing::TestParamInfo<QuietCase>& info) { return info.param.name; });
+
+// A quiet restart is done all the same: the journal has it.
+TEST(QuietTest, ARestartIsStillDone)
+{
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    fs::path folder = CaseFolder();
+    Outcome result = RunCli(folder, WithPassword({L"--address", kHeld, L"--quiet", L"restart", L"7", L"--yes"}));
+    EXPECT_EQ(result.code, kOk) << result.err;
+    EXPECT_EQ(result.out, "");
+    std::vector<Json> events = JournalEvents(folder);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].value("event", ""), "restart_done");
+    EXPECT_EQ(LinkState(folder, kHeld, 7), "down");
+}
+
+// ---------------------------------------------------------------------------
+// Redirected text is written in the code page a shell decodes it with; JSON
+// stays UTF-8.
+
+TEST(EncodingTest, RedirectedTextIsInTheShellsCodePage)
+{
+    const std::string words = "終了コード";
+    Launch launch;
+    launch.args = {L"--help"};
+    Outcome result = RunCli(CaseFolder(false), launch);
+    ASSERT_EQ(result.code, kOk) << result.err;
+    EXPECT_EQ(result.out.find(words), std::string::npos) << "UTF-8 in redirected text";
+    EXPECT_NE(result.out.find("--format"), std::string::npos);
+    if (UserReadsJapanese()) {
+        ASSERT_EQ(ShellCodePage(), 932u);
+        EXPECT_NE(result.out.find(ToCodePage(words, 932)), std::string::npos) << result.out;
+    } else {
+        // Code page 437 (Wine's OEM code page under en_US) holds no Japanese: "?" stands for it.
+        ASSERT_EQ(ShellCodePage(), 437u);
+        EXPECT_EQ(result.out.find(ToCodePage(words, 932)), std::string::npos);
+        EXPECT_NE(result.out.find("?????"), std::string::npos) << result.out;
+    }
+    // Standard error is in the same code page: the missing library's
+    // message, whatever its language, goes as the code page's bytes.
+    Outcome failure = RunCli(CaseFolder(false), WithPassword({L"--address", kNobody, L"status", L"1"}));
+    EXPECT_EQ(failure.code, kNoLibrary);
+    EXPECT_FALSE(failure.err.empty());
+    EXPECT_EQ(failure.errBytes, ToCodePage(failure.err, ShellCodePage()));
+}
+
+// ---------------------------------------------------------------------------
+// The restart question answered at a console: the answer is typed into the
+// input buffer of a console this process opens and the child shares, as a
+// person would type it.
+
+struct AnswerCase {
+    const char* name;
+    const wchar_t* typed;
+    bool restarts;
+};
+
+class ConsoleAnswerTest : public testing::TestWithParam<AnswerCase> {};
+
+void Type(HANDLE input, const std::wstring& text)
+{
+    std::vector<INPUT_RECORD> records;
+    for (wchar_t c : text + L"\r") {
+        INPUT_RECORD record{};
+        record.EventType = KEY_EVENT;
+        record.Event.KeyEvent.wRepeatCount = 1;
+        record.Event.KeyEvent.uChar.UnicodeChar = c;
+        record.Event.KeyEvent.wVirtualKeyCode = c == L'\r' ? VK_RETURN : 0;
+        record.Event.KeyEvent.bKeyDown = TRUE;
+        records.push_back(record);
+        record.Event.KeyEvent.bKeyDown = FALSE;
+        records.push_back(record);
+    }
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written));
+    ASSERT_EQ(written, records.size());
+}
+
+TEST_P(ConsoleAnswerTest, OnlyAYesRestarts)
+{
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    const AnswerCase& c = GetParam();
+    // Under ctest in Wine this process is attached to a console without an
+    // input buffer (AllocConsole fails with 5, CONIN$ with 6): a console of
+    // its own for the case, left again at its end.
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole()) << GetLastError();
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(input, INVALID_HANDLE_VALUE) << GetLastError();
+    Type(input, c.typed);
+
+    fs::path folder = CaseFolder();
+    const size_t restartsBefore = LoggedRequests("held", "PUT");
+    Launch launch = WithPassword({L"--address", kHeld, L"restart", L"11"});
+    launch.consoleInput = input;
+    Outcome result = RunCli(folder, launch);
+    CloseHandle(input);
+    FreeConsole();
+
+    EXPECT_EQ(result.code, kOk) << result.err;
+    EXPECT_NE(result.err.find("127.0.0.65 の 11 番ポートをリブートしますか？ [y/N]"), std::string::npos) << result.err;
+    EXPECT_EQ(LoggedRequests("held", "PUT"), restartsBefore + (c.restarts ? 1 : 0));
+    EXPECT_EQ(fs::exists(folder / L"Zentrova.journal.jsonl"), c.restarts);
+    if (!c.restarts) {
+        EXPECT_NE(result.err.find("not restarted"), std::string::npos) << result.err;
+    }
+}
+
+const AnswerCase kAnswerCases[] = {
+    {"Hai", L"はい", true}, {"UpperYes", L"YES", true}, {"Iie", L"いいえ", false},
+    {"No", L"No", false},   {"Other", L"ok", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, ConsoleAnswerTest, testing::ValuesIn(kAnswerCases),
+                         [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -20,6 +20,7 @@ slow        127.0.0.63:8000   --fault slow --slow-seconds 30
 small       127.0.0.64:8000   --ports 8
 held        127.0.0.65:8000   --restart-seconds 600
 formulas    127.0.0.66:8000   --fault formulas
+hostile     127.0.0.67:8000   --fault hostile
 '
 
 source "$(dirname "$0")/../../scripts/simulators-lib.sh"
@@ -38,7 +39,7 @@ start() {
       exit 1
     fi
   done
-  echo "simulators listening on 127.0.0.61-66 (logs and answers in $dir)"
+  echo "simulators listening on 127.0.0.61-67 (logs and answers in $dir)"
 }
 
 case "${1:-}" in

@@ -1,0 +1,18 @@
+#include "Language.h"
+
+#include <windows.h>
+
+namespace cli {
+
+bool UserReadsJapanese()
+{
+    static const bool japanese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+    return japanese;
+}
+
+const char* InUserLanguage(const char* japanese, const char* english)
+{
+    return UserReadsJapanese() ? japanese : english;
+}
+
+}  // namespace cli

@@ -1,0 +1,151 @@
+#include "Values.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+// Counts, rates and their ratios, the port's number and its power: the
+// elements that are numbers whatever the switch's model.
+constexpr std::string_view kNumberElements[] = {
+    "id",
+    "sendBytes",
+    "sendBytesSpeed",
+    "sendPackets",
+    "sendPacketsSpeed",
+    "recvBytes",
+    "recvBytesSpeed",
+    "recvPackets",
+    "recvPacketsSpeed",
+    "sendSpeedUseRatio",
+    "recvSpeedUseRatio",
+    "sendSpeedCrest",
+    "recvSpeedCrest",
+    "poePower",
+};
+constexpr std::string_view kBooleanElements[] = {"enabled", "flowCtrlEnabled"};
+
+// Digits a double keeps exactly, whatever they are.
+constexpr size_t kExactDigits = 15;
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+}  // namespace
+
+ValueKind KindOfElement(std::string_view element)
+{
+    if (std::find(std::begin(kNumberElements), std::end(kNumberElements), element) != std::end(kNumberElements))
+        return ValueKind::kNumber;
+    if (std::find(std::begin(kBooleanElements), std::end(kBooleanElements), element) != std::end(kBooleanElements))
+        return ValueKind::kBoolean;
+    return ValueKind::kText;
+}
+
+std::optional<PlainNumber> ParsePlainNumber(std::string_view text)
+{
+    PlainNumber number;
+    const size_t point = text.find('.');
+    if (point == std::string_view::npos) {
+        if (!AllDigits(text))
+            return std::nullopt;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number.integer);
+        if (error != std::errc() || end != text.data() + text.size())
+            return std::nullopt;
+        number.whole = true;
+        number.value = static_cast<double>(number.integer);
+        return number;
+    }
+    if (!AllDigits(text.substr(0, point)) || !AllDigits(text.substr(point + 1)) || text.size() - 1 > kExactDigits)
+        return std::nullopt;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number.value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
+}
+
+std::optional<bool> ParseBoolean(std::string_view text)
+{
+    if (text == "true")
+        return true;
+    if (text == "false")
+        return false;
+    return std::nullopt;
+}
+
+std::string EscapeForText(std::string_view utf8)
+{
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        // U+0080-U+009F: C2 80 to C2 9F in UTF-8.
+        const bool c1 = c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+        if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (c < 0x20 || c == 0x7F || c1) {
+            const unsigned code = c1 ? static_cast<unsigned char>(utf8[++i]) : c;
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", code);
+            shown += escape;
+        } else if (c == '\\' && i + 1 < utf8.size() &&
+                   std::string_view("\\rntx").find(utf8[i + 1]) != std::string_view::npos) {
+            shown += "\\\\";
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+bool IsYes(std::wstring_view answer)
+{
+    constexpr std::wstring_view kSpaces = L" \t\u3000";
+    const size_t first = answer.find_first_not_of(kSpaces);
+    if (first == std::wstring_view::npos)
+        return false;
+    answer = answer.substr(first, answer.find_last_not_of(kSpaces) - first + 1);
+    if (answer == L"はい")
+        return true;
+    std::wstring lower(answer);
+    for (wchar_t& c : lower)
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    return lower == L"y" || lower == L"yes";
+}
+
+bool IsDottedIPv4(std::string_view text)
+{
+    for (int part = 0; part < 4; ++part) {
+        const size_t dot = text.find('.');
+        const std::string_view digits = part < 3 ? text.substr(0, dot) : text;
+        if (part < 3 && dot == std::string_view::npos)
+            return false;
+        if (!AllDigits(digits) || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0'))
+            return false;
+        unsigned value = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (value > 255)
+            return false;
+        if (part < 3)
+            text.remove_prefix(dot + 1);
+    }
+    return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,46 @@
+// The command-line program's rules for the texts it reads and shows, free of
+// Windows headers: which status values are numbers or booleans and how a
+// number must look, how text output shows control characters, the answers to
+// the restart question, and the address form it accepts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// What a status element holds, for typed output (JSON).
+enum class ValueKind { kText, kNumber, kBoolean };
+ValueKind KindOfElement(std::string_view element);
+
+// A plain decimal number: digits, optionally one point with digits on both
+// sides; no sign, exponent, space or other character. A whole number must
+// fit 64 bits unsigned; one with a point at most 15 digits, so that a double
+// holds it as written (1e400 or 40 digits never become inf or a rounded value).
+struct PlainNumber {
+    bool whole = false;
+    uint64_t integer = 0;  // when whole
+    double value = 0;      // always
+};
+std::optional<PlainNumber> ParsePlainNumber(std::string_view text);
+
+// "true" or "false" as the switch writes them; nothing else.
+std::optional<bool> ParseBoolean(std::string_view text);
+
+// A value made safe for one line of text output: control characters
+// (U+0000-U+001F, U+007F-U+009F) become \r, \n, \t or \xHH, and a backslash
+// that would read as the start of such an escape (before \, r, n, t or x) is
+// doubled. Any other backslash stays, so a value without control characters
+// reads as it is.
+std::string EscapeForText(std::string_view utf8);
+
+// The restart question's answer: y, yes or はい in any case, spaces around
+// ignored; anything else (n, no, いいえ, nothing) is no.
+bool IsYes(std::wstring_view answer);
+
+// Four decimal parts 0-255 with dots, no leading zeros, nothing else.
+bool IsDottedIPv4(std::string_view text);
+
+}  // namespace cli

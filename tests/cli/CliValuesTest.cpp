@@ -1,0 +1,172 @@
+// The command-line program's value rules alone: which texts are plain
+// numbers (and which would not survive as a JSON number), how text output
+// shows control characters, the answers to the restart question, and the
+// addresses it accepts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Values.h"
+
+namespace {
+
+struct NumberCase {
+    const char* name;
+    const char* text;
+    bool accepted;
+    bool whole;
+    double value;
+};
+
+class PlainNumberTest : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(PlainNumberTest, AcceptsOnlyPlainDecimalsThatStayExact)
+{
+    const NumberCase& c = GetParam();
+    std::optional<cli::PlainNumber> number = cli::ParsePlainNumber(c.text);
+    ASSERT_EQ(number.has_value(), c.accepted) << c.text;
+    if (!number)
+        return;
+    EXPECT_EQ(number->whole, c.whole);
+    EXPECT_TRUE(std::isfinite(number->value));
+    EXPECT_DOUBLE_EQ(number->value, c.value);
+    if (c.whole) {
+        EXPECT_EQ(static_cast<double>(number->integer), c.value);
+    }
+}
+
+const NumberCase kNumberCases[] = {
+    {"Zero", "0", true, true, 0},
+    {"Count", "1234567", true, true, 1234567},
+    {"Ratio", "12.5", true, false, 12.5},
+    {"LargestWhole", "18446744073709551615", true, true, 18446744073709551615.0},
+    {"FifteenDigitFraction", "1.23456789012345", true, false, 1.23456789012345},
+    {"PastSixtyFourBits", "18446744073709551616", false, false, 0},
+    {"FortyDigits", "1234567890123456789012345678901234567890", false, false, 0},
+    {"SixteenDigitFraction", "1.234567890123456", false, false, 0},
+    {"Exponent", "1e400", false, false, 0},
+    {"SmallExponent", "1e3", false, false, 0},
+    {"NotANumber", "nan", false, false, 0},
+    {"Infinity", "inf", false, false, 0},
+    {"Unit", "12W", false, false, 0},
+    {"Negative", "-5", false, false, 0},
+    {"Plus", "+5", false, false, 0},
+    {"Empty", "", false, false, 0},
+    {"LeadingSpace", " 5", false, false, 0},
+    {"TrailingPoint", "5.", false, false, 0},
+    {"LeadingPoint", ".5", false, false, 0},
+    {"TwoPoints", "1.2.3", false, false, 0},
+    {"Hexadecimal", "0x10", false, false, 0},
+    {"Comma", "1,5", false, false, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, PlainNumberTest, testing::ValuesIn(kNumberCases),
+                         [](const testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
+
+struct EscapeCase {
+    const char* name;
+    const char* value;
+    const char* shown;
+};
+
+class EscapeTest : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeTest, ControlCharactersNeverBreakTheLine)
+{
+    const EscapeCase& c = GetParam();
+    const std::string shown = cli::EscapeForText(c.value);
+    EXPECT_EQ(shown, c.shown);
+    for (unsigned char byte : shown)
+        EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "byte " << static_cast<int>(byte);
+}
+
+const EscapeCase kEscapeCases[] = {
+    {"Plain", "normal", "normal"},
+    {"Japanese", "障害", "障害"},
+    {"LineBreaks", "a\r\nb", "a\\r\\nb"},
+    {"Tab", "a\tb", "a\\tb"},
+    {"OtherControl",
+     "a\x01"
+     "b\x1f",
+     "a\\x01b\\x1F"},
+    {"TerminalEscape", "\x1b[31mred", "\\x1B[31mred"},
+    {"Delete", "a\x7f", "a\\x7F"},
+    {"C1Control", "a\xc2\x85z", "a\\x85z"},
+    {"BackslashAlone", "C:\\dir", "C:\\dir"},
+    {"BackslashBeforeEscapeLetter", "x\\ty", "x\\\\ty"},
+    {"BackslashBeforeBackslash", "a\\\\", "a\\\\\\"},
+    {"BackslashAtEnd", "a\\", "a\\"},
+    {"BackslashBeforeX", "\\x01", "\\\\x01"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, EscapeTest, testing::ValuesIn(kEscapeCases),
+                         [](const testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
+
+struct AnswerCase {
+    const char* name;
+    const wchar_t* answer;
+    bool yes;
+};
+
+class AnswerTest : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AnswerTest, YesOnlyForAYes)
+{
+    EXPECT_EQ(cli::IsYes(GetParam().answer), GetParam().yes);
+}
+
+const AnswerCase kAnswerCases[] = {
+    {"Y", L"y", true},
+    {"UpperY", L"Y", true},
+    {"Yes", L"yes", true},
+    {"UpperYes", L"YES", true},
+    {"MixedYes", L"yEs", true},
+    {"Hai", L"はい", true},
+    {"HaiSpaced", L"\u3000はい ", true},
+    {"YesSpaced", L" yes\t", true},
+    {"N", L"n", false},
+    {"No", L"NO", false},
+    {"Iie", L"いいえ", false},
+    {"Empty", L"", false},
+    {"Ye", L"ye", false},
+    {"Yess", L"yess", false},
+    {"HaiHai", L"はいはい", false},
+    {"FullWidthY", L"ｙ", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, AnswerTest, testing::ValuesIn(kAnswerCases),
+                         [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+struct AddressCase {
+    const char* text;
+    bool accepted;
+};
+
+TEST(AddressTest, OnlyDottedIPv4)
+{
+    const AddressCase cases[] = {
+        {"192.168.0.232", true},
+        {"0.0.0.0", true},
+        {"255.255.255.255", true},
+        {"127.0.0.1", true},
+        {"256.1.1.1", false},
+        {"1.2.3", false},
+        {"1.2.3.4.5", false},
+        {"1.2.3.", false},
+        {".1.2.3", false},
+        {"01.2.3.4", false},
+        {"1.2.3.4 ", false},
+        {"switch.local", false},
+        {"", false},
+        {"1..2.3", false},
+        {"1.2.3.-4", false},
+        {"1234.1.1.1", false},
+        {"::1", false},
+        {"0x7f.0.0.1", false},
+    };
+    for (const AddressCase& c : cases)
+        EXPECT_EQ(cli::IsDottedIPv4(c.text), c.accepted) << "'" << c.text << "'";
+}
+
+}  // namespace
