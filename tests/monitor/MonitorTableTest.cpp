@@ -185,7 +185,7 @@ TEST_F(MonitorTableTest, AColumnTitleSortsNumbersAsNumbersBothWaysAndAcrossScans
     })) << "port 2 went to the top";
     uitest::Pump(1200);
     EXPECT_EQ((std::vector<int>{2, 4, 1, 3}), PortsInOrder(window));
-    EXPECT_EQ(L"1000", Cell(window, 0, driver::kPowerColumn));
+    EXPECT_EQ(L"1000.0", Cell(window, 0, driver::kPowerColumn));
     EXPECT_EQ(L"down", Cell(window, 0, driver::kLinkColumn));
     EXPECT_EQ(L"up", Cell(window, 1, driver::kLinkColumn));
     EXPECT_EQ(L"n/a", Cell(window, 3, driver::kPowerColumn));
@@ -206,8 +206,8 @@ TEST_F(MonitorTableTest, CtrlCCopiesTheSelectedRowsAsTabSeparatedText)
     SelectPorts(window, {1, 3});
     PressKey(window, 'C', true);
 
-    std::wstring expected = L"ポート\t名前\tリンク\t速度\tPoE電力(W)\t送信(B/s)\t受信(B/"
-                            L"s)\t送信使用率(%)\t受信使用率(%)\t障害\t最終更新\r\n";
+    std::wstring expected = L"ポート\t名前\tリンク\t速度\tPoE電力(W)\t送信\t受信\t送信使用率(%)\t受信使用率(%)\t"
+                            L"障害\t最終更新\t送信累計(B)\t受信累計(B)\r\n";
     for (int row : {0, 2}) {
         for (int column = 0; column < driver::kMonitorColumns; ++column) {
             std::wstring cell = Cell(window, row, column);
@@ -375,7 +375,7 @@ TEST_F(MonitorTableTest, ColumnWidthsAreKeptAcrossAReopenAndHostileValuesAreIgno
 
     DeleteFileW(iniPath.c_str());
     WriteIni("[Monitor]\r\nColumn1Width=-5\r\nColumn2Width=99999999999\r\nColumn3Width=wide\r\nColumn4Width=0\r\n"
-             "Column5Width=123\r\nColumn6Width=12px\r\nColumn12Width=300\r\n");
+             "Column5Width=123\r\nColumn6Width=12px\r\nColumn14Width=300\r\n");
     window = Open(4);
     expected = defaults;
     expected[driver::kPowerColumn] = 123;  // Column5

@@ -313,7 +313,7 @@ TEST_F(DpiLayoutTest, MonitorEveryControlInsideFiguresScaled)
     SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     EXPECT_EQ(Px(640), info.ptMinTrackSize.x);
     EXPECT_EQ(Px(420), info.ptMinTrackSize.y);
-    const int widths[driver::kMonitorColumns] = {50, 100, 55, 60, 80, 90, 90, 95, 95, 60, 70};
+    const int widths[driver::kMonitorColumns] = {50, 100, 55, 60, 80, 90, 90, 95, 95, 60, 70, 120, 120};
     for (int i = 0; i < driver::kMonitorColumns; ++i)
         EXPECT_EQ(Px(widths[i]), SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0)) << "column " << i;
     int parts[5] = {};
