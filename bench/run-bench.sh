@@ -45,7 +45,8 @@
 # status query and the port monitor are left out), for a quicker round.
 #
 # ZENTROVA_BENCH_SIM=PATH measures against another simulator binary than the
-# tree's (the results name it).
+# tree's, ZENTROVA_BENCH_AGENT=PATH another zentrova-agent.exe (an earlier
+# build, to compare under the same load); the results name them.
 #
 # The tree (default build/) is built by scripts/build.sh. The script starts
 # its own virtual X server and Wine server (it stops the tree's Wine server
@@ -189,7 +190,7 @@ SIM="${ZENTROVA_BENCH_SIM:-$(sed -n 's/^ZENTROVA_SWITCH_SIM:FILEPATH=//p' "$ROOT
 # the tool as the installation's default and never shown.
 rm -rf "$WORK"
 mkdir -p "$WORK"
-cp "$ROOT/$B/Zentrova.exe" "$ROOT/$B/HCNetSDK.dll" "$ROOT/$B/zentrova-agent.exe" "$BASELINE" "$WORK/"
+cp "$ROOT/$B/Zentrova.exe" "$ROOT/$B/HCNetSDK.dll" "${ZENTROVA_BENCH_AGENT:-$ROOT/$B/zentrova-agent.exe}" "$BASELINE" "$WORK/"
 PASSWORD="bench-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
 printf '[PoE_HUB]\r\nLogin_Passwd=%s\r\n' "$PASSWORD" >"$WORK/Zentrova.defaults.ini"
 printf '[PoE_HUB]\r\nIP_Address=%s\r\nLogin_ID=admin\r\n' "$ADDRESS" >"$WORK/Zentrova.ini"
@@ -305,6 +306,14 @@ agent_cpu_pct="$(awk -v c="$(value agent_cpu_ms agent.out)" -v w="$(value agent_
 agent_rss1="$(value agent_rss_1min_kb agent.out)"
 agent_rss2="$(value agent_rss_end_kb agent.out)"
 agent_growth=$(((agent_rss2 - agent_rss1) * 1024))
+# The agent's exchanges as its switches saw them: requests, the connections
+# they came over (client address and port) and the digest challenges; the
+# first switch is in every part of the run, the others only with eight.
+agent_wire=""
+for address in $AGENT_ADDRESSES; do
+  agent_wire="$agent_wire$(awk -v a="${address##*.}" '$3 ~ /^\// && NF >= 6 { n++; c[$1] = 1; if ($4 == 401) u++ }
+    END { printf " .%s %d/%d/%d", a, n, length(c), u }' "$WORK/agent-simulator-$address.log")"
+done
 load="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 {
@@ -315,6 +324,7 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
   [ "$RUNS" -ge 10 ] || echo "A trial with fewer than 10 runs: not figures to quote."
   echo "Medians of $RUNS runs ($QUERY_RUNS status queries); times from QueryPerformanceCounter in zentrova_timings (bench/ToolTimings.cpp)."
   [ -z "${ZENTROVA_BENCH_SIM:-}" ] || echo "Simulator: $SIM (ZENTROVA_BENCH_SIM)"
+  [ -z "${ZENTROVA_BENCH_AGENT:-}" ] || echo "Agent: $ZENTROVA_BENCH_AGENT (ZENTROVA_BENCH_AGENT)"
   if [ "$AGENT_ONLY" -eq 0 ]; then
   echo
   echo "Start-up (process start to main window visible, window searched every $POLL_MS ms; alternated with the baseline; one warm-up pair not counted)"
@@ -373,8 +383,14 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
   printf '  ratio to one switch     %8s      target <= 1.5  %s\n' "$agent_parallel_ratio" "$(verdict "$agent_parallel_ratio" '<=' 1.5)"
   printf '  GET /metrics, 8 x 24    %8.2f ms   median of 200 (p99 %.2f; curl time_total)   target < 5 ms  %s\n' \
     "$agent_metrics" "$(value agent_metrics_p99_ms agent.out)" "$(verdict "$agent_metrics" '<' 5)"
+  printf '    one kept connection   %8.2f ms   median of 200 (p99 %.2f; kept alive as Prometheus keeps it; the agent closed it %d times)\n' \
+    "$(value agent_metrics_kept_median_ms agent.out)" "$(value agent_metrics_kept_p99_ms agent.out)" \
+    "$(value agent_metrics_kept_closed agent.out)"
+  echo "    requests/connections/401 answers per switch:$agent_wire"
   printf '  CPU, 8 switches at 15 s %7.2f %% of a core over %d s (/proc utime+stime of the Wine process)   target < 1%%  %s\n' \
     "$agent_cpu_pct" "$CPU_SECONDS" "$(verdict "$agent_cpu_pct" '<' 1)"
+  printf '    wake-ups              %8s /s  (context switches of the Wine process'"'"'s threads; per thread: %s)\n' \
+    "$(value agent_wakeups_per_s agent.out)" "$(value agent_wakeups_threads agent.out)"
   printf '  VmRSS, 1 min            %s\n' "$(mib $((agent_rss1 * 1024)))"
   printf '  VmRSS, %2d min           %s\n' "$MEMORY_MINUTES" "$(mib $((agent_rss2 * 1024)))"
   printf '  growth                  %s   target < 1 MiB in an hour  %s   (measured over %d min%s)\n' \
