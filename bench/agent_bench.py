@@ -15,6 +15,8 @@ under Wine against switch simulators already listening on ADDRESSES (TCP port
                              from the request to the body's last byte)
   agent_cpu_ms, agent_cpu_wall_ms   utime+stime of the agent's Wine process
                              (/proc) over CPU_SECONDS with 8 switches at 15 s
+  agent_cpu_wineserver_ms, agent_cpu_switches_ms   the same for the Wine
+                             server and the eight simulators
   agent_wakeups_per_s, agent_wakeups_threads   context switches of the
                              process's threads in that time, per second:
                              all, and each thread's (most first)
@@ -143,6 +145,30 @@ def cpu_ms(pid):
     return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
 
 
+def helper_pids(addresses):
+    """The Wine server of this prefix and the switch simulators on ADDRESSES:
+    the other processes a scan costs CPU time in."""
+    prefix = os.environ.get("WINEPREFIX", "").encode()
+    listens = {("%s:8000" % a).encode() for a in addresses}
+    server, simulators = None, []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                args = f.read().split(b"\0")
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue
+        name = os.path.basename(args[0])
+        if name.startswith(b"wineserver") and prefix and b"WINEPREFIX=" + prefix in environment:
+            server = int(entry)
+        elif b"zentrova-switch-sim" in name and listens & set(args):
+            simulators.append(int(entry))
+    return server, simulators
+
+
 def switches_by_thread(pid):
     """{thread id: voluntary + involuntary context switches} of the process:
     how often each thread woke (a thread that waits wakes once per switch)."""
@@ -227,11 +253,19 @@ def main():
         if not pid:
             fail("the agent's Wine process was not found")
         time.sleep(20)  # the first scans and the start-up are not counted
+        server, simulators = helper_pids(addresses)
+        others = ([server] if server else []) + simulators
         start, c0, w0 = time.monotonic(), cpu_ms(pid), switches_by_thread(pid)
+        o0 = [cpu_ms(p) for p in others]
         time.sleep(float(cpu_seconds))
         c1, w1 = cpu_ms(pid), switches_by_thread(pid)
+        o1 = [cpu_ms(p) for p in others]
         wall = time.monotonic() - start
         print("agent_cpu_ms %.0f" % (c1 - c0), flush=True)
+        if server:
+            print("agent_cpu_wineserver_ms %.0f" % (o1[0] - o0[0]), flush=True)
+        print("agent_cpu_switches_ms %.0f (%d simulators)" % (sum(o1[bool(server):]) - sum(o0[bool(server):]),
+                                                               len(simulators)), flush=True)
         print("agent_cpu_wall_ms %.0f" % (wall * 1000), flush=True)
         woke = sorted((w1[t] - w0.get(t, 0) for t in w1), reverse=True)
         print("agent_wakeups_per_s %.1f" % (sum(woke) / wall), flush=True)

@@ -389,6 +389,8 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
   echo "    requests/connections/401 answers per switch:$agent_wire"
   printf '  CPU, 8 switches at 15 s %7.2f %% of a core over %d s (/proc utime+stime of the Wine process)   target < 1%%  %s\n' \
     "$agent_cpu_pct" "$CPU_SECONDS" "$(verdict "$agent_cpu_pct" '<' 1)"
+  printf '    beside it             %8s ms of the Wine server, %s ms of the simulators in the same %d s\n' \
+    "$(value agent_cpu_wineserver_ms agent.out)" "$(value agent_cpu_switches_ms agent.out)" "$CPU_SECONDS"
   printf '    wake-ups              %8s /s  (context switches of the Wine process'"'"'s threads; per thread: %s)\n' \
     "$(value agent_wakeups_per_s agent.out)" "$(value agent_wakeups_threads agent.out)"
   printf '  VmRSS, 1 min            %s\n' "$(mib $((agent_rss1 * 1024)))"
