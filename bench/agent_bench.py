@@ -7,9 +7,14 @@ under Wine against switch simulators already listening on ADDRESSES (TCP port
                              zentrova_switch_scan_duration_seconds, median
   agent_scan8_median_ms      eight switches at Interval=1: the median of all
                              eight switches' scans
+  agent_scan8_round_cpu_ms   meanwhile, CPU time per second (one round of
+                             eight scans): the agent, the Wine server, the
+                             simulators
   agent_metrics_median_ms    GET /metrics with 8 x 24 ports (curl's
                              time_total: a new connection each time, with
                              curl's own start), median of SCRAPES
+  agent_404_median_ms        curl's time_total for a 404 (a few bytes):
+                             curl and the connection without the text
   agent_metrics_kept_median_ms   the same over one kept-alive connection, as
                              Prometheus scrapes (http.client, perf_counter
                              from the request to the body's last byte)
@@ -47,9 +52,9 @@ def fail(text):
     sys.exit(1)
 
 
-def scrape(listen):
+def scrape(listen, path="/metrics"):
     result = subprocess.run(["curl", "--silent", "--max-time", "5", "-o", "-", "-w", "\n%{time_total}",
-                             "http://%s/metrics" % listen], capture_output=True, text=True)
+                             "http://%s%s" % (listen, path)], capture_output=True, text=True)
     body, _, seconds = result.stdout.rpartition("\n")
     return (body if result.returncode == 0 else None), float(seconds or 0)
 
@@ -222,9 +227,22 @@ def main():
 
     for count, name in ((1, "agent_scan1_median_ms"), (8, "agent_scan8_median_ms")):
         write_config(folder, listen, 1, addresses[:count], password)
+        started = time.monotonic()
         agent = Agent(folder)
         try:
+            # CPU time per second of all that a round of scans runs in: at
+            # Interval=1 a second holds one scan of every switch.
+            processes = []
+            while count == 8 and not processes and time.monotonic() < started + 30:
+                time.sleep(0.5)
+                server, simulators = helper_pids(addresses)
+                if agent.wine_pid() and server:
+                    processes = [agent.wine_pid(), server] + simulators
+            before, began = [cpu_ms(p) for p in processes], time.monotonic()
             print("%s %.1f" % (name, scan_median(listen, count, 120)), flush=True)
+            if processes:
+                used = [(cpu_ms(p) - b) / (time.monotonic() - began) for p, b in zip(processes, before)]
+                print("agent_scan8_round_cpu_ms %.1f %.1f %.1f" % (used[0], used[1], sum(used[2:])), flush=True)
             if count == 8:
                 times = []
                 for _ in range(SCRAPES):
@@ -234,6 +252,9 @@ def main():
                     times.append(seconds * 1000)
                 print("agent_metrics_median_ms %.2f" % statistics.median(times), flush=True)
                 print("agent_metrics_p99_ms %.2f" % sorted(times)[int(0.99 * (len(times) - 1))], flush=True)
+                # The same with a 404 of a few bytes: curl and the connection alone.
+                empty = [scrape(listen, "/none")[1] * 1000 for _ in range(SCRAPES)]
+                print("agent_404_median_ms %.2f" % statistics.median(empty), flush=True)
                 kept, closed = kept_alive_times(listen, SCRAPES)
                 print("agent_metrics_kept_closed %d" % closed, flush=True)
                 print("agent_metrics_kept_median_ms %.2f" % statistics.median(kept), flush=True)

@@ -381,8 +381,11 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
     "$agent_scan_ratio" "$lib_scan_spaced" "$(verdict "$agent_scan_ratio" '<=' 1.3)"
   printf '  scan, 8 switches        %8.1f ms   (median of every switch'"'"'s scans, 20 each)\n' "$agent_scan8"
   printf '  ratio to one switch     %8s      target <= 1.5  %s\n' "$agent_parallel_ratio" "$(verdict "$agent_parallel_ratio" '<=' 1.5)"
+  echo "    CPU time of a round of eight scans (ms per second at Interval=1): agent, Wine server, simulators: $(runs agent_scan8_round_cpu_ms agent.out)"
   printf '  GET /metrics, 8 x 24    %8.2f ms   median of 200 (p99 %.2f; curl time_total)   target < 5 ms  %s\n' \
     "$agent_metrics" "$(value agent_metrics_p99_ms agent.out)" "$(verdict "$agent_metrics" '<' 5)"
+  printf '    curl, a 404           %8.2f ms   median of 200 (a few bytes: curl and the connection alone)\n' \
+    "$(value agent_404_median_ms agent.out)"
   printf '    one kept connection   %8.2f ms   median of 200 (p99 %.2f; kept alive as Prometheus keeps it; the agent closed it %d times)\n' \
     "$(value agent_metrics_kept_median_ms agent.out)" "$(value agent_metrics_kept_p99_ms agent.out)" \
     "$(value agent_metrics_kept_closed agent.out)"
