@@ -22,7 +22,7 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-[ "$(ip -o addr show dev lo | wc -l)" -ge 1 ] && [ "$(ip -o link | wc -l)" -eq 1 ] ||
+[ "$(ip -o link | wc -l)" -eq 1 ] ||
   { echo "icmp_watch_test: not in a network namespace of its own (run it through own-network.sh)" >&2; exit 1; }
 # Echo sockets for every group (Wine uses them where raw sockets are not
 # allowed); echo requests answered to begin with.
