@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "AgentConfigFile.h"
@@ -129,12 +131,27 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
         workers.push_back(std::make_unique<CSwitchWorker>(library.Api(), config.switches[i], std::move(passwords[i]),
                                                           config.intervalSeconds, config.dryRun, sink));
 
-    CMetricsServer server([&workers]() {
-        std::vector<SwitchSnapshot> snapshots;
-        snapshots.reserve(workers.size());
+    // The text is written again only after a worker's snapshot changed
+    // (a scan or a watchdog round), not for every scrape.
+    std::mutex textMutex;
+    std::string text;
+    std::optional<uint64_t> textChanges;
+    CMetricsServer server([&]() {
+        uint64_t changes = 0;
         for (const auto& worker : workers)
-            snapshots.push_back(worker->Snapshot());
-        return MetricsText(ZENTROVA_VERSION_TEXT, snapshots);
+            changes += worker->Changes();
+        std::lock_guard<std::mutex> lock(textMutex);
+        if (textChanges != changes) {
+            // A change after the count was taken is in the text already and
+            // makes the next scrape write it again: never a stale text.
+            std::vector<SwitchSnapshot> snapshots;
+            snapshots.reserve(workers.size());
+            for (const auto& worker : workers)
+                snapshots.push_back(worker->Snapshot());
+            text = MetricsText(ZENTROVA_VERSION_TEXT, snapshots);
+            textChanges = changes;
+        }
+        return text;
     });
     if (!server.Start(config.listenAddress, config.listenPort)) {
         say("cannot listen on " + config.listenAddress + ":" + std::to_string(config.listenPort));
@@ -147,7 +164,8 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
         std::to_string(workers.size()) + " switches, every " + std::to_string(config.intervalSeconds) + " s" +
         (config.dryRun ? ", dry run" : ""));
 
-    while (!stopWait(1000)) {
+    // Nothing to do until the stop: one wait, no wake-ups.
+    while (!stopWait(INFINITE)) {
     }
 
     server.Stop();

@@ -11,7 +11,8 @@
 
 namespace agent {
 
-// Waits up to `ms` milliseconds; true when the agent is to stop.
+// Waits up to `ms` milliseconds (INFINITE: until the stop); true when the
+// agent is to stop.
 using StopWait = std::function<bool(unsigned ms)>;
 // Receives the agent's own messages (UTF-8, one line each, no line break):
 // a console's standard error, or the service's event log.

@@ -38,6 +38,21 @@ std::string SecondsText(double value)
     return text;
 }
 
+// A duration to the microsecond (a scan takes a few tens of milliseconds),
+// without the zeros after the third decimal: 0.25 s is "0.250".
+std::string DurationText(double seconds)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.6f", seconds);
+    std::string out = text;
+    const size_t dot = out.find('.');
+    if (dot == std::string::npos)
+        return out;
+    while (out.size() > dot + 4 && out.back() == '0')
+        out.pop_back();
+    return out;
+}
+
 class Writer {
 public:
     void Family(const char* name, const char* type, const char* help)
@@ -166,7 +181,7 @@ std::string MetricsText(const std::string& version, const std::vector<SwitchSnap
     out.Family("zentrova_switch_scan_duration_seconds", "gauge", "How long the latest scan of the switch took.");
     for (const SwitchSnapshot& hub : switches) {
         if (hub.scanned)
-            out.Sample({{"switch", hub.name}}, SecondsText(hub.scanSeconds));
+            out.Sample({{"switch", hub.name}}, DurationText(hub.scanSeconds));
     }
     out.Family("zentrova_switch_last_scan_timestamp_seconds", "gauge",
                "When the latest scan of the switch ended, in seconds since 1970 (UTC).");

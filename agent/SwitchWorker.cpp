@@ -1,6 +1,7 @@
 #include "SwitchWorker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "DeviceCheck.h"
@@ -13,9 +14,13 @@ namespace agent {
 
 namespace {
 
+// The steady clock is QueryPerformanceCounter here (a fraction of a
+// microsecond under Wine too); GetTickCount64 counts whole milliseconds, and
+// 15.6 ms steps on Windows, too coarse for a scan's duration.
 double MonotonicSeconds()
 {
-    return static_cast<double>(GetTickCount64()) / 1000.0;
+    using Seconds = std::chrono::duration<double>;
+    return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 double UnixSecondsNow()
@@ -71,6 +76,7 @@ void CSwitchWorker::Start()
 
 void CSwitchWorker::Stop()
 {
+    m_stopping = true;
     SetEvent(m_stop.get());
     if (m_thread.joinable())
         m_thread.join();
@@ -152,7 +158,9 @@ void CSwitchWorker::Run()
         if (ensureLogin()) {
             complete = true;
             for (int port = 1; port <= m_config.model; ++port) {
-                if (WaitForSingleObject(m_stop.get(), 0) == WAIT_OBJECT_0)
+                // The flag, not the event: under Wine each look at an event is
+                // a round trip to the Wine server.
+                if (m_stopping)
                     return;
                 PORT_STATUS status{};
                 if (client.GetPortState(port, status)) {
@@ -191,6 +199,7 @@ void CSwitchWorker::Run()
         std::lock_guard<std::mutex> lock(m_mutex);
         result.watched = std::move(m_snapshot.watched);
         m_snapshot = std::move(result);
+        ++m_changes;
     };
 
     auto publishWatch = [&]() {
@@ -200,6 +209,7 @@ void CSwitchWorker::Run()
             sample.restarts = watchdog.Restarts(sample.port);
             sample.gaveUp = watchdog.GaveUp(sample.port);
         }
+        ++m_changes;
     };
 
     auto watchRound = [&]() {
@@ -234,7 +244,7 @@ void CSwitchWorker::Run()
     };
 
     double nextScan = MonotonicSeconds();
-    while (WaitForSingleObject(m_stop.get(), 0) != WAIT_OBJECT_0) {
+    while (!m_stopping) {
         double now = MonotonicSeconds();
         if (now >= nextScan) {
             scan();

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +43,9 @@ public:
 
     // A copy of the latest completed scan and the watchdog's state.
     SwitchSnapshot Snapshot() const;
+    // Grows whenever the snapshot changes: an unchanged count means an
+    // unchanged snapshot.
+    uint64_t Changes() const { return m_changes; }
 
 private:
     void Run();
@@ -51,11 +56,13 @@ private:
     const int m_intervalSeconds;
     const bool m_dryRun;
     EventSink m_sink;
-    dlg::ScopedHandle m_stop;
+    dlg::ScopedHandle m_stop;  // wakes the waits between scans
+    std::atomic<bool> m_stopping{false};
     std::thread m_thread;
 
     mutable std::mutex m_mutex;
     SwitchSnapshot m_snapshot;
+    std::atomic<uint64_t> m_changes{0};
 };
 
 }  // namespace agent

@@ -39,10 +39,14 @@
 #                 minute (N as above; the target is for an
 #                 hour, measured over 10 min with --long);   target growth < 1 MiB
 #
-#   ZENTROVA_BUILD_DIR=build-x bench/run-bench.sh [--long] [RUNS]
+#   ZENTROVA_BUILD_DIR=build-x bench/run-bench.sh [--long] [--agent] [RUNS]
+#
+# --agent measures the library's scans and the agent only (the window, the
+# status query and the port monitor are left out), for a quicker round.
 #
 # ZENTROVA_BENCH_SIM=PATH measures against another simulator binary than the
-# tree's (the results name it).
+# tree's, ZENTROVA_BENCH_AGENT=PATH another zentrova-agent.exe (an earlier
+# build, to compare under the same load); the results name them.
 #
 # The tree (default build/) is built by scripts/build.sh. The script starts
 # its own virtual X server and Wine server (it stops the tree's Wine server
@@ -66,11 +70,19 @@ POLL_MS=1
 
 B="${ZENTROVA_BUILD_DIR:-build}"
 MEMORY_MINUTES="${BENCH_MEMORY_MINUTES:-2}"
-if [ "${1:-}" = --long ]; then MEMORY_MINUTES=10; shift; fi
-export BENCH_MEMORY_MINUTES="$MEMORY_MINUTES"
+AGENT_ONLY="${BENCH_AGENT_ONLY:-0}"
+while :; do
+  case "${1:-}" in
+  --long) MEMORY_MINUTES=10 ;;
+  --agent) AGENT_ONLY=1 ;;
+  *) break ;;
+  esac
+  shift
+done
+export BENCH_MEMORY_MINUTES="$MEMORY_MINUTES" BENCH_AGENT_ONLY="$AGENT_ONLY"
 RUNS="${1:-15}"
 if [ "$RUNS" = --in-xvfb ]; then RUNS="$2"; INNER=1; else INNER=0; fi
-case "$RUNS" in '' | *[!0-9]*) echo "usage: $0 [--long] [RUNS] (figures: RUNS >= 10)" >&2; exit 2 ;; esac
+case "$RUNS" in '' | *[!0-9]*) echo "usage: $0 [--long] [--agent] [RUNS] (figures: RUNS >= 10)" >&2; exit 2 ;; esac
 [ "$RUNS" -ge 1 ] || { echo "run-bench: RUNS must be at least 1" >&2; exit 2; }
 # The memory figure is taken after the tenth query: never fewer queries.
 QUERY_RUNS=$((RUNS < 10 ? 10 : RUNS))
@@ -100,6 +112,7 @@ if [ $INNER -eq 1 ]; then
     "$(winpath "$WORK/Zentrova.defaults.ini")" "$RUNS" >"$WORK/library.out" 2>&1 ||
     { cat "$WORK/library.out" >&2; exit 1; }
 
+  if [ "$AGENT_ONLY" -eq 0 ]; then
   echo "    the tool: $QUERY_RUNS status queries"
   wine "$TIMINGS" query "$EXE" "$QUERY_RUNS" "$HOLD_MS" >"$WORK/query.out" 2>&1 &
   timings=$!
@@ -152,6 +165,7 @@ if [ $INNER -eq 1 ]; then
     done
   done
   wait $timings || { cat "$WORK/monitor.out" >&2; exit 1; }
+  fi
 
   echo "    the agent: scans of 1 and 8 switches, /metrics, ${CPU_SECONDS} s of CPU time, $MEMORY_MINUTES min of VmRSS"
   # shellcheck disable=SC2086 # one argument per address
@@ -176,7 +190,7 @@ SIM="${ZENTROVA_BENCH_SIM:-$(sed -n 's/^ZENTROVA_SWITCH_SIM:FILEPATH=//p' "$ROOT
 # the tool as the installation's default and never shown.
 rm -rf "$WORK"
 mkdir -p "$WORK"
-cp "$ROOT/$B/Zentrova.exe" "$ROOT/$B/HCNetSDK.dll" "$ROOT/$B/zentrova-agent.exe" "$BASELINE" "$WORK/"
+cp "$ROOT/$B/Zentrova.exe" "$ROOT/$B/HCNetSDK.dll" "${ZENTROVA_BENCH_AGENT:-$ROOT/$B/zentrova-agent.exe}" "$BASELINE" "$WORK/"
 PASSWORD="bench-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
 printf '[PoE_HUB]\r\nLogin_Passwd=%s\r\n' "$PASSWORD" >"$WORK/Zentrova.defaults.ini"
 printf '[PoE_HUB]\r\nIP_Address=%s\r\nLogin_ID=admin\r\n' "$ADDRESS" >"$WORK/Zentrova.ini"
@@ -243,6 +257,9 @@ verdict() { awk -v v="$1" -v op="$2" -v l="$3" 'BEGIN {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mib() { awk -v b="$1" 'BEGIN { printf "%.1f MiB", b / 1048576 }'; }
 
+lib_scan="$(value library_scan24_median_ms library.out)"
+lib_scan_spaced="$(value library_scan24_spaced_median_ms library.out)"
+if [ "$AGENT_ONLY" -eq 0 ]; then
 tool_start="$(value startup_tool_median_ms startup.out)"
 base_start="$(value startup_baseline_median_ms startup.out)"
 start_ratio="$(ratio "$tool_start" "$base_start")"
@@ -261,8 +278,6 @@ ini_state="plain"
 grep -q '^Login_Passwd=DPAPI:' "$WORK/Zentrova.ini" && ini_state="protected (DPAPI)"
 
 mon_scan="$(value monitor_scan_median_ms monitor.out)"
-lib_scan="$(value library_scan24_median_ms library.out)"
-lib_scan_spaced="$(value library_scan24_spaced_median_ms library.out)"
 scan_ratio="$(ratio "$mon_scan" "$lib_scan_spaced")"
 delay_scan="$(value monitor_delay_scanning_p99_ms monitor.out)"
 delay_slow="$(value monitor_delay_slow_p99_ms monitor.out)"
@@ -280,6 +295,7 @@ ws2="$(value monitor_working_set_end_bytes monitor.out)"
 pv1="$(value monitor_private_1min_bytes monitor.out)"
 pv2="$(value monitor_private_end_bytes monitor.out)"
 growth=$((ws2 - ws1))
+fi
 agent_scan1="$(value agent_scan1_median_ms agent.out)"
 agent_scan8="$(value agent_scan8_median_ms agent.out)"
 agent_scan_ratio="$(ratio "$agent_scan1" "$lib_scan_spaced")"
@@ -290,16 +306,26 @@ agent_cpu_pct="$(awk -v c="$(value agent_cpu_ms agent.out)" -v w="$(value agent_
 agent_rss1="$(value agent_rss_1min_kb agent.out)"
 agent_rss2="$(value agent_rss_end_kb agent.out)"
 agent_growth=$(((agent_rss2 - agent_rss1) * 1024))
+# The agent's exchanges as its switches saw them: requests, the connections
+# they came over (client address and port) and the digest challenges; the
+# first switch is in every part of the run, the others only with eight.
+agent_wire=""
+for address in $AGENT_ADDRESSES; do
+  agent_wire="$agent_wire$(awk -v a="${address##*.}" '$3 ~ /^\// && NF >= 6 { n++; c[$1] = 1; if ($4 == 401) u++ }
+    END { printf " .%s %d/%d/%d", a, n, length(c), u }' "$WORK/agent-simulator-$address.log")"
+done
 load="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 {
   echo "Zentrova benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "Load average (1, 5, 15 min): $load_start at the start, $load at the end"
-  echo "Command: ZENTROVA_BUILD_DIR=$B bench/run-bench.sh $([ "$MEMORY_MINUTES" -lt 10 ] || echo "--long ")$RUNS"
+  echo "Command: ZENTROVA_BUILD_DIR=$B bench/run-bench.sh $([ "$MEMORY_MINUTES" -lt 10 ] || echo "--long ")$([ "$AGENT_ONLY" -eq 0 ] || echo "--agent ")$RUNS"
   echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1); $(wine --version 2>/dev/null | head -n 1), Xvfb, no window manager"
   [ "$RUNS" -ge 10 ] || echo "A trial with fewer than 10 runs: not figures to quote."
   echo "Medians of $RUNS runs ($QUERY_RUNS status queries); times from QueryPerformanceCounter in zentrova_timings (bench/ToolTimings.cpp)."
   [ -z "${ZENTROVA_BENCH_SIM:-}" ] || echo "Simulator: $SIM (ZENTROVA_BENCH_SIM)"
+  [ -z "${ZENTROVA_BENCH_AGENT:-}" ] || echo "Agent: $ZENTROVA_BENCH_AGENT (ZENTROVA_BENCH_AGENT)"
+  if [ "$AGENT_ONLY" -eq 0 ]; then
   echo
   echo "Start-up (process start to main window visible, window searched every $POLL_MS ms; alternated with the baseline; one warm-up pair not counted)"
   printf '  Zentrova.exe            %8.1f ms\n' "$tool_start"
@@ -347,6 +373,7 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
   printf '  working set, %2d min     %s   (private %s)\n' "$MEMORY_MINUTES" "$(mib "$ws2")" "$(mib "$pv2")"
   printf '  growth                  %s   target <= 1 MiB  %s%s\n' "$(mib "$growth")" "$(verdict "$growth" '<=' 1048576)" \
     "$([ "$MEMORY_MINUTES" -ge 10 ] || echo "   (a short trial: --long measures 10 min)")"
+  fi
   echo
   echo "Agent (zentrova-agent.exe, 24-port simulators on 127.0.0.111-118, metrics on $AGENT_LISTEN)"
   printf '  scan, one switch        %8.1f ms   (its own scan duration at Interval=1, median of 20 scans)\n' "$agent_scan1"
@@ -354,10 +381,21 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
     "$agent_scan_ratio" "$lib_scan_spaced" "$(verdict "$agent_scan_ratio" '<=' 1.3)"
   printf '  scan, 8 switches        %8.1f ms   (median of every switch'"'"'s scans, 20 each)\n' "$agent_scan8"
   printf '  ratio to one switch     %8s      target <= 1.5  %s\n' "$agent_parallel_ratio" "$(verdict "$agent_parallel_ratio" '<=' 1.5)"
+  echo "    CPU time of a round of eight scans (ms per second at Interval=1): agent, Wine server, simulators: $(runs agent_scan8_round_cpu_ms agent.out)"
   printf '  GET /metrics, 8 x 24    %8.2f ms   median of 200 (p99 %.2f; curl time_total)   target < 5 ms  %s\n' \
     "$agent_metrics" "$(value agent_metrics_p99_ms agent.out)" "$(verdict "$agent_metrics" '<' 5)"
+  printf '    curl, a 404           %8.2f ms   median of 200 (a few bytes: curl and the connection alone)\n' \
+    "$(value agent_404_median_ms agent.out)"
+  printf '    one kept connection   %8.2f ms   median of 200 (p99 %.2f; kept alive as Prometheus keeps it; the agent closed it %d times)\n' \
+    "$(value agent_metrics_kept_median_ms agent.out)" "$(value agent_metrics_kept_p99_ms agent.out)" \
+    "$(value agent_metrics_kept_closed agent.out)"
+  echo "    requests/connections/401 answers per switch:$agent_wire"
   printf '  CPU, 8 switches at 15 s %7.2f %% of a core over %d s (/proc utime+stime of the Wine process)   target < 1%%  %s\n' \
     "$agent_cpu_pct" "$CPU_SECONDS" "$(verdict "$agent_cpu_pct" '<' 1)"
+  printf '    beside it             %8s ms of the Wine server, %s ms of the simulators in the same %d s\n' \
+    "$(value agent_cpu_wineserver_ms agent.out)" "$(value agent_cpu_switches_ms agent.out)" "$CPU_SECONDS"
+  printf '    wake-ups              %8s /s  (context switches of the Wine process'"'"'s threads; per thread: %s)\n' \
+    "$(value agent_wakeups_per_s agent.out)" "$(value agent_wakeups_threads agent.out)"
   printf '  VmRSS, 1 min            %s\n' "$(mib $((agent_rss1 * 1024)))"
   printf '  VmRSS, %2d min           %s\n' "$MEMORY_MINUTES" "$(mib $((agent_rss2 * 1024)))"
   printf '  growth                  %s   target < 1 MiB in an hour  %s   (measured over %d min%s)\n' \

@@ -9,13 +9,15 @@
 #   service_test.sh BUILD_DIR SIMULATOR WORK_DIR
 #
 # Addresses: the switch 127.0.0.91:8000, the agent 127.0.0.92:9750,
-# Prometheus 127.0.0.93:9090, loopback only. Run with the Wine environment
-# (scripts/wine-env.sh), as ./test does; a second tree's run goes in a
-# private network namespace (unshare -n) so the addresses do not clash.
+# Prometheus 127.0.0.93:9090, loopback only, in a network namespace of the
+# test's own: run it through tests/agent/own-network.sh (CTest does), which
+# also starts the Wine server inside that namespace.
 set -uo pipefail
 BUILD=$1 SIM=$2 WORK=$3
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$ROOT/scripts/simulators-lib.sh"
+[ "$(ip -o link | wc -l)" -eq 1 ] ||
+  { echo "service_test: not in a network namespace of its own (run it through tests/agent/own-network.sh)" >&2; exit 1; }
 
 PASSWORD='Svc#Pw91'  # the test's own switch password: only ever on standard input
 SWITCH=127.0.0.91 AGENT=127.0.0.92:9750 PROMETHEUS=127.0.0.93:9090

@@ -110,6 +110,39 @@ TEST(MetricsText, ValuesThatAreNotNumbersAreLeftOut)
         EXPECT_TRUE(SamplesOf(text, family).empty()) << family << "\n" << text;
 }
 
+// The scan's duration keeps the microseconds the steady clock gives (a
+// 24-port scan takes tens of milliseconds), never more than six decimals.
+struct DurationCase {
+    const char* name;
+    double seconds;
+    const char* text;
+};
+
+const DurationCase kDurations[] = {
+    {"WholeMilliseconds", 0.061, "0.061"},
+    {"Microseconds", 0.0614237, "0.061424"},
+    {"BelowAMillisecond", 0.000015, "0.000015"},
+    {"TenthsOfAMillisecond", 0.0615, "0.0615"},
+    {"Seconds", 12.5, "12.500"},
+    {"Zero", 0, "0.000"},
+};
+
+class Durations : public testing::TestWithParam<DurationCase> {};
+
+TEST_P(Durations, WrittenToTheMicrosecond)
+{
+    SwitchSnapshot hub;
+    hub.name = "s";
+    hub.scanned = true;
+    hub.scanSeconds = GetParam().seconds;
+    EXPECT_EQ(SamplesOf(MetricsText("v", {hub}), "zentrova_switch_scan_duration_seconds"),
+              std::vector<std::string>{std::string("zentrova_switch_scan_duration_seconds{switch=\"s\"} ") +
+                                       GetParam().text});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Durations, testing::ValuesIn(kDurations),
+                         [](const testing::TestParamInfo<DurationCase>& info) { return info.param.name; });
+
 struct SpeedCase {
     const char* name;
     const char* text;
