@@ -15,6 +15,7 @@
 #include "IniSettings.h"
 #include "Journal.h"
 #include "Language.h"
+#include "PortNames.h"
 #include "Utf8.h"
 #include "Values.h"
 #include "WindowsTime.h"
@@ -121,6 +122,7 @@ public:
         m_address = options.addressGiven ? utf8::ToWide(options.address)
                                          : Saved(settings, hub::kAddressKey, hub::kDefaultAddress);
         m_user = options.userGiven ? utf8::ToWide(options.user) : Saved(settings, hub::kUserKey, hub::kDefaultUser);
+        m_names = settings::CPortNames(settings, m_address).LoadAll(settings::kMaxNamedPorts);
 
         if (options.passwordStdin) {
             if (!ReadInputLine(m_password, kTextSize, true)) {
@@ -157,6 +159,13 @@ public:
     }
 
     const std::wstring& Address() const { return m_address; }
+    // The operator's name of the port at this address (UTF-8), as the port
+    // monitor keeps it; empty when it has none.
+    std::string PortName(int port) const
+    {
+        const size_t index = static_cast<size_t>(port - 1);
+        return port >= 1 && index < m_names.size() ? utf8::FromWide(m_names[index]) : std::string();
+    }
     const std::wstring& User() const { return m_user; }
     const wchar_t* Password() const { return m_password; }
 
@@ -171,6 +180,7 @@ private:
 
     std::wstring m_address;
     std::wstring m_user;
+    std::vector<std::wstring> m_names;
     wchar_t m_password[kTextSize] = {};
 };
 
@@ -226,49 +236,53 @@ private:
 };
 
 // Asks the person at the console; false unless the answer is y.
-bool Confirm(const std::wstring& address, int port, bool& asked)
+bool Confirm(const Connection& connection, int port, bool& asked)
 {
     asked = InputIsConsole();
     if (!asked)
         return false;
-    Err().Write(utf8::FromWide(address) + " の " + std::to_string(port) + " 番ポートをリブートしますか？ [y/N] ");
+    // The port as the monitor's question names it: "5 番ポート（入口カメラ）".
+    const std::string name = connection.PortName(port);
+    Err().Write(utf8::FromWide(connection.Address()) + " の " + std::to_string(port) + " 番ポート" +
+                (name.empty() ? std::string() : "（" + EscapeForText(name) + "）") + "をリブートしますか？ [y/N] ");
     wchar_t answer[16] = {};
     return ReadInputLine(answer, 16, false) && IsYes(answer);
 }
 
-Sample Take(int port, bool timed)
+Sample Take(const Connection& connection, int port, bool timed)
 {
     Sample sample;
     sample.port = port;
+    sample.name = connection.PortName(port);
     if (timed)
         sample.time = Iso8601Text(LocalTimeNow());
     return sample;
 }
 
-int Status(CHubClient& client, const Options& options)
+int Status(CHubClient& client, const Connection& connection, const Options& options)
 {
-    Sample sample = Take(options.port, false);
+    Sample sample = Take(connection, options.port, false);
     if (!client.GetPortState(options.port, sample.status))
         return Fail(client.LastError(), false);
     return Emit(options, FormatStatus(sample, options.format)) ? kExitOk : kExitOutputFailed;
 }
 
-int Scan(CHubClient& client, const Options& options)
+int Scan(CHubClient& client, const Connection& connection, const Options& options)
 {
     std::vector<Sample> samples;
     for (int port = 1; port <= options.portCount; ++port) {
         if (Interrupted())
             return kExitInterrupted;
-        samples.push_back(Take(port, false));
+        samples.push_back(Take(connection, port, false));
         if (!client.GetPortState(port, samples.back().status))
             return Fail(client.LastError(), false);
     }
     return Emit(options, FormatScan(samples, options.format)) ? kExitOk : kExitOutputFailed;
 }
 
-int Watch(CHubClient& client, const Options& options)
+int Watch(CHubClient& client, const Connection& connection, const Options& options)
 {
-    WatchFormatter formatter(options.format);
+    WatchFormatter formatter(options.format, !connection.PortName(options.port).empty());
     if (!Emit(options, formatter.Header()))
         return kExitOutputFailed;
     const ULONGLONG intervalMs = static_cast<ULONGLONG>(options.interval * 1000 + 0.5);
@@ -281,7 +295,7 @@ int Watch(CHubClient& client, const Options& options)
             return kExitInterrupted;
         if (Interrupted())
             return kExitInterrupted;
-        Sample sample = Take(options.port, true);
+        Sample sample = Take(connection, options.port, true);
         if (!client.GetPortState(options.port, sample.status))
             return Fail(client.LastError(), false);
         if (!Emit(options, formatter.Line(sample)))
@@ -371,7 +385,7 @@ int RunCommand(const Options& options)
 
     if (options.command == Command::kRestart && !options.yes) {
         bool asked = false;
-        if (!Confirm(connection.Address(), options.port, asked)) {
+        if (!Confirm(connection, options.port, asked)) {
             if (!asked) {
                 ReportError(L"確認できるコンソールがありません。--yes を付けてください。/ "
                             L"no console to ask: add --yes");
@@ -412,16 +426,16 @@ int RunCommand(const Options& options)
     int code = kExitOk;
     switch (options.command) {
     case Command::kStatus:
-        code = Status(client, options);
+        code = Status(client, connection, options);
         break;
     case Command::kScan:
-        code = Scan(client, options);
+        code = Scan(client, connection, options);
         break;
     case Command::kRestart:
         code = Restart(client, connection, options, *journal);
         break;
     case Command::kWatch:
-        code = Watch(client, options);
+        code = Watch(client, connection, options);
         break;
     case Command::kNone:
         code = kExitUsage;

@@ -16,27 +16,34 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr char kPortColumn[] = "port";
+// JSON and CSV always carry the port's name ("" when none), so that scripts
+// find it in one place; text shows it only when a port shown has one.
+constexpr char kNameColumn[] = "name";
 constexpr char kTimeColumn[] = "time";
 // Where the text of a value that is not of its element's type goes.
 constexpr char kRawMember[] = "raw";
 
-std::vector<std::string> Columns(bool timed)
+std::vector<std::string> Columns(bool timed, bool named)
 {
     std::vector<std::string> columns;
     if (timed)
         columns.push_back(kTimeColumn);
     columns.push_back(kPortColumn);
+    if (named)
+        columns.push_back(kNameColumn);
     for (const PortStatusField& field : kPortStatusFields)
         columns.push_back(field.element);
     return columns;
 }
 
-std::vector<std::string> Values(const Sample& sample, bool timed)
+std::vector<std::string> Values(const Sample& sample, bool timed, bool named)
 {
     std::vector<std::string> values;
     if (timed)
         values.push_back(sample.time);
     values.push_back(std::to_string(sample.port));
+    if (named)
+        values.push_back(sample.name);
     for (size_t i = 0; i < kPortStatusFieldCount; ++i)
         values.push_back(utf8::FromWide(FieldOf(sample.status, i)));
     return values;
@@ -68,6 +75,7 @@ Json ToJson(const Sample& sample, bool timed)
     if (timed)
         object[kTimeColumn] = sample.time;
     object[kPortColumn] = sample.port;
+    object[kNameColumn] = sample.name;
     for (size_t i = 0; i < kPortStatusFieldCount; ++i) {
         const char* element = kPortStatusFields[i].element;
         const std::string text = utf8::FromWide(FieldOf(sample.status, i));
@@ -82,9 +90,9 @@ Json ToJson(const Sample& sample, bool timed)
 }
 
 // The values as one line of text each: control characters escaped.
-std::vector<std::string> TextValues(const Sample& sample, bool timed)
+std::vector<std::string> TextValues(const Sample& sample, bool timed, bool named)
 {
-    std::vector<std::string> values = Values(sample, timed);
+    std::vector<std::string> values = Values(sample, timed, named);
     for (std::string& value : values)
         value = EscapeForText(value);
     return values;
@@ -147,6 +155,14 @@ std::string Table(const std::vector<std::vector<std::string>>& rows)
     return text;
 }
 
+bool AnyNamed(const std::vector<Sample>& samples)
+{
+    for (const Sample& sample : samples)
+        if (!sample.name.empty())
+            return true;
+    return false;
+}
+
 }  // namespace
 
 std::string FormatStatus(const Sample& sample, Format format)
@@ -155,13 +171,14 @@ std::string FormatStatus(const Sample& sample, Format format)
     case Format::kJson:
         return Dump(ToJson(sample, false), 2);
     case Format::kCsv:
-        return csv::Line(Columns(false)) + csv::Line(Values(sample, false));
+        return csv::Line(Columns(false, true)) + csv::Line(Values(sample, false, true));
     case Format::kText:
         break;
     }
     // A person reads one port best as name and value per line.
-    std::vector<std::string> columns = Columns(false);
-    std::vector<std::string> values = TextValues(sample, false);
+    const bool named = !sample.name.empty();
+    std::vector<std::string> columns = Columns(false, named);
+    std::vector<std::string> values = TextValues(sample, false, named);
     std::vector<std::vector<std::string>> rows;
     for (size_t i = 0; i < columns.size(); ++i)
         rows.push_back({columns[i], values[i]});
@@ -176,9 +193,10 @@ std::string FormatScan(const std::vector<Sample>& samples, Format format)
             array.push_back(ToJson(sample, false));
         return Dump(array, 2);
     }
-    std::vector<std::vector<std::string>> rows{Columns(false)};
+    const bool named = format != Format::kText || AnyNamed(samples);
+    std::vector<std::vector<std::string>> rows{Columns(false, named)};
     for (const Sample& sample : samples)
-        rows.push_back(format == Format::kText ? TextValues(sample, false) : Values(sample, false));
+        rows.push_back(format == Format::kText ? TextValues(sample, false, named) : Values(sample, false, named));
     if (format == Format::kText)
         return Table(rows);
     std::string text;
@@ -189,7 +207,7 @@ std::string FormatScan(const std::vector<Sample>& samples, Format format)
 
 std::string WatchFormatter::Header()
 {
-    std::vector<std::string> columns = Columns(true);
+    std::vector<std::string> columns = Columns(true, m_named);
     switch (m_format) {
     case Format::kJson:
         return std::string();
@@ -213,11 +231,11 @@ std::string WatchFormatter::Line(const Sample& sample)
     case Format::kJson:
         return Dump(ToJson(sample, true), -1);
     case Format::kCsv:
-        return csv::Line(Values(sample, true));
+        return csv::Line(Values(sample, true, m_named));
     case Format::kText:
         break;
     }
-    return TextRow(TextValues(sample, true), m_widths);
+    return TextRow(TextValues(sample, true, m_named), m_widths);
 }
 
 std::string FormatRestart(const std::string& address, int port, double waitSeconds, bool waited, Format format)

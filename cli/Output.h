@@ -14,6 +14,7 @@ enum class Format { kText, kJson, kCsv };
 
 struct Sample {
     int port = 0;
+    std::string name;  // the operator's name of the port (UTF-8); empty when it has none
     std::string time;  // ISO 8601 with offset (Iso8601Text); empty when not a timed sample
     PORT_STATUS status{};
 };
@@ -24,14 +25,16 @@ std::string FormatStatus(const Sample& sample, Format format);
 std::string FormatScan(const std::vector<Sample>& samples, Format format);
 
 // `watch`: a line (or lines) before the first sample, then one line per sample.
+// Text shows a name column only for a named port.
 class WatchFormatter {
 public:
-    explicit WatchFormatter(Format format) : m_format(format) {}
+    WatchFormatter(Format format, bool portNamed) : m_format(format), m_named(portNamed || format != Format::kText) {}
     std::string Header();
     std::string Line(const Sample& sample);
 
 private:
     Format m_format;
+    bool m_named;
     std::vector<size_t> m_widths;
 };
 

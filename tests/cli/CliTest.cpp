@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "IniSettings.h"
+#include "PortNames.h"
 #include "PortStatus.h"
 #include "Utf8.h"
 #include "version.h"
@@ -497,7 +498,10 @@ std::vector<Row> ParseText(const std::string& out, Shape shape)
 void ExpectMatchesSwitch(const Row& row, int port)
 {
     SCOPED_TRACE("port " + std::to_string(port));
-    EXPECT_EQ(row.size(), kPortStatusFieldCount + (row.count("time") ? 2u : 1u));
+    // JSON and CSV carry the port's name always, text only for a named port.
+    EXPECT_EQ(row.size(), kPortStatusFieldCount + 1 + row.count("time") + row.count("name"));
+    if (row.count("name"))
+        EXPECT_EQ(row.at("name"), "") << "no port is named here";
     ASSERT_EQ(row.count("port"), 1u);
     EXPECT_EQ(row.at("port"), std::to_string(port));
     const std::string answer = Reference(port);
@@ -1068,7 +1072,8 @@ TEST(TypedJsonTest, EveryElementHasItsType)
         SCOPED_TRACE(object.dump());
         EXPECT_TRUE(object["port"].is_number_unsigned());
         EXPECT_FALSE(object.contains("raw"));
-        EXPECT_EQ(object.size(), kPortStatusFieldCount + 1);
+        EXPECT_EQ(object.size(), kPortStatusFieldCount + 2);
+        EXPECT_EQ(object["name"], "");
         for (const ElementType& element : kElementTypes)
             EXPECT_TRUE(HasType(object[element.element], element.type)) << element.element;
         // The number is the switch's text read exactly.
@@ -1172,6 +1177,55 @@ TEST(TextEscapeTest, ControlCharactersAreShownEscaped)
     ASSERT_EQ(csv.code, kOk) << csv.err;
     EXPECT_NE(csv.out.find(std::string(",\"") + kHostilePortMode + "\","), std::string::npos) << csv.out;
     EXPECT_NE(csv.out.find(std::string(",") + kHostileFailure + "\r\n"), std::string::npos) << csv.out;
+}
+
+// ---------------------------------------------------------------------------
+// Port names as the port monitor keeps them, per switch address: in every
+// format, neutralised in CSV, and only for the address they were given to.
+
+TEST(PortNameTest, TheMonitorsNamesOfTheAddressAreInTheOutput)
+{
+    if (!HaveSimulators())
+        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+    fs::path folder = CaseFolder();
+    {
+        CIniSettings settings((folder / L"Zentrova.exe").wstring().c_str());
+        settings::CPortNames names(settings, kStatus);
+        ASSERT_TRUE(names.Set(3, L"入口カメラ"));
+        ASSERT_TRUE(names.Set(4, L"=1+1"));
+        WritePrivateProfileStringW(nullptr, nullptr, nullptr, (folder / L"Zentrova.ini").wstring().c_str());
+    }
+
+    Outcome json =
+        RunCli(folder, WithPassword({L"--address", kStatus, L"--format", L"json", L"scan", L"--ports", L"4"}));
+    ASSERT_EQ(json.code, kOk) << json.err;
+    Json document = Json::parse(json.out, nullptr, false);
+    ASSERT_TRUE(document.is_array() && document.size() == 4u) << json.out;
+    const char* const expected[] = {"", "", "入口カメラ", "=1+1"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(document[i]["name"], expected[i]) << "port " << i + 1;
+
+    Outcome csv = RunCli(folder, WithPassword({L"--address", kStatus, L"--format", L"csv", L"scan", L"--ports", L"4"}));
+    ASSERT_EQ(csv.code, kOk) << csv.err;
+    EXPECT_EQ(csv.out.rfind("port,name,", 0), 0u) << csv.out;
+    EXPECT_NE(csv.out.find("\r\n3,入口カメラ,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\r\n4,'=1+1,"), std::string::npos) << "a spreadsheet shows it as text";
+
+    Outcome named = RunCli(folder, WithPassword({L"--address", kStatus, L"status", L"3"}));
+    ASSERT_EQ(named.code, kOk) << named.err;
+    std::vector<Row> rows = Parse(named.out, "text", Shape::kStatus);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["name"], "入口カメラ");
+    Outcome unnamed = RunCli(folder, WithPassword({L"--address", kStatus, L"status", L"1"}));
+    ASSERT_EQ(unnamed.code, kOk) << unnamed.err;
+    rows = Parse(unnamed.out, "text", Shape::kStatus);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].count("name"), 0u) << "text shows a name only where there is one";
+
+    // The same port of another switch has no name.
+    Outcome other = RunCli(folder, WithPassword({L"--address", kSmall, L"--format", L"json", L"status", L"3"}));
+    ASSERT_EQ(other.code, kOk) << other.err;
+    EXPECT_EQ(Json::parse(other.out, nullptr, false).value("name", "(missing)"), "");
 }
 
 // ---------------------------------------------------------------------------
