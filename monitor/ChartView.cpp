@@ -28,8 +28,8 @@ struct Series {
 };
 
 const Series kSeries[] = {
-    {&MonitorSample::sendRate, L"送信(B/s)", RGB(0x1F, 0x5F, 0xC8), false},
-    {&MonitorSample::recvRate, L"受信(B/s)", RGB(0x2E, 0x9E, 0x3A), false},
+    {&MonitorSample::sendRate, L"送信(bps)", RGB(0x1F, 0x5F, 0xC8), false},
+    {&MonitorSample::recvRate, L"受信(bps)", RGB(0x2E, 0x9E, 0x3A), false},
     {&MonitorSample::poePower, L"PoE電力(W)", RGB(0xE0, 0x7A, 0x10), true},
 };
 
@@ -144,7 +144,7 @@ void CChartView::Paint(HDC dc, const RECT& client) const
         DrawText(dc, plot.left - px.X(4), y - px.Y(6), AxisLabel(rateTop * k / kGridLines), TA_RIGHT | TA_TOP);
         DrawText(dc, plot.right + px.X(4), y - px.Y(6), AxisLabel(powerTop * k / kGridLines), TA_LEFT | TA_TOP);
     }
-    DrawText(dc, plot.left - px.X(4), px.Y(4), L"B/s", TA_RIGHT | TA_TOP);
+    DrawText(dc, plot.left - px.X(4), px.Y(4), L"bps", TA_RIGHT | TA_TOP);
     DrawText(dc, plot.right + px.X(4), px.Y(4), L"W", TA_LEFT | TA_TOP);
 
     // Time axis: clock labels on whole two-minute marks.

@@ -36,8 +36,9 @@ bool CSampleHistory::Add(const LocalTime& time, int port, const PORT_STATUS& sta
         wcsncpy(sample.values[i], FieldOf(status, i), kSampleValueWidth - 1);
         sample.values[i][kSampleValueWidth - 1] = L'\0';
     }
-    sample.sendRate = ParseNumber(status.sendBytesSpeed);
-    sample.recvRate = ParseNumber(status.recvBytesSpeed);
+    // Too large a rate becomes infinite here, which the chart leaves out.
+    sample.sendRate = ParseNumber(status.sendBytesSpeed) * 8;
+    sample.recvRate = ParseNumber(status.recvBytesSpeed) * 8;
     sample.poePower = ParseNumber(status.poePower);
     return true;
 }

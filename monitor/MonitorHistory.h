@@ -21,6 +21,8 @@ struct MonitorSample {
     LocalTime time;  // when the sample was taken
     int32_t port = 0;
     // The chart's three values; NaN where the answer's text is not a number.
+    // The rates in bits per second, as the table shows them (the switch
+    // sends bytes per second; `values` keeps its text for the CSV).
     double sendRate = 0;
     double recvRate = 0;
     double poePower = 0;

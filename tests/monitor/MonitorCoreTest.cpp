@@ -55,9 +55,10 @@ TEST(MonitorHistoryTest, NonNumbersBecomeGapsAndNumbersAreKept)
     wcscpy(status.recvBytesSpeed, L"");
     wcscpy(status.poePower, L"n/a");
     history.Add(LocalTime{}, 1, status);
-    EXPECT_EQ(1250, history.At(0).sendRate);
+    EXPECT_EQ(10000, history.At(0).sendRate) << "bits per second, as the table shows rates";
     EXPECT_TRUE(std::isnan(history.At(0).recvRate));
     EXPECT_TRUE(std::isnan(history.At(0).poePower));
+    EXPECT_EQ(L"1250", std::wstring(history.At(0).values[8])) << "the switch's text for the CSV";
 }
 
 // A restart's watch poll and a full scan may read a port in the same second:
@@ -503,7 +504,7 @@ TEST(ChartScaleTest, HostileValuesAreGapsAndNoPointLeavesTheAxis)
 
     ChartTops tops = TopsOf(history, 2, 0);
     EXPECT_DOUBLE_EQ(2e19, tops.power) << "the largest good power, 18446744073709551615";
-    EXPECT_DOUBLE_EQ(2e19, tops.rate) << "the largest good rate";
+    EXPECT_DOUBLE_EQ(2e20, tops.rate) << "the largest good rate, 18446744073709551615 B/s in bits";
     EXPECT_DOUBLE_EQ(1, TopsOf(history, 3, 0).power) << "a port with no samples";
 
     const struct {
