@@ -22,6 +22,7 @@
 
 #include "DialogHarness.h"
 #include "MonitorFixture.h"
+#include "MonitorWindow.h"
 #include "FakeSdk.h"
 #include "HubClient.h"
 #include "HubLibrary.h"
@@ -414,7 +415,8 @@ int ActInsideTheBox(HWND owner, const wchar_t* text, const wchar_t* title, UINT 
 }
 
 // The name dialog: a name typed and OK pressed (the dialog's end is due but
-// its loop has not seen it yet), then the action.
+// its loop has not seen it yet), then the action. Measured under Wine:
+// DialogBox then returns 0, the dialog having gone with its owner.
 UINT_PTR g_nameTimer = 0;
 
 BOOL CALLBACK ActInNameDialog(HWND hwnd, LPARAM)
@@ -456,12 +458,18 @@ TEST_P(MonitorClosedInItsOwnModalLoopTest, TheHandlerReturnsWithoutTouchingAnyth
     SendMessageW(GetDlgItem(first, IDC_MONITOR_PORTS), LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&selected));
 
     HWND reopened = nullptr;
+    // Without a new open, the closed window's block is taken at once should
+    // it have been freed, and filled as a debug heap would: a handler going
+    // on with a freed window then meets garbage, not the zeros it left.
+    std::vector<unsigned char> freedBlockFiller;
     bool ranInside = false;
     g_insideModal = [&] {
         ranInside = true;
         monitor.Close();
         if (c.reopen)
             reopened = Open(4);
+        else
+            freedBlockFiller.assign(sizeof(CMonitorWindow), 0xDD);
     };
     if (c.kind == ModalKind::kRestartQuestion) {
         g_recordingHandler = dlg::SetMessageBoxHandler(&ActInsideTheBox);
@@ -476,6 +484,8 @@ TEST_P(MonitorClosedInItsOwnModalLoopTest, TheHandlerReturnsWithoutTouchingAnyth
         EXPECT_TRUE(boxes.boxes.empty());
     }
     g_insideModal = nullptr;
+    freedBlockFiller.clear();
+    freedBlockFiller.shrink_to_fit();
     ASSERT_TRUE(ranInside) << "the monitor was closed inside its modal loop";
     EXPECT_FALSE(IsWindow(first));
 
