@@ -157,6 +157,23 @@ bool CMonitorWindow::Open(HWND owner)
     return true;
 }
 
+// A box or dialog owned by the monitor leaves the main dialog enabled, so its
+// 終 了 may close the monitor while the loop runs: CPortMonitor keeps this
+// object alive meanwhile, and the handler must not go on with a closed window
+// (its data are gone, its worker stopped).
+template <typename Call> auto CMonitorWindow::RunModal(Call call) -> std::optional<decltype(call())>
+{
+    struct Depth {
+        int& depth;
+        explicit Depth(int& counter) : depth(++counter) {}
+        ~Depth() { --depth; }
+    } inLoop(m_modalDepth);
+    auto result = call();
+    if (!m_data || !IsWindow(Handle()))
+        return std::nullopt;
+    return result;
+}
+
 void CMonitorWindow::BindControls()
 {
     Bind(IDC_MONITOR_PORTS, m_list);
@@ -610,7 +627,9 @@ void CMonitorWindow::OnReboot()
     std::vector<porttable::PortLabel> labels;
     for (int port : ports)
         labels.push_back({port, NameOf(port)});
-    if (!AskRestartQuestion(Handle(), m_connection.address.c_str(), labels))
+    // Closed meanwhile: no restart, the window the operator asked in is gone.
+    const auto restart = RunModal([&] { return AskRestartQuestion(Handle(), m_connection.address.c_str(), labels); });
+    if (!restart || !*restart)
         return;
     std::wstring list;
     for (int port : ports) {
@@ -632,11 +651,14 @@ void CMonitorWindow::OnRename()
     if (port < 1 || port > m_connection.ports || !m_data)
         return;
     CPortNameDialog dialog(Handle(), port, NameOf(port));
-    if (dialog.DoModal() != IDOK || !m_data)
+    if (RunModal([&] { return dialog.DoModal(); }) != IDOK)
         return;
     settings::CPortNames names(m_settings, m_connection.address);
     if (!names.Set(port, dialog.Name())) {
-        dlg::ShowMessageBox(Handle(), L"名前を設定ファイルに保存できませんでした。", L"エラー", MB_OK | MB_ICONERROR);
+        RunModal([&] {
+            return dlg::ShowMessageBox(Handle(), L"名前を設定ファイルに保存できませんでした。", L"エラー",
+                                       MB_OK | MB_ICONERROR);
+        });
         return;
     }
     // What a later open reads back from the file.
@@ -802,7 +824,8 @@ void CMonitorWindow::OnSaveCsv()
     dialog.nMaxFile = MAX_PATH;
     dialog.lpstrDefExt = L"csv";
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetSaveFileNameW(&dialog))
+    const auto chosen = RunModal([&] { return GetSaveFileNameW(&dialog); });
+    if (!chosen || !*chosen)
         return;
 
     // The whole run from the spool; without one (no temporary folder), what
@@ -811,7 +834,10 @@ void CMonitorWindow::OnSaveCsv()
     bool ok = m_data->spool.SaveAs(path, wholeRun ? CsvHeader() : HistoryCsv(m_data->history, m_data->names));
     uint64_t saved = wholeRun ? m_data->spool.Lines() : m_data->history.Size();
     if (!ok) {
-        dlg::ShowMessageBox(Handle(), L"CSVファイルを保存できませんでした。", L"エラー", MB_OK | MB_ICONERROR);
+        RunModal([&] {
+            return dlg::ShowMessageBox(Handle(), L"CSVファイルを保存できませんでした。", L"エラー",
+                                       MB_OK | MB_ICONERROR);
+        });
         return;
     }
     wchar_t text[96];

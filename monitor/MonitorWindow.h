@@ -41,6 +41,9 @@ public:
     bool Open(HWND owner);
     // The worker, for whoever waits for it at the tool's exit.
     std::shared_ptr<CMonitorWorker> Worker() const { return m_worker; }
+    // True while a handler of this window waits in a box or a dialog: the
+    // window may be closed meanwhile, but the object must outlive the handler.
+    bool InModalLoop() const { return m_modalDepth > 0; }
 
 protected:
     const dlg::MessageTable& GetMessageTable() const override;
@@ -103,6 +106,9 @@ private:
     void ShowJournalFailure();
     int ReadSetting(const wchar_t* key, int fallback);
     void WriteSetting(const wchar_t* key, int value);
+    // Runs a handler's box or dialog and gives its result, or nothing when
+    // the window was closed while it ran: the handler then returns at once.
+    template <typename Call> auto RunModal(Call call) -> std::optional<decltype(call())>;
 
     SdkApi m_api;
     MonitorConnection m_connection;
@@ -144,6 +150,7 @@ private:
     int m_listTop = 0;
     int m_sortColumn = -1;  // none until a column title is clicked
     bool m_sortAscending = true;
+    int m_modalDepth = 0;  // handlers of this window inside a modal loop
 
     dlg::CListViewCtrl m_list;
     dlg::CStatusBarCtrl m_status;

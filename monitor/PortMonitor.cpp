@@ -2,11 +2,17 @@
 
 #include "MonitorWindow.h"
 
+#include <algorithm>
+
 CPortMonitor::CPortMonitor() = default;
 
 CPortMonitor::~CPortMonitor()
 {
     Close();
+    // A handler still in a modal loop here would return into freed memory:
+    // such a window is left to the process's end instead.
+    for (auto& window : m_closed)
+        static_cast<void>(window.release());
 }
 
 HWND CPortMonitor::Window() const
@@ -45,9 +51,18 @@ bool CPortMonitor::Open(HWND owner, const SdkApi& api, const MonitorConnection& 
 
 void CPortMonitor::Close()
 {
-    if (m_window)
+    if (m_window) {
         m_window->DestroyWindow();
-    m_window.reset();
+        m_closed.push_back(std::move(m_window));
+    }
+    FreeClosedWindows();
+}
+
+void CPortMonitor::FreeClosedWindows()
+{
+    m_closed.erase(std::remove_if(m_closed.begin(), m_closed.end(),
+                                  [](const std::unique_ptr<CMonitorWindow>& window) { return !window->InModalLoop(); }),
+                   m_closed.end());
 }
 
 bool CPortMonitor::CloseAndWait(DWORD ms)

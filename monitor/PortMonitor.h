@@ -33,7 +33,8 @@ public:
     // Opens a monitor owned by `owner`; `api` belongs to a started library
     // that stays started until this object is destroyed.
     bool Open(HWND owner, const SdkApi& api, const MonitorConnection& connection);
-    // Returns at once; the worker ends by itself.
+    // Returns at once; the worker ends by itself. The window object lives on
+    // while one of its handlers waits in a box or a dialog.
     void Close();
     // True when every worker has ended within `ms` in all.
     bool WaitForWorkers(DWORD ms);
@@ -43,6 +44,14 @@ public:
     bool CloseAndWait(DWORD ms = kExitWaitMs);
 
 private:
+    // Frees the closed windows whose handlers have all left their boxes and
+    // dialogs.
+    void FreeClosedWindows();
+
     std::unique_ptr<CMonitorWindow> m_window;
+    // Closed windows, kept until none of their handlers is below a modal
+    // loop any more: one closed from inside its own box would otherwise be
+    // freed under its handler. Their data went with the window.
+    std::vector<std::unique_ptr<CMonitorWindow>> m_closed;
     std::vector<std::shared_ptr<CMonitorWorker>> m_workers;
 };

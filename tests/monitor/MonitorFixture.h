@@ -61,6 +61,14 @@ inline FoundWindows MonitorWindows()
     return found;
 }
 
+// The monitor's port-name dialog (F2), shown.
+inline bool IsShownNameDialog(HWND hwnd)
+{
+    wchar_t title[64] = {};
+    GetWindowTextW(hwnd, title, 64);
+    return wcscmp(title, L"名前の変更") == 0 && IsWindowVisible(hwnd);
+}
+
 inline std::wstring Cell(HWND monitor, int row, int column)
 {
     dlg::CListViewCtrl list;

@@ -266,9 +266,7 @@ int g_dialogSeen = 0;
 
 BOOL CALLBACK AnswerNameDialog(HWND hwnd, LPARAM)
 {
-    wchar_t title[64] = {};
-    GetWindowTextW(hwnd, title, 64);
-    if (wcscmp(title, L"名前の変更") != 0 || !IsWindowVisible(hwnd))
+    if (!IsShownNameDialog(hwnd))
         return TRUE;
     if (g_dialogSeen++ == 0) {
         SetDlgItemTextW(hwnd, IDC_PORT_NAME_EDIT, g_typedName.c_str());

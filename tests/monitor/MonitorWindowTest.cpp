@@ -1,14 +1,17 @@
 // The port monitor under Wine against the recording fake library: its rows
 // and colours, the cells it rewrites, its settings, the restart, failures in
 // the status bar, a hostile switch's PoE values, closing while a query is
-// held, the spool file and the reports after closing, a worker that outlives
+// held or from inside its own restart question or name dialog, the spool file
+// and the reports after closing, a worker that outlives
 // the exit's bound; and its entry in the main dialog's window menu.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -19,6 +22,7 @@
 
 #include "DialogHarness.h"
 #include "MonitorFixture.h"
+#include "MonitorWindow.h"
 #include "FakeSdk.h"
 #include "HubClient.h"
 #include "HubLibrary.h"
@@ -375,6 +379,146 @@ TEST_F(MonitorWindowTest, ClosingWhileAQueryIsHeldReturnsAtOnceAndTheWorkerEnds)
     EXPECT_EQ(1u, CountOf(FakeCallKind::StdXmlConfig)) << "no query after the close";
     uitest::Pump(100);
 }
+
+// --- Closed from inside one of its own boxes or dialogs ----------------------
+//
+// A box or dialog of the monitor leaves the main dialog enabled, so its
+// 終 了 (CPortMonitor::Close) or a new open (Close, then Open) may run inside
+// that modal loop, with the monitor's handler below it on the stack.
+
+enum class ModalKind { kRestartQuestion, kNameDialog };
+
+struct ModalCloseCase {
+    const char* name;
+    ModalKind kind;
+    bool reopen;  // a new monitor opened right after the close, inside the loop
+};
+
+// What runs inside the modal loop, once.
+std::function<void()> g_insideModal;
+
+void RunInsideModalOnce()
+{
+    std::function<void()> action = std::move(g_insideModal);
+    g_insideModal = nullptr;
+    if (action)
+        action();
+}
+
+// The restart question: the action, then the recorder records and answers.
+dlg::MessageBoxHandler g_recordingHandler = nullptr;
+
+int ActInsideTheBox(HWND owner, const wchar_t* text, const wchar_t* title, UINT type)
+{
+    RunInsideModalOnce();
+    return g_recordingHandler(owner, text, title, type);
+}
+
+// The name dialog: a name typed and OK pressed (the dialog's end is due but
+// its loop has not seen it yet), then the action. Measured under Wine:
+// DialogBox then returns 0, the dialog having gone with its owner.
+UINT_PTR g_nameTimer = 0;
+
+BOOL CALLBACK ActInNameDialog(HWND hwnd, LPARAM)
+{
+    if (!IsShownNameDialog(hwnd))
+        return TRUE;
+    KillTimer(nullptr, g_nameTimer);
+    SetDlgItemTextW(hwnd, IDC_PORT_NAME_EDIT, L"cam");
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    RunInsideModalOnce();
+    return FALSE;
+}
+
+void CALLBACK LookForNameDialogToAct(HWND, UINT, UINT_PTR, DWORD)
+{
+    EnumThreadWindows(GetCurrentThreadId(), &ActInNameDialog, 0);
+}
+
+size_t CountRestartRequests(const FakeSdk& fake)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < fake.CallCount(); ++i)
+        count += strncmp(fake.Call(i).request, "PUT ", 4) == 0;
+    return count;
+}
+
+class MonitorClosedInItsOwnModalLoopTest : public MonitorWindowTest,
+                                           public ::testing::WithParamInterface<ModalCloseCase> {};
+
+TEST_P(MonitorClosedInItsOwnModalLoopTest, TheHandlerReturnsWithoutTouchingAnythingAndANewMonitorWorks)
+{
+    const ModalCloseCase& c = GetParam();
+    std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=1\r\n";
+    HWND first = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(first, 3, driver::kUpdatedColumn).empty(); }));
+    LVITEMW selected{};
+    selected.state = LVIS_SELECTED;
+    selected.stateMask = LVIS_SELECTED;
+    SendMessageW(GetDlgItem(first, IDC_MONITOR_PORTS), LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&selected));
+
+    HWND reopened = nullptr;
+    // Without a new open, the closed window's block is taken at once should
+    // it have been freed, and filled as a debug heap would: a handler going
+    // on with a freed window then meets garbage, not the zeros it left.
+    std::vector<unsigned char> freedBlockFiller;
+    bool ranInside = false;
+    g_insideModal = [&] {
+        ranInside = true;
+        monitor.Close();
+        if (c.reopen)
+            reopened = Open(4);
+        else
+            freedBlockFiller.assign(sizeof(CMonitorWindow), 0xDD);
+    };
+    if (c.kind == ModalKind::kRestartQuestion) {
+        g_recordingHandler = dlg::SetMessageBoxHandler(&ActInsideTheBox);
+        SendMessageW(first, WM_COMMAND, MAKEWPARAM(IDM_MONITOR_REBOOT, 0), 0);
+        dlg::SetMessageBoxHandler(g_recordingHandler);
+        ASSERT_EQ(1u, boxes.boxes.size()) << "the question, answered OK";
+        EXPECT_EQ(L"確 認", boxes.boxes[0].title);
+    } else {
+        g_nameTimer = SetTimer(nullptr, 0, 50, &LookForNameDialogToAct);
+        SendMessageW(first, WM_COMMAND, MAKEWPARAM(IDM_MONITOR_RENAME, 0), 0);
+        KillTimer(nullptr, g_nameTimer);
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
+    g_insideModal = nullptr;
+    freedBlockFiller.clear();
+    freedBlockFiller.shrink_to_fit();
+    ASSERT_TRUE(ranInside) << "the monitor was closed inside its modal loop";
+    EXPECT_FALSE(IsWindow(first));
+
+    HWND second = c.reopen ? reopened : Open(4);
+    ASSERT_NE(nullptr, second) << "a new open works";
+    EXPECT_EQ(second, monitor.Window());
+    EXPECT_EQ(1, MonitorWindows().count);
+    // Two whole scans of the new monitor: a restart asked for before them
+    // would have gone out before the second.
+    ASSERT_TRUE(WaitFor([&] { return !Cell(second, 3, driver::kUpdatedColumn).empty(); }));
+    const size_t queries = CountOf(FakeCallKind::StdXmlConfig);
+    ASSERT_TRUE(WaitFor([&] { return CountOf(FakeCallKind::StdXmlConfig) >= queries + 8; }, 8000));
+    uitest::Pump(100);
+
+    EXPECT_EQ(0u, CountRestartRequests(fake)) << "no restart after the window it was asked in went";
+    EXPECT_EQ(L"", StatusPart(second, kPartRestart));
+    EXPECT_EQ(L"", Cell(second, 1, driver::kNameColumn)) << "the name went nowhere";
+    EXPECT_EQ(std::string::npos, ReadFileBytes(iniPath).find("PortNames")) << "nor to the settings file";
+    for (const nlohmann::json& event : JournalEvents())
+        EXPECT_NE("restart_requested", event.value("event", "")) << event.dump();
+
+    monitor.Close();
+    EXPECT_FALSE(IsWindow(second));
+    EXPECT_TRUE(monitor.WaitForWorkers(10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MonitorClosedInItsOwnModalLoopTest,
+                         ::testing::Values(ModalCloseCase{"RestartQuestionClosed", ModalKind::kRestartQuestion, false},
+                                           ModalCloseCase{"RestartQuestionClosedAndReopened",
+                                                          ModalKind::kRestartQuestion, true},
+                                           ModalCloseCase{"NameDialogClosed", ModalKind::kNameDialog, false},
+                                           ModalCloseCase{"NameDialogClosedAndReopened", ModalKind::kNameDialog, true}),
+                         [](const ::testing::TestParamInfo<ModalCloseCase>& info) { return info.param.name; });
 
 std::set<std::wstring> SpoolFiles()
 {
