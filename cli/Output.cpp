@@ -51,18 +51,18 @@ std::vector<std::string> Values(const Sample& sample, bool timed, bool named)
 
 // The value as its element's type: a number, a boolean or a string; null
 // when the switch's text is not of that type (the text then goes to "raw").
-Json Typed(const char* element, const std::string& text)
+Json Typed(PortValueKind kind, const std::string& text)
 {
-    switch (KindOfElement(element)) {
-    case ValueKind::kNumber:
+    switch (kind) {
+    case PortValueKind::kNumber:
         if (std::optional<PlainNumber> number = ParsePlainNumber(text))
             return number->whole ? Json(number->integer) : Json(number->value);
         return Json(nullptr);
-    case ValueKind::kBoolean:
+    case PortValueKind::kBoolean:
         if (std::optional<bool> value = ParseBoolean(text))
             return Json(*value);
         return Json(nullptr);
-    case ValueKind::kText:
+    case PortValueKind::kText:
         break;
     }
     return Json(text);
@@ -79,7 +79,7 @@ Json ToJson(const Sample& sample, bool timed)
     for (size_t i = 0; i < kPortStatusFieldCount; ++i) {
         const char* element = kPortStatusFields[i].element;
         const std::string text = utf8::FromWide(FieldOf(sample.status, i));
-        Json value = Typed(element, text);
+        Json value = Typed(kPortStatusFields[i].kind, text);
         if (value.is_null())
             raw[element] = text;
         object[element] = std::move(value);

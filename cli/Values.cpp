@@ -8,26 +8,6 @@ namespace cli {
 
 namespace {
 
-// Counts, rates and their ratios, the port's number and its power: the
-// elements that are numbers whatever the switch's model.
-constexpr std::string_view kNumberElements[] = {
-    "id",
-    "sendBytes",
-    "sendBytesSpeed",
-    "sendPackets",
-    "sendPacketsSpeed",
-    "recvBytes",
-    "recvBytesSpeed",
-    "recvPackets",
-    "recvPacketsSpeed",
-    "sendSpeedUseRatio",
-    "recvSpeedUseRatio",
-    "sendSpeedCrest",
-    "recvSpeedCrest",
-    "poePower",
-};
-constexpr std::string_view kBooleanElements[] = {"enabled", "flowCtrlEnabled"};
-
 // Digits a double keeps exactly, whatever they are.
 constexpr size_t kExactDigits = 15;
 
@@ -42,15 +22,6 @@ bool AllDigits(std::string_view text)
 }
 
 }  // namespace
-
-ValueKind KindOfElement(std::string_view element)
-{
-    if (std::find(std::begin(kNumberElements), std::end(kNumberElements), element) != std::end(kNumberElements))
-        return ValueKind::kNumber;
-    if (std::find(std::begin(kBooleanElements), std::end(kBooleanElements), element) != std::end(kBooleanElements))
-        return ValueKind::kBoolean;
-    return ValueKind::kText;
-}
 
 std::optional<PlainNumber> ParsePlainNumber(std::string_view text)
 {

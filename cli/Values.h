@@ -1,6 +1,5 @@
 // The command-line program's rules for the texts it reads and shows, free of
-// Windows headers: which status values are numbers or booleans and how a
-// number must look, how text output shows control characters, the answers to
+// Windows headers: how a number must look, how text output shows control characters, the answers to
 // the restart question, and the address form it accepts.
 #pragma once
 
@@ -10,10 +9,6 @@
 #include <string_view>
 
 namespace cli {
-
-// What a status element holds, for typed output (JSON).
-enum class ValueKind { kText, kNumber, kBoolean };
-ValueKind KindOfElement(std::string_view element);
 
 // A plain decimal number: digits, optionally one point with digits on both
 // sides; no sign, exponent, space or other character. A whole number must

@@ -7,36 +7,36 @@
 #include "TagValue.h"
 
 namespace {
-constexpr PortStatusField Field(const char* element, size_t offset, size_t bytes)
+constexpr PortStatusField Field(const char* element, size_t offset, size_t bytes, PortValueKind kind)
 {
-    return {element, offset, bytes / sizeof(wchar_t)};
+    return {element, offset, bytes / sizeof(wchar_t), kind};
 }
 }  // namespace
 
-#define PORT_FIELD(name) Field(#name, offsetof(PORT_STATUS, name), sizeof(PORT_STATUS::name))
+#define PORT_FIELD(name, kind) Field(#name, offsetof(PORT_STATUS, name), sizeof(PORT_STATUS::name), PortValueKind::kind)
 
 const PortStatusField kPortStatusFields[kPortStatusFieldCount] = {
-    PORT_FIELD(id),
-    PORT_FIELD(enabled),
-    PORT_FIELD(linkState),
-    PORT_FIELD(speed),
-    PORT_FIELD(flowCtrlEnabled),
-    PORT_FIELD(portMode),
-    PORT_FIELD(portRunType),
-    PORT_FIELD(sendBytes),
-    PORT_FIELD(sendBytesSpeed),
-    PORT_FIELD(sendPackets),
-    PORT_FIELD(sendPacketsSpeed),
-    PORT_FIELD(recvBytes),
-    PORT_FIELD(recvBytesSpeed),
-    PORT_FIELD(recvPackets),
-    PORT_FIELD(recvPacketsSpeed),
-    PORT_FIELD(sendSpeedUseRatio),
-    PORT_FIELD(recvSpeedUseRatio),
-    PORT_FIELD(sendSpeedCrest),
-    PORT_FIELD(recvSpeedCrest),
-    PORT_FIELD(poePower),
-    PORT_FIELD(portFailure),
+    PORT_FIELD(id, kNumber),
+    PORT_FIELD(enabled, kBoolean),
+    PORT_FIELD(linkState, kText),
+    PORT_FIELD(speed, kText),
+    PORT_FIELD(flowCtrlEnabled, kBoolean),
+    PORT_FIELD(portMode, kText),
+    PORT_FIELD(portRunType, kText),
+    PORT_FIELD(sendBytes, kNumber),
+    PORT_FIELD(sendBytesSpeed, kNumber),
+    PORT_FIELD(sendPackets, kNumber),
+    PORT_FIELD(sendPacketsSpeed, kNumber),
+    PORT_FIELD(recvBytes, kNumber),
+    PORT_FIELD(recvBytesSpeed, kNumber),
+    PORT_FIELD(recvPackets, kNumber),
+    PORT_FIELD(recvPacketsSpeed, kNumber),
+    PORT_FIELD(sendSpeedUseRatio, kNumber),
+    PORT_FIELD(recvSpeedUseRatio, kNumber),
+    PORT_FIELD(sendSpeedCrest, kNumber),
+    PORT_FIELD(recvSpeedCrest, kNumber),
+    PORT_FIELD(poePower, kNumber),
+    PORT_FIELD(portFailure, kText),
 };
 
 #undef PORT_FIELD

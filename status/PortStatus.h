@@ -29,10 +29,15 @@ struct PORT_STATUS {
 };
 
 // One element of the record: its name in the answer and its field.
+// What a field's text stands for: counts, rates, ratios, the port's number
+// and its power are numbers, two flags are true/false, the rest is text.
+enum class PortValueKind { kText, kNumber, kBoolean };
+
 struct PortStatusField {
     const char* element;
     size_t offset;  // byte offset of the field in PORT_STATUS
     size_t width;   // in UTF-16 units, terminator included
+    PortValueKind kind;
 };
 
 constexpr size_t kPortStatusFieldCount = 21;

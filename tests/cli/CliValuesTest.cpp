@@ -146,7 +146,7 @@ struct AddressCase {
 TEST(AddressTest, OnlyDottedIPv4)
 {
     const AddressCase cases[] = {
-        {"192.168.0.232", true},
+        {"127.10.0.232", true},
         {"0.0.0.0", true},
         {"255.255.255.255", true},
         {"127.0.0.1", true},

@@ -127,14 +127,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyCellTest, ::testing::ValuesIn(kCellCases),
 TEST(RestartQuestionTest, OnePortKeepsTheMainWindowsTextAndAddsTheName)
 {
     EXPECT_EQ(L"127.0.0.1 の 3 番ポートをリブートしますか？", porttable::RestartQuestionText(L"127.0.0.1", {{3, L""}}));
-    EXPECT_EQ(L"192.168.0.232 の 5 番ポート（入口カメラ）をリブートしますか？",
-              porttable::RestartQuestionText(L"192.168.0.232", {{5, L"入口カメラ"}}));
+    EXPECT_EQ(L"127.10.0.232 の 5 番ポート（入口カメラ）をリブートしますか？",
+              porttable::RestartQuestionText(L"127.10.0.232", {{5, L"入口カメラ"}}));
 }
 
 TEST(RestartQuestionTest, SeveralPortsAreListedOneALine)
 {
-    EXPECT_EQ(L"192.168.0.232 の次のポートをリブートしますか？\n2 番ポート（入口カメラ）\n5 番ポート\n24 番ポート",
-              porttable::RestartQuestionText(L"192.168.0.232", {{2, L"入口カメラ"}, {5, L""}, {24, L""}}));
+    EXPECT_EQ(L"127.10.0.232 の次のポートをリブートしますか？\n2 番ポート（入口カメラ）\n5 番ポート\n24 番ポート",
+              porttable::RestartQuestionText(L"127.10.0.232", {{2, L"入口カメラ"}, {5, L""}, {24, L""}}));
 }
 
 struct WidthCase {
