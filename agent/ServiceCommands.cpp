@@ -170,9 +170,7 @@ agent::ConfigEncoding EncodingOf(const std::string& bytes)
 {
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 || bytes.empty())
         return agent::ConfigEncoding::Utf8;
-    const int units =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    return units > 0 ? agent::ConfigEncoding::Utf8 : agent::ConfigEncoding::Cp932;
+    return utf8::IsValid(bytes) ? agent::ConfigEncoding::Utf8 : agent::ConfigEncoding::Cp932;
 }
 
 // The password, read as one line and wiped when it goes.

@@ -4,16 +4,19 @@
 // exception.
 #include "HCNetSDK.h"
 
+#include "CodePage932.h"
 #include "DeviceExchange.h"
 #include "ErrorTable.h"
 #include "HttpTransport.h"
 #include "LoginTable.h"
 #include "RequestText.h"
+#include "Utf8.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <shared_mutex>
 #include <string>
@@ -21,7 +24,6 @@
 namespace hcnetsdk {
 namespace {
 
-constexpr UINT kCodePage = 932;  // 8-bit text at the boundary
 constexpr const char* kUserCheckPath = "/ISAPI/Security/userCheck";
 constexpr size_t kUserCheckAnswerLimit = 64 * 1024;
 
@@ -65,22 +67,19 @@ bool ValidHost(std::string_view host)
 }
 
 // Code page 932 text to UTF-8 into a wiped buffer; false when the bytes are
-// not valid code page 932 or the result does not fit.
+// not valid code page 932 or the result does not fit. `text` ends at a zero
+// (a record's field).
 bool Cp932ToUtf8(std::string_view text, SecretText& out)
 {
     out.Wipe();
     if (text.empty())
         return true;
+    // A field of the login record holds at most 63 bytes: as many units at most.
     wchar_t wide[128];
-    const int n = MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide,
-                                      static_cast<int>(sizeof wide / sizeof wide[0]));
-    bool ok = false;
-    if (n > 0) {
-        char utf8[SecretText::kCapacity];
-        const int m = WideCharToMultiByte(CP_UTF8, 0, wide, n, utf8, sizeof utf8, nullptr, nullptr);
-        ok = m > 0 && out.Assign(std::string_view(utf8, static_cast<size_t>(m)));
-        WipeBytes(utf8, sizeof utf8);
-    }
+    char utf8[SecretText::kCapacity];
+    const bool ok = text.size() < std::size(wide) && cp932::ToWide(text.data(), wide, std::size(wide)) &&
+                    utf8::FromWide(wide, utf8, sizeof utf8) && out.Assign(utf8);
+    WipeBytes(utf8, sizeof utf8);
     WipeBytes(wide, sizeof wide);
     return ok;
 }
@@ -241,8 +240,7 @@ char* ErrorMsg(int32_t* errorCode)
     const uint32_t code = errorCode ? static_cast<uint32_t>(*errorCode) : LastFailure();
     // The message carries the failure's detail when asked about the calling
     // thread's last failure (the tool asks right after the failed call).
-    const int n = WideCharToMultiByte(kCodePage, 0, FailureMessage(code), -1, text, kSize, nullptr, nullptr);
-    if (n <= 0) {
+    if (!cp932::FromWide(FailureMessage(code), text, kSize)) {
         // No code page 932 on this system: the English meaning, in ASCII.
         const char* detail = FailureDetail(code);
         if (detail[0])

@@ -21,6 +21,37 @@ std::string FromWide(std::wstring_view text)
     return out;
 }
 
+bool FromWide(std::wstring_view text, char* out, size_t capacity)
+{
+    if (capacity == 0)
+        return false;
+    out[0] = '\0';
+    if (text.empty())
+        return true;
+    if (text.size() > static_cast<size_t>(INT_MAX) || capacity - 1 > static_cast<size_t>(INT_MAX))
+        return false;
+    // A text longer than `capacity - 1` bytes makes the call fail, not cut.
+    const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                          out, static_cast<int>(capacity - 1), nullptr, nullptr);
+    if (bytes <= 0) {
+        // A failed call may have written part of the text.
+        SecureZeroMemory(out, capacity);
+        return false;
+    }
+    out[bytes] = '\0';
+    return true;
+}
+
+bool IsValid(std::string_view text)
+{
+    if (text.empty())
+        return true;
+    if (text.size() > static_cast<size_t>(INT_MAX))
+        return false;
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0) >
+           0;
+}
+
 std::wstring ToWide(std::string_view text)
 {
     if (text.empty() || text.size() > static_cast<size_t>(INT_MAX))

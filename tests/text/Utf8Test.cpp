@@ -3,6 +3,8 @@
 // conversion into a caller's buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "Utf8.h"
@@ -88,6 +90,57 @@ TEST(Utf8ToWideBufferTest, WholeTextOrNothing)
                 EXPECT_EQ(L'\0', buffer[i]) << i;
         }
     }
+}
+
+TEST(Utf8FromWideBufferTest, WholeTextOrNothing)
+{
+    const std::wstring japanese = L"正常";  // six bytes
+    struct {
+        const char* name;
+        std::wstring text;
+        size_t capacity;
+        bool ok;
+        std::string written;
+    } cases[] = {
+        {"FitsExactly", japanese, 7, true, "\xE6\xAD\xA3\xE5\xB8\xB8"},
+        {"OneByteTooFew", japanese, 6, false, ""},
+        {"Empty", L"", 1, true, ""},
+        {"LoneSurrogate", std::wstring(kHighThenA, 2), 8, false, ""},
+        {"NoRoomAtAll", L"a", 0, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char buffer[8];
+        std::fill(std::begin(buffer), std::end(buffer), '#');
+        EXPECT_EQ(c.ok, utf8::FromWide(c.text, buffer, c.capacity));
+        if (c.capacity == 0) {
+            EXPECT_EQ('#', buffer[0]) << "nothing written";
+            continue;
+        }
+        EXPECT_EQ(c.written, std::string(buffer));
+        if (!c.ok) {
+            for (size_t i = 0; i < c.capacity; ++i)
+                EXPECT_EQ('\0', buffer[i]) << i;
+        }
+    }
+}
+
+TEST(Utf8IsValidTest, TellsUtf8FromOtherBytes)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"Empty", "", true},
+        {"Ascii", "Interval=15", true},
+        {"Japanese", "\xE6\xAD\xA3\xE5\xB8\xB8", true},
+        {"CodePage932", "\x90\xB3\x8F\xED", false},
+        {"CutSequence", "a\xE6\xAD", false},
+        {"EncodedSurrogate", "\xED\xA0\x80", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.valid, utf8::IsValid(c.bytes)) << c.name;
 }
 
 }  // namespace
