@@ -131,11 +131,11 @@ bool CMonitorWorker::Wait(DWORD ms) const
     return !m_thread || WaitForSingleObject(m_thread.get(), ms) == WAIT_OBJECT_0;
 }
 
-bool PortFailureEndsScan(const HubError& failure, bool firstPort)
+bool PortFailureEndsScan(const HubError& failure, bool anotherPortAnswered)
 {
     if (!LoginLost(failure))
         return false;
-    return firstPort || !(failure.Is(kErrConnect) || failure.Is(kErrTimeout));
+    return !anotherPortAnswered || !(failure.Is(kErrConnect) || failure.Is(kErrTimeout));
 }
 
 namespace {
@@ -178,7 +178,8 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
 
     // Queries `ports` in order, each on its own: a port that fails is
     // reported as failed and the next one is asked; only a failure that ends
-    // the login (PortFailureEndsScan) ends the scan.
+    // the login (PortFailureEndsScan), or a switch that stopped answering in
+    // the middle of the scan, ends the scan.
     auto scan = [&](const std::vector<int>& ports, bool fullScan) {
         ULONGLONG start = GetTickCount64();
         ScanReport report;
@@ -194,6 +195,7 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
             }
         };
         if (ensureLogin()) {
+            int lastAnswered = 0;  // the last port of this scan that answered
             for (size_t i = 0; i < ports.size() && !shared.stop; ++i) {
                 PortReport answer;
                 answer.port = ports[i];
@@ -204,15 +206,29 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
                 if (answer.answered) {
                     watches.Observe(answer.port, answer.status.linkState, MomentOf(answer.time, answer.steadyMs));
                     report.ports.push_back(answer);
+                    lastAnswered = answer.port;
                     continue;
                 }
                 answer.failure = client.LastError();
                 fail(answer.failure);
                 report.ports.push_back(answer);
-                if (PortFailureEndsScan(answer.failure, i == 0)) {
+                HubError ending = answer.failure;
+                bool ends = PortFailureEndsScan(answer.failure, lastAnswered != 0);
+                if (!ends && SwitchUnreachable(answer.failure) && !shared.stop) {
+                    // The port's own trouble, or the switch gone since the
+                    // last answer: the port that answered last tells which.
+                    // Its answer is only that sign, never a sample.
+                    PORT_STATUS sign{};
+                    if (!client.GetPortState(lastAnswered, sign) && PortFailureEndsScan(client.LastError(), false)) {
+                        ends = true;
+                        ending = client.LastError();
+                    }
+                    lastRead[static_cast<size_t>(lastAnswered)] = GetTickCount64();
+                }
+                if (ends) {
                     loggedIn = false;
                     report.failed = true;
-                    report.unreachable = SwitchUnreachable(answer.failure);
+                    report.unreachable = SwitchUnreachable(ending);
                     break;
                 }
             }

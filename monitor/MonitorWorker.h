@@ -74,11 +74,12 @@ struct ScanReport {
 };
 
 // Whether a port's failed query ends the scan (and the login): a failure that
-// loses the login (LoginLost) does, except that a connect failure (2) or a
-// time-out (3) after the scan's first port is that port's own trouble, while
-// at the first port it means the switch is gone, so no scan waits out a
-// time-out per port.
-bool PortFailureEndsScan(const HubError& failure, bool firstPort);
+// loses the login (LoginLost) does, except a connect failure (2) or a time-out
+// (3) after another port of the same scan answered. That may be the port's own
+// trouble or the switch gone in the middle of the scan: the worker then asks
+// the port that answered last once more, and ends the scan when that fails
+// too, so that no scan waits out a time-out per port left.
+bool PortFailureEndsScan(const HubError& failure, bool anotherPortAnswered);
 
 struct RestartReport {
     LocalTime time;

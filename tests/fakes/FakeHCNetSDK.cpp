@@ -116,6 +116,13 @@ HCNETSDK_API int HCNETSDK_CALL NET_DVR_STDXMLConfig(int32_t loginId, void* input
         if (out->answer[i] != 0)
             call->answerZeroedOnEntry = false;
 
+    if (g_script.goneError) {
+        if (g_script.answersBeforeGone == 0) {
+            g_callError = g_script.goneError;
+            return 0;
+        }
+        --g_script.answersBeforeGone;
+    }
     const char* answer = g_script.answer;
     size_t length = g_script.answerLength;
     int port = StatusPort(call->request);

@@ -52,6 +52,11 @@ struct FakeScript {
     // set: the call returns 0 and GetLastError gives that code (the others
     // keep xmlResult and lastError).
     uint32_t portErrors[8] = {};
+    // A switch that goes away in the middle of a scan: once goneError is set,
+    // the next answersBeforeGone StdXmlConfig calls go on as scripted and
+    // every one after them fails with goneError.
+    uint32_t answersBeforeGone = 0;
+    uint32_t goneError = 0;
 };
 
 // Room for a monitor's scans of several seconds.

@@ -139,11 +139,20 @@ TEST_P(MonitorPortFailureTest, TheFailingRowIsStaleAndTheScanGoesOn)
         EXPECT_EQ(row == failingRow ? kStale : kLive, RowLook(window, row)) << "row " << row;
     EXPECT_EQ(0u, StatusPart(window, kPartScan).find(L"最終取得 ")) << "the switch answers";
     EXPECT_EQ(L"PoE合計 27.0 W", StatusPart(window, kPartPower)) << "three new values and the failing row's last";
-    // Whole scans: each asks 1, 2, 3, 4 whatever port fails.
+    // Whole scans: each asks 1, 2, 3, 4 whatever port fails. After a port
+    // that was not reached (2, 3) the port before it is asked again, to tell
+    // the port's trouble from a switch gone; it answers, so the scan goes on.
+    const bool asksAgain = (c.code == 2 || c.code == 3) && c.port > 1;
     std::vector<int> asked = PortsAskedSince(from);
     ASSERT_GE(asked.size(), 4u);
-    for (size_t i = 0; i + 1 < asked.size(); ++i)
-        EXPECT_EQ(asked[i] % 4 + 1, asked[i + 1]) << "query " << i;
+    for (size_t i = 0; i + 1 < asked.size(); ++i) {
+        if (asksAgain && asked[i] == c.port)
+            EXPECT_EQ(c.port - 1, asked[i + 1]) << "query " << i;
+        else if (asksAgain && i > 0 && asked[i - 1] == c.port)
+            EXPECT_EQ(c.port % 4 + 1, asked[i + 1]) << "query " << i << ": the scan goes on after the port";
+        else
+            EXPECT_EQ(asked[i] % 4 + 1, asked[i + 1]) << "query " << i;
+    }
     EXPECT_EQ(1u, CountOf(FakeCallKind::Login)) << "one port's failure keeps the login";
     EXPECT_TRUE(boxes.boxes.empty());
 
@@ -209,6 +218,36 @@ TEST_F(MonitorScanTest, ASwitchThatStopsAnsweringIsSaidWithSinceWhenAndEveryRowS
             EXPECT_EQ(kLive, RowLook(window, row)) << "row " << row << " refreshed";
         EXPECT_EQ(outage, g_flashes) << "no flash when it answers again";
     }
+}
+
+TEST_F(MonitorScanTest, ASwitchLostInTheMiddleOfAScanEndsItAtOnce)
+{
+    ScanEverySecond();
+    HWND window = Open(8);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 7, kTimeColumn).empty(); }));
+    // Right after a scan (it ends with port 8; the next comes a second later),
+    // the switch answers two more queries and then nothing.
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<int> asked = PortsAskedSince(0);
+        return !asked.empty() && asked.back() == 8;
+    }));
+    const size_t from = fake.CallCount();
+    fake.SetError(3, L"応答がありません");
+    fake.Script().answersBeforeGone = 2;
+    fake.Script().goneError = 3;
+
+    ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartScan).find(L"から応答なし") != std::wstring::npos; }));
+    EXPECT_EQ(L"応答がありません(3)", StatusPart(window, kPartError));
+    // The scan that lost it asked 1 and 2 (answered), 3 (not) and 2 again
+    // (not either), and stopped there instead of waiting out ports 4 to 8.
+    ASSERT_TRUE(WaitFor([&] { return PortsAskedSince(from).size() >= 5; }));
+    const std::vector<int> asked = PortsAskedSince(from);
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 2}), std::vector<int>(asked.begin(), asked.begin() + 4));
+    for (size_t i = 4; i < asked.size(); ++i)
+        EXPECT_EQ(1, asked[i]) << "a later scan stops at its first port";
+    uitest::Pump(100);
+    for (int row = 0; row < 8; ++row)
+        EXPECT_EQ(kStale, RowLook(window, row)) << "row " << row;
 }
 
 TEST_F(MonitorScanTest, AMonitorInFrontOrASwitchThatNeverAnsweredDoesNotFlash)
