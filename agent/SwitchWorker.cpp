@@ -6,6 +6,7 @@
 
 #include "DeviceCheck.h"
 #include "HubClient.h"
+#include "PortScan.h"
 #include "Utf8.h"
 #include "Watchdog.h"
 #include "WindowsTime.h"
@@ -157,6 +158,7 @@ void CSwitchWorker::Run()
         std::wstring failure;
         if (ensureLogin()) {
             complete = true;
+            int lastAnswered = 0;  // the last port of this scan that answered
             for (int port = 1; port <= m_config.model; ++port) {
                 // The flag, not the event: under Wine each look at an event is
                 // a round trip to the Wine server.
@@ -166,12 +168,15 @@ void CSwitchWorker::Run()
                 if (client.GetPortState(port, status)) {
                     const PortConfig* configured = m_config.Port(port);
                     result.ports.push_back(SampleOf(port, configured ? configured->name : "", status));
+                    lastAnswered = port;
                     continue;
                 }
                 complete = false;
                 if (failure.empty())
                     failure = client.LastError().Text();
-                if (LoginLost(client.LastError())) {
+                // One port's time-out is that port's trouble, unless the
+                // port that answered before it does not answer either.
+                if (AfterPortFailure(client, client.LastError(), lastAnswered).ends) {
                     loggedIn = false;
                     break;
                 }

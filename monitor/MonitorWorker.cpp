@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "HubClient.h"
+#include "PortScan.h"
 #include "RestartWatch.h"
 #include "WindowsTime.h"
 
@@ -131,13 +132,6 @@ bool CMonitorWorker::Wait(DWORD ms) const
     return !m_thread || WaitForSingleObject(m_thread.get(), ms) == WAIT_OBJECT_0;
 }
 
-bool PortFailureEndsScan(const HubError& failure, bool anotherPortAnswered)
-{
-    if (!LoginLost(failure))
-        return false;
-    return !anotherPortAnswered || !(failure.Is(kErrConnect) || failure.Is(kErrTimeout));
-}
-
 namespace {
 
 bool SwitchUnreachable(const HubError& failure)
@@ -178,8 +172,8 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
 
     // Queries `ports` in order, each on its own: a port that fails is
     // reported as failed and the next one is asked; only a failure that ends
-    // the login (PortFailureEndsScan), or a switch that stopped answering in
-    // the middle of the scan, ends the scan.
+    // the login, or a switch gone in the middle of the scan, ends the scan
+    // (AfterPortFailure).
     auto scan = [&](const std::vector<int>& ports, bool fullScan) {
         ULONGLONG start = GetTickCount64();
         ScanReport report;
@@ -212,23 +206,15 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
                 answer.failure = client.LastError();
                 fail(answer.failure);
                 report.ports.push_back(answer);
-                HubError ending = answer.failure;
-                bool ends = PortFailureEndsScan(answer.failure, lastAnswered != 0);
-                if (!ends && SwitchUnreachable(answer.failure) && !shared.stop) {
-                    // The port's own trouble, or the switch gone since the
-                    // last answer: the port that answered last tells which.
-                    // Its answer is only that sign, never a sample.
-                    PORT_STATUS sign{};
-                    if (!client.GetPortState(lastAnswered, sign) && PortFailureEndsScan(client.LastError(), false)) {
-                        ends = true;
-                        ending = client.LastError();
-                    }
+                if (shared.stop)
+                    break;
+                const ScanVerdict verdict = AfterPortFailure(client, answer.failure, lastAnswered);
+                if (verdict.askedAgain)
                     lastRead[static_cast<size_t>(lastAnswered)] = GetTickCount64();
-                }
-                if (ends) {
+                if (verdict.ends) {
                     loggedIn = false;
                     report.failed = true;
-                    report.unreachable = SwitchUnreachable(ending);
+                    report.unreachable = SwitchUnreachable(verdict.ending);
                     break;
                 }
             }

@@ -69,17 +69,9 @@ struct ScanReport {
     std::wstring error;             // "message(code)" of the first failure; empty when none
     HubError failure;               // the first failure itself, for the journal
     bool failed = false;            // ended early: no login, or the login was lost
-    bool unreachable = false;       // and the switch did not answer (2, 3 at the login or the first port)
+    bool unreachable = false;       // and the switch did not answer (2, 3: AfterPortFailure)
     ReportCounter counter;
 };
-
-// Whether a port's failed query ends the scan (and the login): a failure that
-// loses the login (LoginLost) does, except a connect failure (2) or a time-out
-// (3) after another port of the same scan answered. That may be the port's own
-// trouble or the switch gone in the middle of the scan: the worker then asks
-// the port that answered last once more, and ends the scan when that fails
-// too, so that no scan waits out a time-out per port left.
-bool PortFailureEndsScan(const HubError& failure, bool anotherPortAnswered);
 
 struct RestartReport {
     LocalTime time;

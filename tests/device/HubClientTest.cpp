@@ -7,11 +7,13 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "FakeSdk.h"
 #include "HubClient.h"
 #include "HubLibrary.h"
 #include "MessageBoxRecorder.h"
+#include "PortScan.h"
 
 namespace {
 
@@ -128,6 +130,54 @@ TEST(HubLibraryTest, MissingLibraryIsAValueNamingFileAndWindowsError)
     CHubClient client(library.Api());
     EXPECT_FALSE(client.Login(L"127.0.0.1", 8000, L"admin", L"pw"));
     EXPECT_EQ(L"HCNetSDK.dll を読み込めなかったため、実行できません。(126)", client.LastError().Text());
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// After one port's failed query in a scan: go on, ask the port that answered
+// last once more, or end (the login lost, or the switch gone).
+TEST_F(HubClientTest, AScanGoesOnAfterAPortsOwnTroubleAndEndsWhenTheSwitchIsGone)
+{
+    const HubError timeout{HubError::kLibrary, kErrTimeout, L"時間切れ"};
+    const HubError refused{HubError::kLibrary, kErrConnect, L"接続できません"};
+    const struct {
+        const char* name;
+        HubError failure;
+        int lastAnswered;
+        uint32_t secondAnswer;  // 0: the port asked again answers; else its code
+        bool askedAgain;
+        bool ends;
+        int32_t endingCode;
+    } cases[] = {
+        {"MalformedAnswerGoesOn", {HubError::kLibrary, kErrAnswerMalformed, L"不正"}, 2, 0, false, false, 0},
+        {"NotLoggedInEnds", {HubError::kLibrary, kErrNotLoggedIn, L"未ログイン"}, 2, 0, false, true, kErrNotLoggedIn},
+        {"TimeoutBeforeAnyAnswerEnds", timeout, 0, 0, false, true, kErrTimeout},
+        {"TimeoutWhileThePortBeforeAnswersGoesOn", timeout, 2, 0, true, false, 0},
+        {"TimeoutAndThePortBeforeTimesOutEnds", timeout, 2, kErrTimeout, true, true, kErrTimeout},
+        {"RefusedAndThePortBeforeRefusedEnds", refused, 5, kErrConnect, true, true, kErrConnect},
+        {"TimeoutAndAMalformedSecondAnswerGoesOn", timeout, 2, kErrAnswerMalformed, true, false, 0},
+        {"NoLibraryCallEnds", {HubError::kNotLoaded, 126, L"読み込めません"}, 2, 0, false, true, 126},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.SetAnswer("<linkState>up</linkState>");
+        fake.SetError(c.secondAnswer, L"二度目");
+        fake.Script().xmlResult = c.secondAnswer ? 0 : 1;
+        CHubClient client(library.Api());
+        const size_t from = fake.CallCount();
+
+        const ScanVerdict verdict = AfterPortFailure(client, c.failure, c.lastAnswered);
+        EXPECT_EQ(c.askedAgain, verdict.askedAgain);
+        EXPECT_EQ(c.ends, verdict.ends);
+        if (c.ends) {
+            EXPECT_EQ(c.endingCode, verdict.ending.code);
+        }
+        std::vector<std::string> requests;
+        for (size_t i = from; i < fake.CallCount(); ++i)
+            if (fake.Call(i).kind == FakeCallKind::StdXmlConfig)
+                requests.push_back(fake.Call(i).request);
+        const std::string again = "GET /ISAPI/Transfers/Switches/workState/portState/" + std::to_string(c.lastAnswered);
+        EXPECT_EQ(c.askedAgain ? std::vector<std::string>{again} : std::vector<std::string>{}, requests);
+    }
     EXPECT_TRUE(boxes.boxes.empty());
 }
 

@@ -1,0 +1,31 @@
+#include "PortScan.h"
+
+#include "HubClient.h"
+
+namespace {
+
+bool SwitchNotReached(const HubError& failure)
+{
+    return failure.Is(kErrConnect) || failure.Is(kErrTimeout);
+}
+
+}  // namespace
+
+ScanVerdict AfterPortFailure(CHubClient& client, const HubError& failure, int lastAnswered)
+{
+    ScanVerdict verdict;
+    if (!LoginLost(failure))
+        return verdict;
+    verdict.ending = failure;
+    if (lastAnswered == 0 || !SwitchNotReached(failure)) {
+        verdict.ends = true;
+        return verdict;
+    }
+    verdict.askedAgain = true;
+    PORT_STATUS sign{};
+    if (!client.GetPortState(lastAnswered, sign) && LoginLost(client.LastError())) {
+        verdict.ends = true;
+        verdict.ending = client.LastError();
+    }
+    return verdict;
+}
