@@ -92,8 +92,15 @@ std::string Explain(const CLI::ParseError& error, const std::vector<std::string>
         return Message("ポート番号がありません", "the port number is missing", std::string(), "1-24");
     }
     if (dynamic_cast<const CLI::ExtrasError*>(&error) && !extra.empty()) {
-        if (extra[0].rfind("-", 0) == 0)
+        if (extra[0].rfind("-", 0) == 0) {
+            // A short flag written with a value, "-q=x": CLI11 takes -q and
+            // leaves "-=x". Name it as typed.
+            for (const std::string& arg : args)
+                if (arg.size() > 2 && arg[0] == '-' && arg[1] != '-' && arg[2] == '=' &&
+                    "-" + arg.substr(2) == extra[0])
+                    return Message("値を取らないオプションに値があります: ", "this option takes no value: ", arg);
             return Message("不明なオプション: ", "unknown option: ", extra[0].substr(0, extra[0].find('=')));
+        }
         return Message("余分な引数: ", "unexpected argument: ", extra[0]);
     }
     if (dynamic_cast<const CLI::ConversionError*>(&error)) {
