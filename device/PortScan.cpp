@@ -11,7 +11,7 @@ bool SwitchNotReached(const HubError& failure)
 
 }  // namespace
 
-ScanVerdict AfterPortFailure(CHubClient& client, const HubError& failure, int lastAnswered)
+ScanVerdict AfterPortFailure(CHubClient& client, HubError failure, int lastAnswered)
 {
     ScanVerdict verdict;
     if (!LoginLost(failure))

@@ -20,4 +20,6 @@ struct ScanVerdict {
 // scan. The port that answered last is then asked once more (its answer is
 // only that sign, never a sample), and the scan ends only when that fails
 // too. So a switch that is gone costs one or two time-outs, not one per port.
-ScanVerdict AfterPortFailure(CHubClient& client, const HubError& failure, int lastAnswered);
+// `failure` is taken as a copy: the client's LastError() changes when the
+// port is asked again.
+ScanVerdict AfterPortFailure(CHubClient& client, HubError failure, int lastAnswered);
