@@ -170,8 +170,8 @@ bool ParseHang(const std::string& text, Options& o, std::string& error) {
   return true;
 }
 
-// What only the whole command line tells: the devices' ports within the
-// model, one device per port and per address, hangs of existing devices.
+// What only the whole command line tells: the devices' and slow ports within
+// the model, one device per port and per address, hangs of existing devices.
 bool CheckDevices(const Options& o, std::string& error) {
   for (size_t i = 0; i < o.devices.size(); ++i) {
     const Device& d = o.devices[i];
@@ -202,6 +202,14 @@ bool CheckDevices(const Options& o, std::string& error) {
                 std::to_string(e.port);
         return false;
       }
+    }
+  }
+  for (int port : o.slowPorts) {
+    if (port > o.portCount) {
+      error = "--fault slow-port=" + std::to_string(port) + ": port " +
+              std::to_string(port) + " is not a port of the " +
+              std::to_string(o.portCount) + "-port model";
+      return false;
     }
   }
   for (const Hang& h : o.hangs) {
@@ -294,6 +302,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       passwordGiven = true;
     } else if (name == "--fault" && value.rfind("hang=", 0) == 0) {
       if (!ParseHang(value.substr(5), o, r.error)) return r;
+    } else if (name == "--fault" && value.rfind("slow-port=", 0) == 0) {
+      const int port = SmallNumber(value.substr(10));
+      if (port < 1) {
+        r.error = "--fault: '" + value + "' is not slow-port=PORT";
+        return r;
+      }
+      o.slowPorts.push_back(port);
     } else if (name == "--fault") {
       const auto& all = AllFaults();
       auto it = std::find_if(all.begin(), all.end(), [&](const FaultInfo& f) {
@@ -339,7 +354,7 @@ std::string HelpText(const std::string& program) {
        "       [--fault NAME]... [--slow-seconds S] [--restart-seconds S]\n"
        "       [--nonce-seconds S] [--seed N]\n"
        "       [--device PORT=127.x.y.z:TCPPORT]... [--device-boot-seconds S]\n"
-       "       [--fault hang=PORT@S]...\n"
+       "       [--fault hang=PORT@S]... [--fault slow-port=PORT]...\n"
        "\n"
        "A simulated PoE switch: answers the port status query and the port\n"
        "restart over HTTP/1.1 with Digest authentication (SHA-256, MD5).\n"
@@ -376,6 +391,11 @@ std::string HelpText(const std::string& program) {
   // Fault descriptions wrapped at 78 columns under a 16-column name field.
   auto describe = [&s](const std::string& name, const std::string& help) {
     std::string line = "  " + name;
+    // A name too long for its column gets a line of its own.
+    if (line.size() >= 16) {
+      s << line << "\n";
+      line.clear();
+    }
     line.resize(16, ' ');
     std::istringstream words(help);
     std::string word;
@@ -396,6 +416,9 @@ std::string HelpText(const std::string& program) {
            "at S seconds after the start the device on PORT stops accepting: "
            "its listener closes, so connects are refused, until the port is "
            "restarted; repeatable, also for one port");
+  describe("slow-port=PORT",
+           "status answers of PORT are sent only after --slow-seconds, while "
+           "the other ports answer at once; repeatable");
   s << "\nPrints \"listening on ADDR:PORT\" when ready, then one line per "
        "request,\n\"restart port N\" per port restarted, and the devices' "
        "changes:\n\"device N up ADDR:TCPPORT\", \"device N hung\", "

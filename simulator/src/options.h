@@ -55,6 +55,9 @@ struct Options {
   std::vector<Fault> faults;
   std::vector<Device> devices;
   std::vector<Hang> hangs;
+  // --fault slow-port=N: that port's status answers come only after
+  // --slow-seconds (one port's trouble while the others answer).
+  std::vector<int> slowPorts;
   double slowSeconds = 8;
   double restartSeconds = 3;
   double nonceSeconds = 60;

@@ -317,7 +317,10 @@ void SwitchServer::PortState(const httplib::Request& req,
   faults.duplicates = options_.Has(Fault::kDuplicates);
   faults.formulas = options_.Has(Fault::kFormulas);
   faults.hostile = options_.Has(Fault::kHostile);
-  if (options_.Has(Fault::kSlow)) Delay();
+  const bool slowPort =
+      std::find(options_.slowPorts.begin(), options_.slowPorts.end(), port) !=
+      options_.slowPorts.end();
+  if (options_.Has(Fault::kSlow) || slowPort) Delay();
   Answer(res, StatusXml(*status, faults), kXml, true);
 }
 

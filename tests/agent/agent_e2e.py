@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""End-to-end test of zentrova-agent.exe under Wine against three switch
-simulators (127.0.0.81-83, started by simulators.sh as a CTest fixture).
+"""End-to-end test of zentrova-agent.exe under Wine against switch simulators
+(127.0.0.81-84 and .86, started by simulators.sh as a CTest fixture).
 
 1. check: a bad configuration gives every problem with its line (exit 2),
    and run refuses to start with it.
@@ -15,6 +15,9 @@ simulators (127.0.0.81-83, started by simulators.sh as a CTest fixture).
    start) is restarted exactly once and recovers; its neighbour on port 6 is
    left alone; the journal holds watch_failed, restart_requested,
    restart_done and recovered with their seconds.
+5. run: a port that does not answer (switch e, port 3, slower than the
+   library waits) is that port's trouble: every scan goes on past it with
+   the login kept, and the switch is never said unreachable.
 """
 import json
 import argparse
@@ -313,6 +316,30 @@ def main():
         check(value(samples, "zentrova_watchdog_restarts_total", switch="d", port=5) == 1, "d port 5 restarts_total 1")
         check(value(samples, "zentrova_watchdog_target_up", switch="d", port=5) == 1, "d port 5 answers again")
         check(value(samples, "zentrova_watchdog_restarts_total", switch="d", port=6) == 0, "d port 6 restarts_total 0")
+    finally:
+        stop_agent(agent, log)
+
+    # 5. One silent port: the scan goes on past it, the switch is not lost.
+    write_config(folder, "[Agent]\nListen=%s\nInterval=%d\n[Switch e]\nAddress=127.0.0.84\nModel=8\n"
+                 "Login_Passwd=%s\n" % (LISTEN, INTERVAL, password))
+    agent, log = start_agent(folder)
+    try:
+        def scanned_past_port_3():
+            code, text = scrape()
+            samples = parse(text) if code == 200 else {}
+            return samples if value(samples, "zentrova_port_link_up", switch="e", port=8) is not None else None
+        samples = wait_for(scanned_past_port_3, 40)
+        if check(samples is not None, "switch e: the ports after its silent port 3 scanned within 40 s"):
+            check(value(samples, "zentrova_switch_up", switch="e") == 0, "switch e up 0: port 3 did not answer")
+            check(value(samples, "zentrova_port_link_up", switch="e", port=3) is None, "no figures for port 3")
+            check(value(samples, "zentrova_port_link_up", switch="e", port=4) is not None, "port 4 scanned")
+            print("switch e's scan with one silent port: %.1f s"
+                  % value(samples, "zentrova_switch_scan_duration_seconds", switch="e"), flush=True)
+        kinds = [e["event"] for e in journal_events(folder, "e")]
+        check("switch_unreachable" not in kinds, "one silent port does not make switch e unreachable: %s" % kinds)
+        with open(os.path.join(sims, "e.log")) as f:
+            logins = len(re.findall(r"GET /ISAPI/Security/userCheck 200", f.read()))
+        check(logins == 1, "switch e's login kept: %d logins" % logins)
     finally:
         stop_agent(agent, log)
     with open(os.path.join(folder, "agent.log"), errors="replace") as f:

@@ -5,10 +5,11 @@
 #   simulators.sh stop DIR                            stop the ones started from DIR
 #
 # Loopback only: these tests own 127.0.0.81 to 127.0.0.89. The switches are
-# on .81-.83 and .86 (TCP port 8000); nothing listens on .85 (a watched device
+# on .81-.84 and .86 (TCP port 8000); nothing listens on .85 (a watched device
 # that never answers); switch d powers two devices, port 5's on .87:8554,
 # which hangs 30 s after the start until its port is restarted, and port 6's
-# on .88:8554; the agent listens on .89:9750.
+# on .88:8554; switch e's port 3 answers only after 12 s (longer than the
+# library waits); the agent listens on .89:9750.
 set -euo pipefail
 
 # name   listen address    options
@@ -17,12 +18,13 @@ a        127.0.0.81:8000   --fault port-fault
 b        127.0.0.82:8000   --ports 8
 c        127.0.0.83:8000
 d        127.0.0.86:8000   --ports 8 --device 5=127.0.0.87:8554 --device 6=127.0.0.88:8554 --fault hang=5@30 --restart-seconds 2 --device-boot-seconds 1
+e        127.0.0.84:8000   --ports 8 --fault slow-port=3 --slow-seconds 12
 '
 
 source "$(dirname "$0")/../../scripts/simulators-lib.sh"
 
 case "${1:-}" in
-start) sim_start "$2" "$3" "$4" "$SIMULATORS" && echo "simulators listening on 127.0.0.81-83 and .86 (logs in $3)" ;;
+start) sim_start "$2" "$3" "$4" "$SIMULATORS" && echo "simulators listening on 127.0.0.81-84 and .86 (logs in $3)" ;;
 stop) sim_stop "$2" ;;
 *)
   echo "usage: $0 start SIMULATOR DIR PASSWORD_FILE | stop DIR" >&2
