@@ -174,6 +174,8 @@ void CSwitchWorker::Run()
                 complete = false;
                 if (failure.empty())
                     failure = client.LastError().Text();
+                if (m_stopping)
+                    return;
                 // One port's time-out is that port's trouble, unless the
                 // port that answered before it does not answer either.
                 if (AfterPortFailure(client, client.LastError(), lastAnswered).ends) {
