@@ -88,7 +88,7 @@ int ExitCodeOf(const HubError& error, bool atLogin)
     case HubError::kLibrary:
         break;
     }
-    if (atLogin || error.Is(kErrConnect) || error.Is(kErrTimeout))
+    if (atLogin || SwitchNotReached(error))
         return kExitUnreachable;
     return kExitCommandFailed;
 }
@@ -308,7 +308,7 @@ int Watch(CHubClient& client, const Connection& connection, const Options& optio
 // port that leads to this computer cuts the switch off for that time.
 bool IsPassing(const HubError& error)
 {
-    return error.Is(kErrConnect) || error.Is(kErrTimeout) || error.Is(kErrAnswerMalformed);
+    return SwitchNotReached(error) || error.Is(kErrAnswerMalformed);
 }
 
 int Restart(CHubClient& client, const Connection& connection, const Options& options, RestartJournal& journal)

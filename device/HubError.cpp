@@ -28,5 +28,10 @@ bool LoginLost(const HubError& error)
 {
     if (error.kind != HubError::kLibrary)
         return true;
-    return error.Is(kErrNotLoggedIn) || error.Is(kErrConnect) || error.Is(kErrTimeout);
+    return error.Is(kErrNotLoggedIn) || SwitchNotReached(error);
+}
+
+bool SwitchNotReached(const HubError& error)
+{
+    return error.Is(kErrConnect) || error.Is(kErrTimeout);
 }

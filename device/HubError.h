@@ -30,6 +30,9 @@ struct HubError {
     std::wstring Text() const;
 };
 
+// True when the switch was not reached: no connection, or a time-out.
+bool SwitchNotReached(const HubError& error);
+
 // True when the login no longer holds after this failure: not logged in, or
 // the switch unreachable (no connection, time-out), or no library call at
 // all. A program that keeps one login logs in again before its next command.

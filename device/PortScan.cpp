@@ -2,15 +2,6 @@
 
 #include "HubClient.h"
 
-namespace {
-
-bool SwitchNotReached(const HubError& failure)
-{
-    return failure.Is(kErrConnect) || failure.Is(kErrTimeout);
-}
-
-}  // namespace
-
 ScanVerdict AfterPortFailure(CHubClient& client, HubError failure, int lastAnswered)
 {
     ScanVerdict verdict;

@@ -134,11 +134,6 @@ bool CMonitorWorker::Wait(DWORD ms) const
 
 namespace {
 
-bool SwitchUnreachable(const HubError& failure)
-{
-    return failure.Is(kErrConnect) || failure.Is(kErrTimeout);
-}
-
 constexpr ULONGLONG kSecondMs = 1000;
 
 WatchMoment MomentOf(const LocalTime& time, uint64_t steadyMs)
@@ -214,14 +209,14 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
                 if (verdict.ends) {
                     loggedIn = false;
                     report.failed = true;
-                    report.unreachable = SwitchUnreachable(verdict.ending);
+                    report.unreachable = SwitchNotReached(verdict.ending);
                     break;
                 }
             }
         } else {
             fail(client.LastError());
             report.failed = true;
-            report.unreachable = SwitchUnreachable(client.LastError());
+            report.unreachable = SwitchNotReached(client.LastError());
         }
         report.time = LocalTimeNow();
         report.durationMs = static_cast<DWORD>(GetTickCount64() - start);
