@@ -160,7 +160,7 @@ void CZentrovaDlg::OnBnClickedGetStatus()
         return;
     int port = GetSelectedPort();
     // A failed login has been shown by the session; the query goes on.
-    m_session.Login(m_ipText.c_str(), hub::kSwitchTcpPort, m_idText.c_str(), m_passwordText.c_str());
+    m_session.Login(m_ipText.c_str(), kSwitchTcpPort, m_idText.c_str(), m_passwordText.c_str());
     SaveConnectionValues();
     const char* answer = m_session.GetPortState(port);
     ParsePortStatus(&m_portStatus.Status(), answer, m_session.AnswerLength());
@@ -176,7 +176,7 @@ void CZentrovaDlg::OnBnClickedReboot()
     if (!AskRestartQuestion(Handle(), m_ipText.c_str(), port))
         return;
 
-    m_session.Login(m_ipText.c_str(), hub::kSwitchTcpPort, m_idText.c_str(), m_passwordText.c_str());
+    m_session.Login(m_ipText.c_str(), kSwitchTcpPort, m_idText.c_str(), m_passwordText.c_str());
     SaveConnectionValues();
     m_session.RestartPort(port);
 }
@@ -224,7 +224,7 @@ void CZentrovaDlg::OpenMonitor()
         return;
     MonitorConnection connection;
     connection.address = m_ipText;
-    connection.tcpPort = hub::kSwitchTcpPort;
+    connection.tcpPort = kSwitchTcpPort;
     connection.user = m_idText;
     connection.password = m_passwordText;
     connection.ports = ModelPortCount();

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "DeviceCheck.h"
-#include "HubClient.h"
-#include "PortScan.h"
+#include "ScanChanges.h"
+#include "SwitchScanner.h"
 #include "Utf8.h"
 #include "Watchdog.h"
 #include "WindowsTime.h"
@@ -47,6 +47,15 @@ PortSample SampleOf(int port, const std::string& name, const PORT_STATUS& status
     sample.recvBytes = utf8::FromWide(status.recvBytes);
     sample.portFailure = utf8::FromWide(status.portFailure);
     return sample;
+}
+
+// The device library's code goes with its failures; a refused value or a
+// missing library has none.
+std::optional<int32_t> LibraryCode(const HubError& error)
+{
+    if (error.kind == HubError::kLibrary)
+        return error.code;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -91,40 +100,14 @@ SwitchSnapshot CSwitchWorker::Snapshot() const
 
 void CSwitchWorker::Run()
 {
-    CHubClient client(m_api);
-    bool loggedIn = false;
-    const std::wstring address = utf8::ToWide(m_config.address);
-    const std::wstring user = utf8::ToWide(m_config.user);
-    auto ensureLogin = [&]() {
-        if (!loggedIn)
-            loggedIn = client.Login(address.c_str(), 8000, user.c_str(), m_password.c_str());
-        return loggedIn;
-    };
-    auto noteFailure = [&]() {
-        if (LoginLost(client.LastError()))
-            loggedIn = false;
-    };
-
-    auto emit = [&](journal::Kind kind, int port, std::string message, std::optional<double> seconds = std::nullopt,
-                    std::optional<int32_t> code = std::nullopt) {
-        journal::Event event;
-        event.time = LocalTimeNow();
-        event.source = journal::Source::kAgent;
-        event.switchName = m_config.name;
-        event.address = m_config.address;
-        event.port = port;
-        event.kind = kind;
-        event.seconds = seconds;
-        event.code = code;
-        event.message = std::move(message);
-        if (m_sink)
-            m_sink(event);
-    };
-    auto errorCode = [&]() -> std::optional<int32_t> {
-        if (client.LastError().kind == HubError::kLibrary)
-            return client.LastError().code;
-        return std::nullopt;
-    };
+    SwitchLogin login;
+    login.address = utf8::ToWide(m_config.address);
+    login.user = utf8::ToWide(m_config.user);
+    login.password = m_password;
+    CSwitchScanner scanner(m_api, std::move(login));
+    // The flag, not the event: under Wine each look at an event is a round
+    // trip to the Wine server.
+    const auto stopping = [this]() { return m_stopping.load(); };
 
     std::vector<WatchRule> rules;
     std::map<int, const PortConfig*> watched;
@@ -135,73 +118,41 @@ void CSwitchWorker::Run()
         }
     }
     CWatchdog watchdog(std::move(rules), m_dryRun, MonotonicSeconds());
-
-    std::map<int, std::string> links;  // the latest link state seen per port
-    std::optional<bool> reachable;     // unknown before the first scan
+    CScanChanges changes;
     bool lastScanOk = false;
 
     auto noteLink = [&](int port, const std::string& state) {
-        auto known = links.find(port);
-        if (known != links.end() && known->second != state && (state == "up" || state == "down"))
-            emit(state == "up" ? journal::Kind::kLinkUp : journal::Kind::kLinkDown, port, "");
-        if (state == "up" || state == "down") {
-            links[port] = state;
-            watchdog.LinkSeen(port, state == "up");
-        }
+        if (std::optional<journal::Kind> change = changes.Link(port, state))
+            Emit(*change, port);
+        if (std::optional<bool> up = LinkUp(state))
+            watchdog.LinkSeen(port, *up);
     };
 
     auto scan = [&]() {
-        double start = MonotonicSeconds();
+        const double start = MonotonicSeconds();
+        const ScanOutcome outcome = scanner.Scan(AllPorts(m_config.model), stopping);
+        if (outcome.stopped)
+            return;
         SwitchSnapshot result;
         result.name = m_config.name;
-        bool complete = false;
-        std::wstring failure;
-        if (ensureLogin()) {
-            complete = true;
-            int lastAnswered = 0;  // the last port of this scan that answered
-            for (int port = 1; port <= m_config.model; ++port) {
-                // The flag, not the event: under Wine each look at an event is
-                // a round trip to the Wine server.
-                if (m_stopping)
-                    return;
-                PORT_STATUS status{};
-                if (client.GetPortState(port, status)) {
-                    const PortConfig* configured = m_config.Port(port);
-                    result.ports.push_back(SampleOf(port, configured ? configured->name : "", status));
-                    lastAnswered = port;
-                    continue;
-                }
-                complete = false;
-                if (failure.empty())
-                    failure = client.LastError().Text();
-                if (m_stopping)
-                    return;
-                // One port's time-out is that port's trouble, unless the
-                // port that answered before it does not answer either.
-                if (AfterPortFailure(client, client.LastError(), lastAnswered).ends) {
-                    loggedIn = false;
-                    break;
-                }
-            }
-        } else {
-            failure = client.LastError().Text();
+        for (const PortReading& reading : outcome.ports) {
+            if (!reading.answered)
+                continue;
+            const PortConfig* configured = m_config.Port(reading.port);
+            result.ports.push_back(SampleOf(reading.port, configured ? configured->name : "", reading.status));
         }
-        std::optional<int32_t> code = errorCode();
         result.scanned = true;
-        result.up = complete;
+        result.up = outcome.complete;
         result.scanSeconds = MonotonicSeconds() - start;
         result.lastScanUnixSeconds = UnixSecondsNow();
         for (const PortSample& port : result.ports)
             noteLink(port.port, port.linkState);
-
-        // Reachability changes: a scan that lost the login or never had one.
-        bool answered = complete || loggedIn;
-        if (!answered && reachable.value_or(true))
-            emit(journal::Kind::kSwitchUnreachable, 0, utf8::FromWide(failure), std::nullopt, code);
-        if (answered && reachable.has_value() && !*reachable)
-            emit(journal::Kind::kSwitchBack, 0, "");
-        reachable = answered;
-        lastScanOk = complete;
+        if (std::optional<journal::Kind> change = changes.Reached(outcome.Reached())) {
+            const bool lost = *change == journal::Kind::kSwitchUnreachable;
+            Emit(*change, 0, lost ? utf8::FromWide(outcome.firstFailure.Text()) : std::string(), std::nullopt,
+                 lost ? LibraryCode(outcome.firstFailure) : std::nullopt);
+        }
+        lastScanOk = outcome.complete;
 
         std::lock_guard<std::mutex> lock(m_mutex);
         result.watched = std::move(m_snapshot.watched);
@@ -228,24 +179,20 @@ void CSwitchWorker::Run()
             if (watchdog.Recovering(port)) {
                 // The link is read each second while the port comes back.
                 PORT_STATUS status{};
-                if (ensureLogin() && client.GetPortState(port, status))
+                if (scanner.ReadPort(port, status))
                     noteLink(port, utf8::FromWide(status.linkState));
-                else
-                    noteFailure();
             }
             results.push_back(CheckDevice(port, *watched[port]->watch));
         }
-        RoundOutcome outcome = watchdog.Round(MonotonicSeconds(), lastScanOk && reachable.value_or(false), results);
+        RoundOutcome outcome = watchdog.Round(MonotonicSeconds(), lastScanOk, results);
         for (const WatchEvent& event : outcome.events)
-            emit(event.kind, event.port, event.message, event.seconds, event.code);
+            Emit(event.kind, event.port, event.message, event.seconds, event.code);
         for (int port : outcome.restart) {
-            bool accepted = ensureLogin() && client.RestartPort(port);
-            std::string message = accepted ? "" : utf8::FromWide(client.LastError().Text());
-            std::optional<int32_t> code = accepted ? std::nullopt : errorCode();
-            if (!accepted)
-                noteFailure();
+            const bool accepted = scanner.RestartPort(port);
+            const std::string message = accepted ? "" : utf8::FromWide(scanner.LastError().Text());
+            const std::optional<int32_t> code = accepted ? std::nullopt : LibraryCode(scanner.LastError());
             for (const WatchEvent& event : watchdog.RestartResult(port, MonotonicSeconds(), accepted, code, message))
-                emit(event.kind, event.port, event.message, event.seconds, event.code);
+                Emit(event.kind, event.port, event.message, event.seconds, event.code);
         }
         publishWatch();
     };
@@ -264,6 +211,24 @@ void CSwitchWorker::Run()
         double wait = std::max(0.0, wake - MonotonicSeconds());
         WaitForSingleObject(m_stop.get(), static_cast<DWORD>(wait * 1000) + 1);
     }
+}
+
+void CSwitchWorker::Emit(journal::Kind kind, int port, std::string message, std::optional<double> seconds,
+                         std::optional<int32_t> code) const
+{
+    if (!m_sink)
+        return;
+    journal::Event event;
+    event.time = LocalTimeNow();
+    event.source = journal::Source::kAgent;
+    event.switchName = m_config.name;
+    event.address = m_config.address;
+    event.port = port;
+    event.kind = kind;
+    event.seconds = seconds;
+    event.code = code;
+    event.message = std::move(message);
+    m_sink(event);
 }
 
 }  // namespace agent

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -49,6 +50,9 @@ public:
 
 private:
     void Run();
+    // Hands one event to the sink, stamped with the time and the switch.
+    void Emit(journal::Kind kind, int port, std::string message = std::string(),
+              std::optional<double> seconds = std::nullopt, std::optional<int32_t> code = std::nullopt) const;
 
     const SdkApi& m_api;
     const SwitchConfig m_config;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Console.h"
-#include "HubClient.h"
 #include "HubLibrary.h"
 #include "ConnectionSettings.h"
 #include "ExeFolder.h"
@@ -16,6 +15,7 @@
 #include "Journal.h"
 #include "Language.h"
 #include "PortNames.h"
+#include "SwitchScanner.h"
 #include "Utf8.h"
 #include "Values.h"
 #include "WindowsTime.h"
@@ -267,17 +267,33 @@ int Status(CHubClient& client, const Connection& connection, const Options& opti
     return Emit(options, FormatStatus(sample, options.format)) ? kExitOk : kExitOutputFailed;
 }
 
-int Scan(CHubClient& client, const Connection& connection, const Options& options)
+// Every port is asked, whatever failed before it (the scanner's rule: only a
+// lost login or a switch gone ends the scan early, and the ports after that
+// carry its failure). Each port's failure is in the output; the first is the
+// line on standard error and the exit code.
+int Scan(CSwitchScanner& scanner, const Connection& connection, const Options& options)
 {
+    const ScanOutcome outcome = scanner.Scan(AllPorts(options.portCount), []() { return Interrupted(); });
+    if (outcome.stopped)
+        return kExitInterrupted;
     std::vector<Sample> samples;
     for (int port = 1; port <= options.portCount; ++port) {
-        if (Interrupted())
-            return kExitInterrupted;
         samples.push_back(Take(connection, port, false));
-        if (!client.GetPortState(port, samples.back().status))
-            return Fail(client.LastError(), false);
+        Sample& sample = samples.back();
+        sample.failure = outcome.ending;  // not asked: the scan had ended
+        for (const PortReading& reading : outcome.ports) {
+            if (reading.port != port)
+                continue;
+            sample.failure = reading.failure;
+            if (reading.answered)
+                sample.status = reading.status;
+        }
     }
-    return Emit(options, FormatScan(samples, options.format)) ? kExitOk : kExitOutputFailed;
+    if (!Emit(options, FormatScan(samples, options.format)))
+        return kExitOutputFailed;
+    if (outcome.firstFailure.kind == HubError::kNone)
+        return kExitOk;
+    return Fail(outcome.firstFailure, false);
 }
 
 int Watch(CHubClient& client, const Connection& connection, const Options& options)
@@ -413,15 +429,18 @@ int RunCommand(const Options& options)
         ReportError(error.Text());
         return kExitNoLibrary;
     }
-    CHubClient client(library.Api());
-    bool loggedIn = client.Login(connection.Address().c_str(), hub::kSwitchTcpPort, connection.User().c_str(),
-                                 connection.Password());
+    SwitchLogin login;
+    login.address = connection.Address();
+    login.user = connection.User();
+    login.password = connection.Password();
     connection.ForgetPassword();
-    if (!loggedIn) {
+    CSwitchScanner scanner(library.Api(), std::move(login));
+    if (!scanner.LogIn()) {
         if (journal)
-            journal->Failed(client.LastError());
-        return Fail(client.LastError(), true);
+            journal->Failed(scanner.LastError());
+        return Fail(scanner.LastError(), true);
     }
+    CHubClient& client = scanner.Client();
 
     int code = kExitOk;
     switch (options.command) {
@@ -429,7 +448,7 @@ int RunCommand(const Options& options)
         code = Status(client, connection, options);
         break;
     case Command::kScan:
-        code = Scan(client, connection, options);
+        code = Scan(scanner, connection, options);
         break;
     case Command::kRestart:
         code = Restart(client, connection, options, *journal);

@@ -20,6 +20,8 @@ constexpr char kPortColumn[] = "port";
 // find it in one place; text shows it only when a port shown has one.
 constexpr char kNameColumn[] = "name";
 constexpr char kTimeColumn[] = "time";
+// A scan's port that did not answer: "message(code)".
+constexpr char kErrorColumn[] = "error";
 // Where the text of a value that is not of its element's type goes.
 constexpr char kRawMember[] = "raw";
 
@@ -163,6 +165,24 @@ bool AnyNamed(const std::vector<Sample>& samples)
     return false;
 }
 
+bool Failed(const Sample& sample)
+{
+    return sample.failure.kind != HubError::kNone;
+}
+
+bool AnyFailed(const std::vector<Sample>& samples)
+{
+    for (const Sample& sample : samples)
+        if (Failed(sample))
+            return true;
+    return false;
+}
+
+std::string FailureText(const Sample& sample)
+{
+    return utf8::FromWide(sample.failure.Text());
+}
+
 }  // namespace
 
 std::string FormatStatus(const Sample& sample, Format format)
@@ -189,14 +209,44 @@ std::string FormatScan(const std::vector<Sample>& samples, Format format)
 {
     if (format == Format::kJson) {
         Json array = Json::array();
-        for (const Sample& sample : samples)
-            array.push_back(ToJson(sample, false));
+        for (const Sample& sample : samples) {
+            if (!Failed(sample)) {
+                array.push_back(ToJson(sample, false));
+                continue;
+            }
+            Json object;
+            object[kPortColumn] = sample.port;
+            object[kNameColumn] = sample.name;
+            object[kErrorColumn] = FailureText(sample);
+            array.push_back(std::move(object));
+        }
         return Dump(array, 2);
     }
     const bool named = format != Format::kText || AnyNamed(samples);
+    // CSV keeps one header whatever happened; text shows the column when needed.
+    const bool withErrors = format == Format::kCsv || AnyFailed(samples);
     std::vector<std::vector<std::string>> rows{Columns(false, named)};
-    for (const Sample& sample : samples)
-        rows.push_back(format == Format::kText ? TextValues(sample, false, named) : Values(sample, false, named));
+    if (withErrors)
+        rows.front().push_back(kErrorColumn);
+    for (const Sample& sample : samples) {
+        std::vector<std::string> row;
+        if (Failed(sample)) {
+            // The port and its name; the values it did not send stay empty.
+            row = {std::to_string(sample.port)};
+            if (named)
+                row.push_back(sample.name);
+            row.resize(rows.front().size() - 1);
+            row.push_back(FailureText(sample));
+        } else {
+            row = Values(sample, false, named);
+            if (withErrors)
+                row.emplace_back();
+        }
+        if (format == Format::kText)
+            for (std::string& value : row)
+                value = EscapeForText(value);
+        rows.push_back(std::move(row));
+    }
     if (format == Format::kText)
         return Table(rows);
     std::string text;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HubError.h"
 #include "PortStatus.h"
 
 namespace cli {
@@ -17,11 +18,15 @@ struct Sample {
     std::string name;  // the operator's name of the port (UTF-8); empty when it has none
     std::string time;  // ISO 8601 with offset (Iso8601Text); empty when not a timed sample
     PORT_STATUS status{};
+    HubError failure;  // a scan's port that did not answer: kNone when it did
 };
 
 // `status PORT`: one port.
 std::string FormatStatus(const Sample& sample, Format format);
-// `scan`: every port, in one document or table.
+// `scan`: every port, in one document or table. A port that did not answer
+// carries its failure ("message(code)") under `error` instead of values: JSON
+// in its object, CSV in a last column that is always there (empty when the
+// port answered), text in a last column shown when a port failed.
 std::string FormatScan(const std::vector<Sample>& samples, Format format);
 
 // `watch`: a line (or lines) before the first sample, then one line per sample.

@@ -12,6 +12,9 @@
 #include "PortStatus.h"
 #include "SdkLibrary.h"
 
+// The switch's login port; the programs offer no other.
+constexpr int32_t kSwitchTcpPort = 8000;
+
 // A login value converted to code page 932 into its zero-terminated field of
 // `size` bytes; never cut or replaced: a value that does not fit or has a
 // character the code page cannot hold is refused.

@@ -445,7 +445,7 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
     bool watchChanged = false;
     // A full scan asks every port: a row without a good answer in it is stale.
     std::vector<bool> answered(static_cast<size_t>(m_connection.ports), false);
-    for (const PortReport& answer : report.ports) {
+    for (const PortReading& answer : report.ports) {
         if (answer.port < 1 || answer.port > m_connection.ports)
             continue;
         if (!answer.answered) {

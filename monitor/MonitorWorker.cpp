@@ -5,9 +5,8 @@
 #include <mutex>
 #include <utility>
 
-#include "HubClient.h"
-#include "PortScan.h"
 #include "RestartWatch.h"
+#include "SwitchScanner.h"
 #include "WindowsTime.h"
 
 MonitorConnection::~MonitorConnection()
@@ -148,8 +147,13 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
     std::unique_ptr<std::shared_ptr<Shared>> reference(static_cast<std::shared_ptr<Shared>*>(parameter));
     Shared& shared = **reference;
     const MonitorConnection& connection = shared.connection;
-    CHubClient client(shared.api);
-    bool loggedIn = false;
+    SwitchLogin login;
+    login.address = connection.address;
+    login.tcpPort = connection.tcpPort;
+    login.user = connection.user;
+    login.password = connection.password;
+    CSwitchScanner scanner(shared.api, std::move(login));
+    const auto stopping = [&shared]() { return shared.stop.load(); };
     // The same watches as the window's, fed with the same answers: a port is
     // polled every second exactly while its watch waits.
     CRestartWatches watches;
@@ -158,74 +162,38 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
     // last query, so the two never read a port twice in one moment.
     std::vector<ULONGLONG> lastRead(static_cast<size_t>(connection.ports) + 1, 0);
 
-    auto ensureLogin = [&]() {
-        if (!loggedIn)
-            loggedIn = client.Login(connection.address.c_str(), connection.tcpPort, connection.user.c_str(),
-                                    connection.password.c_str());
-        return loggedIn;
-    };
-
-    // Queries `ports` in order, each on its own: a port that fails is
-    // reported as failed and the next one is asked; only a failure that ends
-    // the login, or a switch gone in the middle of the scan, ends the scan
-    // (AfterPortFailure).
-    auto scan = [&](const std::vector<int>& ports, bool fullScan) {
-        ULONGLONG start = GetTickCount64();
-        ScanReport report;
-        report.fullScan = fullScan;
+    // The scanner's rule: a port that fails is reported as failed and the
+    // next one is asked; only a lost login, or a switch gone in the middle of
+    // the scan, ends it.
+    auto scan = [&](const std::vector<int32_t>& ports, bool fullScan) {
+        const ULONGLONG start = GetTickCount64();
         // Asked for now even when the login fails: a watched port waits its
         // second before the next try.
-        for (int port : ports)
+        for (int32_t port : ports)
             lastRead[static_cast<size_t>(port)] = start;
-        auto fail = [&](const HubError& failure) {
-            if (report.error.empty()) {
-                report.error = failure.Text();
-                report.failure = failure;
-            }
-        };
-        if (ensureLogin()) {
-            int lastAnswered = 0;  // the last port of this scan that answered
-            for (size_t i = 0; i < ports.size() && !shared.stop; ++i) {
-                PortReport answer;
-                answer.port = ports[i];
-                answer.answered = client.GetPortState(answer.port, answer.status);
-                answer.time = LocalTimeNow();
-                answer.steadyMs = GetTickCount64();
-                lastRead[static_cast<size_t>(answer.port)] = answer.steadyMs;
-                if (answer.answered) {
-                    watches.Observe(answer.port, answer.status.linkState, MomentOf(answer.time, answer.steadyMs));
-                    report.ports.push_back(answer);
-                    lastAnswered = answer.port;
-                    continue;
-                }
-                answer.failure = client.LastError();
-                fail(answer.failure);
-                report.ports.push_back(answer);
-                if (shared.stop)
-                    break;
-                const ScanVerdict verdict = AfterPortFailure(client, answer.failure, lastAnswered);
-                if (verdict.askedAgain)
-                    lastRead[static_cast<size_t>(lastAnswered)] = GetTickCount64();
-                if (verdict.ends) {
-                    loggedIn = false;
-                    report.failed = true;
-                    report.unreachable = SwitchNotReached(verdict.ending);
-                    break;
-                }
-            }
-        } else {
-            fail(client.LastError());
-            report.failed = true;
-            report.unreachable = SwitchNotReached(client.LastError());
+        ScanOutcome outcome = scanner.Scan(ports, stopping);
+        ScanReport report;
+        report.fullScan = fullScan;
+        for (PortReading& reading : outcome.ports) {
+            lastRead[static_cast<size_t>(reading.port)] = reading.steadyMs;
+            if (reading.answered)
+                watches.Observe(reading.port, reading.status.linkState, MomentOf(reading.time, reading.steadyMs));
+            report.ports.push_back(std::move(reading));
         }
+        if (outcome.askedAgain != 0)
+            lastRead[static_cast<size_t>(outcome.askedAgain)] = outcome.askedAgainMs;
+        if (outcome.firstFailure.kind != HubError::kNone) {
+            report.error = outcome.firstFailure.Text();
+            report.failure = outcome.firstFailure;
+        }
+        report.failed = outcome.ended;
+        report.unreachable = outcome.unreachable;
         report.time = LocalTimeNow();
         report.durationMs = static_cast<DWORD>(GetTickCount64() - start);
         shared.Post(std::move(report));
     };
 
-    std::vector<int> allPorts;
-    for (int port = 1; port <= connection.ports; ++port)
-        allPorts.push_back(port);
+    const std::vector<int32_t> allPorts = AllPorts(connection.ports);
     // No port is asked twice within a second, so that no two samples of a
     // port share a moment: a scan waits (at most a second) for the ports
     // polled just before it, and a watched port is polled only while the
@@ -256,15 +224,13 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
             report.port = port;
             // Stop is checked between the login and the restart, so that a
             // stopped worker is in at most one library call.
-            bool ready = ensureLogin();
+            const bool ready = scanner.LogIn();
             if (shared.stop)
                 break;
-            report.accepted = ready && client.RestartPort(port);
+            report.accepted = ready && scanner.RestartPort(port);
             if (!report.accepted) {
-                report.error = client.LastError().Text();
-                report.failure = client.LastError();
-                if (LoginLost(client.LastError()))
-                    loggedIn = false;
+                report.error = scanner.LastError().Text();
+                report.failure = scanner.LastError();
             }
             report.time = LocalTimeNow();
             report.steadyMs = GetTickCount64();
@@ -279,7 +245,7 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
         ULONGLONG now = GetTickCount64();
         watches.Tick(WatchMoment{LocalTimeNow().localSeconds, now});
         const ULONGLONG nominal = lastScan + static_cast<ULONGLONG>(shared.intervalSeconds.load()) * 1000ULL;
-        std::vector<int> duePolls;
+        std::vector<int32_t> duePolls;
         for (int port = 1; port <= connection.ports; ++port)
             if (pollDue(port, nominal) <= now)
                 duePolls.push_back(port);

@@ -17,9 +17,9 @@
 
 #include "HubError.h"
 #include "MonitorHistory.h"
-#include "PortStatus.h"
 #include "ScopedHandle.h"
 #include "SdkLibrary.h"
+#include "SwitchScanner.h"
 
 // The values taken from the main dialog at opening. The password is wiped
 // when the copy is destroyed.
@@ -50,26 +50,15 @@ struct ReportCounter {
     static long Live();
 };
 
-// One port's query in a scan: its answer, or why there was none (the row
-// then keeps its last values, shown as stale).
-struct PortReport {
-    int32_t port = 0;
-    bool answered = false;
-    PORT_STATUS status{};   // when answered
-    HubError failure;       // when not
-    LocalTime time;         // when this answer came (a full scan takes a while)
-    uint64_t steadyMs = 0;  // GetTickCount64 then
-};
-
 struct ScanReport {
     LocalTime time;
     DWORD durationMs = 0;
-    bool fullScan = true;           // false: the ports watched after a restart
-    std::vector<PortReport> ports;  // every port queried, in order; a port that failed does not end the scan
-    std::wstring error;             // "message(code)" of the first failure; empty when none
-    HubError failure;               // the first failure itself, for the journal
-    bool failed = false;            // ended early: no login, or the login was lost
-    bool unreachable = false;       // and the switch did not answer (2, 3: AfterPortFailure)
+    bool fullScan = true;            // false: the ports watched after a restart
+    std::vector<PortReading> ports;  // every port queried, in order (a port that failed, its stale look)
+    std::wstring error;              // "message(code)" of the first failure; empty when none
+    HubError failure;                // the first failure itself, for the journal
+    bool failed = false;             // ended early: no login, or the login was lost
+    bool unreachable = false;        // and the switch did not answer (connect failure, time-out)
     ReportCounter counter;
 };
 

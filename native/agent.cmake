@@ -1,9 +1,10 @@
 # The agent's plain logic natively, under the sanitizers: the configuration's
-# problems, the metrics text and the watchdog's rules; and the metrics of a
-# fixed snapshot checked by promtool.
+# problems, the metrics text, the changes read from scans and the watchdog's
+# rules; and the metrics of a fixed snapshot checked by promtool.
 set(ZENTROVA_AGENT_CORE
   ${ZENTROVA_ROOT}/agent/AgentConfig.cpp
   ${ZENTROVA_ROOT}/agent/MetricsText.cpp
+  ${ZENTROVA_ROOT}/agent/ScanChanges.cpp
   ${ZENTROVA_ROOT}/agent/Watchdog.cpp
   ${ZENTROVA_ROOT}/journal/JournalKinds.cpp)
 set(ZENTROVA_AGENT_INCLUDES ${ZENTROVA_ROOT}/agent ${ZENTROVA_ROOT}/journal ${ZENTROVA_ROOT}/formats)
@@ -11,6 +12,7 @@ set(ZENTROVA_AGENT_INCLUDES ${ZENTROVA_ROOT}/agent ${ZENTROVA_ROOT}/journal ${ZE
 add_executable(agent_native_test ${ZENTROVA_AGENT_CORE}
   ${ZENTROVA_ROOT}/tests/native/AgentConfigNativeTest.cpp
   ${ZENTROVA_ROOT}/tests/native/MetricsTextNativeTest.cpp
+  ${ZENTROVA_ROOT}/tests/native/ScanChangesNativeTest.cpp
   ${ZENTROVA_ROOT}/tests/native/WatchdogNativeTest.cpp)
 target_include_directories(agent_native_test PRIVATE ${ZENTROVA_AGENT_INCLUDES})
 target_compile_options(agent_native_test PRIVATE ${ZENTROVA_SANITIZE})

@@ -3,8 +3,6 @@
 // and the command-line program.
 #pragma once
 
-#include <cstdint>
-
 namespace hub {
 
 constexpr wchar_t kSection[] = L"PoE_HUB";
@@ -14,7 +12,5 @@ constexpr wchar_t kPasswordKey[] = L"Login_Passwd";
 
 constexpr wchar_t kDefaultAddress[] = L"192.168.0.232";
 constexpr wchar_t kDefaultUser[] = L"admin";
-// The switch's login port; the tool offers no other.
-constexpr int32_t kSwitchTcpPort = 8000;
 
 }  // namespace hub
