@@ -7,16 +7,21 @@
 #include "TagValue.h"
 
 namespace {
-constexpr PortStatusField Field(const char* element, size_t offset, size_t bytes, PortValueKind kind)
+constexpr PortStatusField Field(const char* element, const wchar_t* caption, size_t offset, size_t bytes,
+                                PortValueKind kind)
 {
-    return {element, offset, bytes / sizeof(wchar_t), kind};
+    return {element, caption, offset, bytes / sizeof(wchar_t), kind};
 }
 }  // namespace
 
-#define PORT_FIELD(name, kind) Field(#name, offsetof(PORT_STATUS, name), sizeof(PORT_STATUS::name), PortValueKind::kind)
+// Name, caption and field all come from the member's name; only the port's
+// number has a caption of its own.
+#define PORT_FIELD_CAPTIONED(name, caption, kind)                                                                      \
+    Field(#name, caption, offsetof(PORT_STATUS, name), sizeof(PORT_STATUS::name), PortValueKind::kind)
+#define PORT_FIELD(name, kind) PORT_FIELD_CAPTIONED(name, L"" #name, kind)
 
 const PortStatusField kPortStatusFields[kPortStatusFieldCount] = {
-    PORT_FIELD(id, kNumber),
+    PORT_FIELD_CAPTIONED(id, L"ID", kNumber),
     PORT_FIELD(enabled, kBoolean),
     PORT_FIELD(linkState, kText),
     PORT_FIELD(speed, kText),
@@ -40,6 +45,7 @@ const PortStatusField kPortStatusFields[kPortStatusFieldCount] = {
 };
 
 #undef PORT_FIELD
+#undef PORT_FIELD_CAPTIONED
 
 wchar_t* FieldOf(PORT_STATUS& status, size_t index)
 {

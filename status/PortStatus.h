@@ -28,21 +28,24 @@ struct PORT_STATUS {
     wchar_t portFailure[32];
 };
 
-// One element of the record: its name in the answer and its field.
+// One element of the record: its name in the answer, its caption in the
+// list, and its field.
 // What a field's text stands for: counts, rates, ratios, the port's number
 // and its power are numbers, two flags are true/false, the rest is text.
 enum class PortValueKind { kText, kNumber, kBoolean };
 
 struct PortStatusField {
     const char* element;
-    size_t offset;  // byte offset of the field in PORT_STATUS
-    size_t width;   // in UTF-16 units, terminator included
+    const wchar_t* caption;  // the element's name; the port's number "ID" in capitals
+    size_t offset;           // byte offset of the field in PORT_STATUS
+    size_t width;            // in UTF-16 units, terminator included
     PortValueKind kind;
 };
 
 constexpr size_t kPortStatusFieldCount = 21;
 
-// The fields in record order (the order of the list's rows too).
+// The fields in record order (the order of the list's rows too): the one
+// list of the 21 element names.
 extern const PortStatusField kPortStatusFields[kPortStatusFieldCount];
 
 // The field of `status` that entry `index` of kPortStatusFields describes.

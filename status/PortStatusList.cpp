@@ -17,31 +17,6 @@ const Column kColumns[] = {
     {L"\u3000\u3000\u3000 \u3000値", LVCFMT_LEFT, 165},
 };
 
-// Row captions, in the record's order; the first is in capitals.
-const wchar_t* const kCaptions[kPortStatusFieldCount] = {
-    L"ID",
-    L"enabled",
-    L"linkState",
-    L"speed",
-    L"flowCtrlEnabled",
-    L"portMode",
-    L"portRunType",
-    L"sendBytes",
-    L"sendBytesSpeed",
-    L"sendPackets",
-    L"sendPacketsSpeed",
-    L"recvBytes",
-    L"recvBytesSpeed",
-    L"recvPackets",
-    L"recvPacketsSpeed",
-    L"sendSpeedUseRatio",
-    L"recvSpeedUseRatio",
-    L"sendSpeedCrest",
-    L"recvSpeedCrest",
-    L"poePower",
-    L"portFailure",
-};
-
 }  // namespace
 
 void CPortStatusList::InitColumns(const dlg::CListViewCtrl& listView, const dlg::CPixelScale& pixels)
@@ -59,7 +34,7 @@ void CPortStatusList::ShowStatus()
     m_list.SetRedraw(false);
     m_list.DeleteAllItems();
     for (size_t row = 0; row < kPortStatusFieldCount; ++row)
-        AddRow(static_cast<int>(row), kCaptions[row], FieldOf(m_status, row));
+        AddRow(static_cast<int>(row), kPortStatusFields[row].caption, FieldOf(m_status, row));
     m_list.SetRedraw(true);
 }
 

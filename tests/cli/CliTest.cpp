@@ -56,10 +56,10 @@ enum : DWORD {
 };
 constexpr DWORD kInterrupted = 130;
 
-// The elements whose values do not move with the simulated traffic, and the
-// counters that only grow while no restart happens.
-const char* const kSteady[] = {"id",       "enabled",     "linkState",  "speed", "flowCtrlEnabled",
-                               "portMode", "portRunType", "portFailure"};
+// The elements whose values do not move with the simulated traffic (id to
+// portRunType, and portFailure; rows of kPortStatusFields), and the counters
+// that only grow while no restart happens.
+constexpr size_t kSteadyRows[] = {0, 1, 2, 3, 4, 5, 6, 20};
 const char* const kCounters[] = {"sendBytes", "sendPackets", "recvBytes", "recvPackets"};
 
 const std::wstring& Password()
@@ -500,13 +500,15 @@ void ExpectMatchesSwitch(const Row& row, int port)
     SCOPED_TRACE("port " + std::to_string(port));
     // JSON and CSV carry the port's name always, text only for a named port.
     EXPECT_EQ(row.size(), kPortStatusFieldCount + 1 + row.count("time") + row.count("name"));
-    if (row.count("name"))
+    if (row.count("name")) {
         EXPECT_EQ(row.at("name"), "") << "no port is named here";
+    }
     ASSERT_EQ(row.count("port"), 1u);
     EXPECT_EQ(row.at("port"), std::to_string(port));
     const std::string answer = Reference(port);
     ASSERT_FALSE(answer.empty()) << "no reference answer";
-    for (const char* element : kSteady) {
+    for (size_t steady : kSteadyRows) {
+        const char* element = kPortStatusFields[steady].element;
         ASSERT_EQ(row.count(element), 1u) << element;
         EXPECT_EQ(row.at(element), ElementValue(answer, element)) << element;
     }
@@ -533,6 +535,69 @@ std::vector<std::wstring> Joined(std::vector<std::wstring> a, const std::vector<
 }
 
 // ---------------------------------------------------------------------------
+// The fixture: before each case its own folder with a copy of the program
+// (and the device library); a case that talks to a switch is skipped when
+// the simulators are not running. A case then says only what it runs.
+
+class CliTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (NeedsSimulators() && !HaveSimulators())
+            GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
+        folder_ = CaseFolder(NeedsLibrary());
+    }
+
+    // What a case needs besides its copy of the program.
+    virtual bool NeedsSimulators() const { return true; }
+    virtual bool NeedsLibrary() const { return true; }
+
+    fs::path FileName(const wchar_t* name) const { return folder_ / name; }
+
+    // Runs the program with `args`, the simulators' password in its environment.
+    Outcome Run(std::vector<std::wstring> args) const { return RunCli(folder_, WithPassword(std::move(args))); }
+    Outcome RunWith(const Launch& launch,
+                    const std::function<void(const PROCESS_INFORMATION&)>& whileRunning = nullptr) const
+    {
+        return RunCli(folder_, launch, whileRunning);
+    }
+
+    // The window program's settings, as its copy in the case's folder keeps them.
+    CIniSettings Settings() const { return CIniSettings(FileName(L"Zentrova.exe").wstring().c_str()); }
+    // Writes what the profile service still holds into Zentrova.ini.
+    void FlushSettings() const
+    {
+        WritePrivateProfileStringW(nullptr, nullptr, nullptr, FileName(L"Zentrova.ini").wstring().c_str());
+    }
+
+    std::vector<Json> Journal() const { return JournalEvents(folder_); }
+
+    // The link state of `port` as the program reports it.
+    std::string LinkState(const wchar_t* address, int port) const
+    {
+        Outcome result = Run({L"--address", address, L"--format", L"json", L"status", std::to_wstring(port)});
+        EXPECT_EQ(result.code, kOk) << result.err;
+        return result.code == kOk ? Json::parse(result.out).value("linkState", "") : "";
+    }
+
+private:
+    fs::path folder_;
+};
+
+// A case that reaches no switch and ends before the device library would be
+// loaded: its folder has none.
+class OfflineCliTest : public CliTest {
+protected:
+    bool NeedsSimulators() const override { return false; }
+    bool NeedsLibrary() const override { return false; }
+};
+
+// A table of cases on either fixture.
+template <class Case, class Fixture = CliTest>
+class CliCaseTest : public Fixture, public testing::WithParamInterface<Case> {
+};
+
+// ---------------------------------------------------------------------------
 // Every reading command in every format, parsed back and compared with the
 // switch's own answer.
 
@@ -544,16 +609,12 @@ struct ReadCase {
     std::vector<int> ports;  // the ports expected, in order
 };
 
-class ReadTest : public testing::TestWithParam<ReadCase> {};
+class ReadTest : public CliCaseTest<ReadCase> {};
 
 TEST_P(ReadTest, ReportsTheSwitchsValues)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
     const ReadCase& c = GetParam();
-    fs::path folder = CaseFolder();
-    Outcome result =
-        RunCli(folder, WithPassword(Joined({L"--address", kStatus, L"--format", utf8::ToWide(c.format)}, c.command)));
+    Outcome result = Run(Joined({L"--address", kStatus, L"--format", utf8::ToWide(c.format)}, c.command));
     ASSERT_EQ(result.code, kOk) << result.err;
     EXPECT_EQ(result.err, "");
     std::vector<Row> rows = Parse(result.out, c.format, c.shape);
@@ -571,7 +632,7 @@ TEST_P(ReadTest, ReportsTheSwitchsValues)
         }
     }
     // Settings are only ever read.
-    EXPECT_FALSE(fs::exists(folder / L"Zentrova.ini"));
+    EXPECT_FALSE(fs::exists(FileName(L"Zentrova.ini")));
 }
 
 std::vector<int> Range(int first, int last)
@@ -598,14 +659,13 @@ const ReadCase kReadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Formats, ReadTest, testing::ValuesIn(kReadCases),
                          [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
+using CsvTest = CliTest;
+
 // A switch whose portMode is "@SUM(A1,A2)" and portFailure "=1+1": in CSV
 // both reach a spreadsheet as text, never as a formula.
-TEST(CsvTest, ValuesThatRunAsFormulasAreWrittenAsText)
+TEST_F(CsvTest, ValuesThatRunAsFormulasAreWrittenAsText)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
-    Outcome result =
-        RunCli(CaseFolder(), WithPassword({L"--address", kFormulas, L"--format", L"csv", L"scan", L"--ports", L"4"}));
+    Outcome result = Run({L"--address", kFormulas, L"--format", L"csv", L"scan", L"--ports", L"4"});
     ASSERT_EQ(result.code, kOk) << result.err;
     std::vector<std::string> lines = Lines(result.out);
     ASSERT_EQ(lines.size(), 5u) << result.out;
@@ -629,27 +689,15 @@ struct RestartCase {
     int port;
 };
 
-class RestartTest : public testing::TestWithParam<RestartCase> {};
-
-std::string LinkState(const fs::path& folder, const wchar_t* address, int port)
-{
-    Outcome result =
-        RunCli(folder, WithPassword({L"--address", address, L"--format", L"json", L"status", std::to_wstring(port)}));
-    EXPECT_EQ(result.code, kOk) << result.err;
-    return result.code == kOk ? Json::parse(result.out).value("linkState", "") : "";
-}
+class RestartTest : public CliCaseTest<RestartCase> {};
 
 TEST_P(RestartTest, RestartsThePort)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
     const RestartCase& c = GetParam();
-    fs::path folder = CaseFolder();
     const std::wstring port = std::to_wstring(c.port);
-    ASSERT_EQ(LinkState(folder, kHeld, c.port), "up");
+    ASSERT_EQ(LinkState(kHeld, c.port), "up");
 
-    Outcome result = RunCli(
-        folder, WithPassword({L"--address", kHeld, L"--format", utf8::ToWide(c.format), L"restart", port, L"--yes"}));
+    Outcome result = Run({L"--address", kHeld, L"--format", utf8::ToWide(c.format), L"restart", port, L"--yes"});
     ASSERT_EQ(result.code, kOk) << result.err;
     std::vector<Row> rows = Parse(result.out, c.format, Shape::kRestart);
     ASSERT_EQ(rows.size(), 1u) << result.out;
@@ -659,7 +707,7 @@ TEST_P(RestartTest, RestartsThePort)
     EXPECT_EQ(rows[0].count("waitSeconds") ? rows[0]["waitSeconds"] : "", "");
 
     // The held simulator keeps a restarted port down for ten minutes.
-    EXPECT_EQ(LinkState(folder, kHeld, c.port), "down");
+    EXPECT_EQ(LinkState(kHeld, c.port), "down");
 }
 
 const RestartCase kRestartCases[] = {
@@ -671,14 +719,12 @@ const RestartCase kRestartCases[] = {
 INSTANTIATE_TEST_SUITE_P(Formats, RestartTest, testing::ValuesIn(kRestartCases),
                          [](const testing::TestParamInfo<RestartCase>& info) { return info.param.name; });
 
+using RestartWaitTest = CliTest;
+
 // restart --wait against a switch whose port restart takes 3 s.
-TEST(RestartWaitTest, ReportsTheSecondsUntilTheLinkIsUp)
+TEST_F(RestartWaitTest, ReportsTheSecondsUntilTheLinkIsUp)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
-    fs::path folder = CaseFolder();
-    Outcome result = RunCli(
-        folder, WithPassword({L"--address", kRestart, L"--format", L"json", L"restart", L"1", L"--yes", L"--wait"}));
+    Outcome result = Run({L"--address", kRestart, L"--format", L"json", L"restart", L"1", L"--yes", L"--wait"});
     ASSERT_EQ(result.code, kOk) << result.err;
     Json document = Json::parse(result.out);
     ASSERT_TRUE(document["waitSeconds"].is_number()) << result.out;
@@ -687,7 +733,7 @@ TEST(RestartWaitTest, ReportsTheSecondsUntilTheLinkIsUp)
     EXPECT_LE(seconds, 6.0);
 
     // The journal beside the program: asked for, then done with the seconds.
-    std::vector<Json> events = JournalEvents(folder);
+    std::vector<Json> events = Journal();
     ASSERT_EQ(events.size(), 2u);
     for (const Json& event : events) {
         EXPECT_EQ(event.value("source", ""), "cli");
@@ -705,16 +751,15 @@ TEST(RestartWaitTest, ReportsTheSecondsUntilTheLinkIsUp)
     EXPECT_DOUBLE_EQ(events[1]["seconds"].get<double>(), seconds);
 }
 
+using RestartJournalTest = CliTest;
+
 // A restart the switch refuses: the journal has the library's code and message.
-TEST(RestartJournalTest, ARefusedRestartIsRecordedWithItsCode)
+TEST_F(RestartJournalTest, ARefusedRestartIsRecordedWithItsCode)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
-    fs::path folder = CaseFolder();
-    Outcome result = RunCli(folder, WithPassword({L"--address", kSmall, L"restart", L"9", L"--yes"}));
+    Outcome result = Run({L"--address", kSmall, L"restart", L"9", L"--yes"});
     EXPECT_EQ(result.code, kFailed) << result.err;
     EXPECT_EQ(result.err.find("ジャーナル"), std::string::npos) << result.err;
-    std::vector<Json> events = JournalEvents(folder);
+    std::vector<Json> events = Journal();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].value("event", ""), "restart_requested");
     EXPECT_EQ(events[1].value("event", ""), "restart_failed");
@@ -732,17 +777,13 @@ TEST(RestartJournalTest, ARefusedRestartIsRecordedWithItsCode)
 
 // A journal that cannot be written (its name is taken by a folder): one
 // warning line, and the restart ends as it would have.
-TEST(RestartJournalTest, AJournalThatCannotBeWrittenOnlyWarns)
+TEST_F(RestartJournalTest, AJournalThatCannotBeWrittenOnlyWarns)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
-    fs::path folder = CaseFolder();
-    fs::create_directory(folder / L"Zentrova.journal.jsonl");
-    Outcome result =
-        RunCli(folder, WithPassword({L"--address", kRestart, L"--format", L"json", L"restart", L"2", L"--yes"}));
+    fs::create_directory(FileName(L"Zentrova.journal.jsonl"));
+    Outcome result = Run({L"--address", kRestart, L"--format", L"json", L"restart", L"2", L"--yes"});
     EXPECT_EQ(result.code, kOk) << result.err;
     EXPECT_EQ(Json::parse(result.out, nullptr, false).value("restarted", false), true) << result.out;
-    const std::string path = utf8::FromWide((folder / L"Zentrova.journal.jsonl").wstring());
+    const std::string path = utf8::FromWide(FileName(L"Zentrova.journal.jsonl").wstring());
     EXPECT_EQ(result.err, "zentrova-cli: ジャーナルに書き込めません: " + path + "\n");
 }
 
@@ -757,22 +798,21 @@ struct ExitCase {
     const wchar_t* password;  // ZENTROVA_PASSWORD; nullptr: the simulators' password
 };
 
-class ExitCodeTest : public testing::TestWithParam<ExitCase> {};
+class ExitCodeTest : public CliCaseTest<ExitCase> {
+protected:
+    bool NeedsSimulators() const override { return GetParam().code != kUsage; }
+};
 
 TEST_P(ExitCodeTest, EndsWithTheDocumentedCode)
 {
     const ExitCase& c = GetParam();
-    bool needsSwitch = c.code != kUsage;
-    if (needsSwitch && !HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
-    fs::path folder = CaseFolder();
     const size_t restartsBefore = HaveSimulators() ? LoggedRequests("held", "PUT") : 0;
 
     Launch launch = WithPassword(c.args);
     if (c.password)
         launch.envPassword = std::wstring(c.password);
     launch.input = std::string();  // redirected and empty: no console to ask
-    Outcome result = RunCli(folder, launch);
+    Outcome result = RunWith(launch);
     EXPECT_EQ(result.code, c.code) << result.err;
     EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
     if (c.code == kOk) {
@@ -835,13 +875,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExitCodeTest, testing::ValuesIn(kExitCases),
                          [](const testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
 
 // The wait running out: the held simulator keeps the port down.
-TEST(RestartWaitTest, EndsWithFiveWhenTheLinkStaysDown)
+TEST_F(RestartWaitTest, EndsWithFiveWhenTheLinkStaysDown)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
-    fs::path folder = CaseFolder();
-    Outcome result = RunCli(
-        folder, WithPassword({L"--address", kHeld, L"--format", L"csv", L"restart", L"6", L"--yes", L"--wait=2"}));
+    Outcome result = Run({L"--address", kHeld, L"--format", L"csv", L"restart", L"6", L"--yes", L"--wait=2"});
     EXPECT_EQ(result.code, kWaitTimedOut) << result.err;
     std::vector<Row> rows = Parse(result.out, "csv", Shape::kRestart);
     ASSERT_EQ(rows.size(), 1u) << result.out;
@@ -849,17 +885,18 @@ TEST(RestartWaitTest, EndsWithFiveWhenTheLinkStaysDown)
     EXPECT_EQ(rows[0]["waitSeconds"], "");
     EXPECT_NE(result.err.find("up"), std::string::npos) << result.err;
     // The restart was done; the journal has no seconds for it.
-    std::vector<Json> events = JournalEvents(folder);
+    std::vector<Json> events = Journal();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].value("event", ""), "restart_done");
     EXPECT_FALSE(events[1].contains("seconds")) << events[1].dump();
 }
 
+using LibraryTest = OfflineCliTest;
+
 // Without HCNetSDK.dll beside it the program names the file and ends with 4.
-TEST(LibraryTest, MissingLibraryEndsWithFour)
+TEST_F(LibraryTest, MissingLibraryEndsWithFour)
 {
-    fs::path folder = CaseFolder(false);
-    Outcome result = RunCli(folder, WithPassword({L"--address", kNobody, L"status", L"1"}));
+    Outcome result = Run({L"--address", kNobody, L"status", L"1"});
     EXPECT_EQ(result.code, kNoLibrary) << result.err;
     EXPECT_NE(result.err.find("HCNetSDK.dll"), std::string::npos) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -891,14 +928,11 @@ std::wstring Resolve(const wchar_t* text)
     return text == kRight ? Password() : std::wstring(text);
 }
 
-class PasswordTest : public testing::TestWithParam<PasswordCase> {};
+class PasswordTest : public CliCaseTest<PasswordCase> {};
 
 TEST_P(PasswordTest, TakesThePasswordFromItsSources)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
     const PasswordCase& c = GetParam();
-    fs::path folder = CaseFolder();
     Launch launch;
     launch.args = {L"status", L"2"};
     launch.input = std::string();
@@ -909,12 +943,12 @@ TEST_P(PasswordTest, TakesThePasswordFromItsSources)
     if (c.envPassword)
         launch.envPassword = Resolve(c.envPassword);
 
-    const std::wstring ini = (folder / L"Zentrova.ini").wstring();
+    const std::wstring ini = FileName(L"Zentrova.ini").wstring();
     if (c.saved == Saved::kNone) {
         launch.args.insert(launch.args.begin(), {L"--address", kStatus});
     } else {
         // As the window program saves them; the address comes from here too.
-        CIniSettings settings((folder / L"Zentrova.exe").wstring().c_str());
+        CIniSettings settings = Settings();
         ASSERT_TRUE(settings.WriteString(L"PoE_HUB", L"IP_Address", kStatus));
         ASSERT_TRUE(settings.WriteString(L"PoE_HUB", L"Login_ID", L"admin"));
         std::wstring password = Resolve(c.savedPassword);
@@ -924,18 +958,18 @@ TEST_P(PasswordTest, TakesThePasswordFromItsSources)
             ASSERT_TRUE(WritePrivateProfileStringW(L"PoE_HUB", L"Login_Passwd", password.c_str(), ini.c_str()));
     }
     if (c.defaultPassword) {
-        const std::wstring defaults = (folder / L"Zentrova.defaults.ini").wstring();
+        const std::wstring defaults = FileName(L"Zentrova.defaults.ini").wstring();
         ASSERT_TRUE(WritePrivateProfileStringW(L"PoE_HUB", L"Login_Passwd", Resolve(c.defaultPassword).c_str(),
                                                defaults.c_str()));
     }
-    WritePrivateProfileStringW(nullptr, nullptr, nullptr, ini.c_str());  // flush the profile cache
+    FlushSettings();
     const std::string iniBefore = ReadBytes(ini);
     if (c.saved == Saved::kProtected) {
         ASSERT_NE(iniBefore.find("DPAPI:"), std::string::npos);
         ASSERT_EQ(iniBefore.find(utf8::FromWide(Password())), std::string::npos);
     }
 
-    Outcome result = RunCli(folder, launch);
+    Outcome result = RunWith(launch);
     EXPECT_EQ(result.code, c.code) << result.err;
     if (c.code == kOk) {
         std::vector<Row> rows = Parse(result.out, "text", Shape::kStatus);
@@ -971,11 +1005,10 @@ INSTANTIATE_TEST_SUITE_P(Sources, PasswordTest, testing::ValuesIn(kPasswordCases
 // returns TRUE but the child never sees the event (measured), so the test
 // does not rely on it.
 
-TEST(InterruptTest, CtrlCEndsWatchWithACompleteLine)
+using InterruptTest = CliTest;
+
+TEST_F(InterruptTest, CtrlCEndsWatchWithACompleteLine)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
-    fs::path folder = CaseFolder();
     Launch launch = WithPassword({L"--address", kStatus, L"--format", L"csv", L"watch", L"4", L"--interval", L"0.3"});
     launch.ownConsole = true;
     launch.input = std::string();
@@ -984,7 +1017,7 @@ TEST(InterruptTest, CtrlCEndsWatchWithACompleteLine)
     ASSERT_NE(routine, nullptr);
     bool sent = false;
     DWORD sendError = 0;
-    Outcome result = RunCli(folder, launch, [&](const PROCESS_INFORMATION& child) {
+    Outcome result = RunWith(launch, [&](const PROCESS_INFORMATION& child) {
         Sleep(1000);  // a few samples
         HANDLE thread = CreateRemoteThread(child.hProcess, nullptr, 0, routine,
                                            reinterpret_cast<void*>(static_cast<DWORD_PTR>(CTRL_C_EVENT)), 0, nullptr);
@@ -1012,35 +1045,19 @@ TEST(InterruptTest, CtrlCEndsWatchWithACompleteLine)
 
 enum class JsonType { kUnsigned, kNumber, kBoolean, kString };
 
-struct ElementType {
-    const char* element;
-    JsonType type;
-};
-
-// For the reference simulator, whose values are all well formed: its ratios
-// and power have one decimal ("12.5"), its counts none.
-const ElementType kElementTypes[] = {
-    {"id", JsonType::kUnsigned},
-    {"enabled", JsonType::kBoolean},
-    {"linkState", JsonType::kString},
-    {"speed", JsonType::kString},
-    {"flowCtrlEnabled", JsonType::kBoolean},
-    {"portMode", JsonType::kString},
-    {"portRunType", JsonType::kString},
-    {"sendBytes", JsonType::kUnsigned},
-    {"sendBytesSpeed", JsonType::kUnsigned},
-    {"sendPackets", JsonType::kUnsigned},
-    {"sendPacketsSpeed", JsonType::kUnsigned},
-    {"recvBytes", JsonType::kUnsigned},
-    {"recvBytesSpeed", JsonType::kUnsigned},
-    {"recvPackets", JsonType::kUnsigned},
-    {"recvPacketsSpeed", JsonType::kUnsigned},
-    {"sendSpeedUseRatio", JsonType::kNumber},
-    {"recvSpeedUseRatio", JsonType::kNumber},
-    {"sendSpeedCrest", JsonType::kUnsigned},
-    {"recvSpeedCrest", JsonType::kUnsigned},
-    {"poePower", JsonType::kNumber},
-    {"portFailure", JsonType::kString},
+// Each element's type, in the order of kPortStatusFields, for the reference
+// simulator, whose values are all well formed: its ratios and power have one
+// decimal ("12.5"), its counts none.
+const JsonType kElementTypes[] = {
+    JsonType::kUnsigned,                                            // id
+    JsonType::kBoolean,  JsonType::kString,   JsonType::kString,    // enabled, linkState, speed
+    JsonType::kBoolean,  JsonType::kString,   JsonType::kString,    // flowCtrlEnabled, portMode, portRunType
+    JsonType::kUnsigned, JsonType::kUnsigned, JsonType::kUnsigned,  // sendBytes, its rate, sendPackets
+    JsonType::kUnsigned, JsonType::kUnsigned, JsonType::kUnsigned,  // its rate, recvBytes, its rate
+    JsonType::kUnsigned, JsonType::kUnsigned,                       // recvPackets, its rate
+    JsonType::kNumber,   JsonType::kNumber,                         // the two use ratios
+    JsonType::kUnsigned, JsonType::kUnsigned,                       // the two crests
+    JsonType::kNumber,   JsonType::kString,                         // poePower, portFailure
 };
 
 bool HasType(const Json& value, JsonType type)
@@ -1058,12 +1075,12 @@ bool HasType(const Json& value, JsonType type)
     return false;
 }
 
-TEST(TypedJsonTest, EveryElementHasItsType)
+using TypedJsonTest = CliTest;
+
+TEST_F(TypedJsonTest, EveryElementHasItsType)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
     static_assert(std::size(kElementTypes) == kPortStatusFieldCount, "one type per element");
-    Outcome result = RunCli(CaseFolder(), WithPassword({L"--address", kStatus, L"--format", L"json", L"scan"}));
+    Outcome result = Run({L"--address", kStatus, L"--format", L"json", L"scan"});
     ASSERT_EQ(result.code, kOk) << result.err;
     Json document = Json::parse(result.out, nullptr, false);
     ASSERT_TRUE(document.is_array()) << result.out;
@@ -1074,8 +1091,10 @@ TEST(TypedJsonTest, EveryElementHasItsType)
         EXPECT_FALSE(object.contains("raw"));
         EXPECT_EQ(object.size(), kPortStatusFieldCount + 2);
         EXPECT_EQ(object["name"], "");
-        for (const ElementType& element : kElementTypes)
-            EXPECT_TRUE(HasType(object[element.element], element.type)) << element.element;
+        for (size_t i = 0; i < kPortStatusFieldCount; ++i) {
+            const char* element = kPortStatusFields[i].element;
+            EXPECT_TRUE(HasType(object[element], kElementTypes[i])) << element;
+        }
         // The number is the switch's text read exactly.
         const int port = object["port"].get<int>();
         const std::string answer = Reference(port);
@@ -1098,14 +1117,11 @@ struct HostileJsonCase {
     std::vector<std::wstring> command;
 };
 
-class HostileJsonTest : public testing::TestWithParam<HostileJsonCase> {};
+class HostileJsonTest : public CliCaseTest<HostileJsonCase> {};
 
 TEST_P(HostileJsonTest, UntypedValuesAreNullWithTheirTextUnderRaw)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
-    Outcome result =
-        RunCli(CaseFolder(), WithPassword(Joined({L"--address", kHostile, L"--format", L"json"}, GetParam().command)));
+    Outcome result = Run(Joined({L"--address", kHostile, L"--format", L"json"}, GetParam().command));
     ASSERT_EQ(result.code, kOk) << result.err;
     std::vector<Json> objects;
     if (GetParam().command[0] == L"watch") {
@@ -1152,12 +1168,11 @@ INSTANTIATE_TEST_SUITE_P(Commands, HostileJsonTest, testing::ValuesIn(kHostileJs
 // Text output shows control characters escaped, so every value stays on its
 // line; CSV keeps them as they are, inside quotes.
 
-TEST(TextEscapeTest, ControlCharactersAreShownEscaped)
+using TextEscapeTest = CliTest;
+
+TEST_F(TextEscapeTest, ControlCharactersAreShownEscaped)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
-    fs::path folder = CaseFolder();
-    Outcome status = RunCli(folder, WithPassword({L"--address", kHostile, L"status", L"5"}));
+    Outcome status = Run({L"--address", kHostile, L"status", L"5"});
     ASSERT_EQ(status.code, kOk) << status.err;
     EXPECT_EQ(Lines(FromCodePage(status.out, ShellCodePage())).size(), kPortStatusFieldCount + 1) << status.out;
     std::vector<Row> rows = Parse(status.out, "text", Shape::kStatus);
@@ -1166,14 +1181,14 @@ TEST(TextEscapeTest, ControlCharactersAreShownEscaped)
     EXPECT_EQ(rows[0]["portFailure"], R"(x\\ty)");
     EXPECT_EQ(rows[0]["poePower"], "12W");
 
-    Outcome scan = RunCli(folder, WithPassword({L"--address", kHostile, L"scan", L"--ports", L"4"}));
+    Outcome scan = Run({L"--address", kHostile, L"scan", L"--ports", L"4"});
     ASSERT_EQ(scan.code, kOk) << scan.err;
     rows = Parse(scan.out, "text", Shape::kScan);
     ASSERT_EQ(rows.size(), 4u) << scan.out;
     for (const Row& row : rows)
         EXPECT_EQ(row.at("portMode"), R"(a\tb\r\nc\x01\\n)");
 
-    Outcome csv = RunCli(folder, WithPassword({L"--address", kHostile, L"--format", L"csv", L"status", L"5"}));
+    Outcome csv = Run({L"--address", kHostile, L"--format", L"csv", L"status", L"5"});
     ASSERT_EQ(csv.code, kOk) << csv.err;
     EXPECT_NE(csv.out.find(std::string(",\"") + kHostilePortMode + "\","), std::string::npos) << csv.out;
     EXPECT_NE(csv.out.find(std::string(",") + kHostileFailure + "\r\n"), std::string::npos) << csv.out;
@@ -1183,21 +1198,19 @@ TEST(TextEscapeTest, ControlCharactersAreShownEscaped)
 // Port names as the port monitor keeps them, per switch address: in every
 // format, neutralised in CSV, and only for the address they were given to.
 
-TEST(PortNameTest, TheMonitorsNamesOfTheAddressAreInTheOutput)
+using PortNameTest = CliTest;
+
+TEST_F(PortNameTest, TheMonitorsNamesOfTheAddressAreInTheOutput)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
-    fs::path folder = CaseFolder();
     {
-        CIniSettings settings((folder / L"Zentrova.exe").wstring().c_str());
+        CIniSettings settings = Settings();
         settings::CPortNames names(settings, kStatus);
         ASSERT_TRUE(names.Set(3, L"入口カメラ"));
         ASSERT_TRUE(names.Set(4, L"=1+1"));
-        WritePrivateProfileStringW(nullptr, nullptr, nullptr, (folder / L"Zentrova.ini").wstring().c_str());
+        FlushSettings();
     }
 
-    Outcome json =
-        RunCli(folder, WithPassword({L"--address", kStatus, L"--format", L"json", L"scan", L"--ports", L"4"}));
+    Outcome json = Run({L"--address", kStatus, L"--format", L"json", L"scan", L"--ports", L"4"});
     ASSERT_EQ(json.code, kOk) << json.err;
     Json document = Json::parse(json.out, nullptr, false);
     ASSERT_TRUE(document.is_array() && document.size() == 4u) << json.out;
@@ -1205,25 +1218,25 @@ TEST(PortNameTest, TheMonitorsNamesOfTheAddressAreInTheOutput)
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(document[i]["name"], expected[i]) << "port " << i + 1;
 
-    Outcome csv = RunCli(folder, WithPassword({L"--address", kStatus, L"--format", L"csv", L"scan", L"--ports", L"4"}));
+    Outcome csv = Run({L"--address", kStatus, L"--format", L"csv", L"scan", L"--ports", L"4"});
     ASSERT_EQ(csv.code, kOk) << csv.err;
     EXPECT_EQ(csv.out.rfind("port,name,", 0), 0u) << csv.out;
     EXPECT_NE(csv.out.find("\r\n3,入口カメラ,"), std::string::npos) << csv.out;
     EXPECT_NE(csv.out.find("\r\n4,'=1+1,"), std::string::npos) << "a spreadsheet shows it as text";
 
-    Outcome named = RunCli(folder, WithPassword({L"--address", kStatus, L"status", L"3"}));
+    Outcome named = Run({L"--address", kStatus, L"status", L"3"});
     ASSERT_EQ(named.code, kOk) << named.err;
     std::vector<Row> rows = Parse(named.out, "text", Shape::kStatus);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["name"], "入口カメラ");
-    Outcome unnamed = RunCli(folder, WithPassword({L"--address", kStatus, L"status", L"1"}));
+    Outcome unnamed = Run({L"--address", kStatus, L"status", L"1"});
     ASSERT_EQ(unnamed.code, kOk) << unnamed.err;
     rows = Parse(unnamed.out, "text", Shape::kStatus);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].count("name"), 0u) << "text shows a name only where there is one";
 
     // The same port of another switch has no name.
-    Outcome other = RunCli(folder, WithPassword({L"--address", kSmall, L"--format", L"json", L"status", L"3"}));
+    Outcome other = Run({L"--address", kSmall, L"--format", L"json", L"status", L"3"});
     ASSERT_EQ(other.code, kOk) << other.err;
     EXPECT_EQ(Json::parse(other.out, nullptr, false).value("name", "(missing)"), "");
 }
@@ -1245,20 +1258,21 @@ std::string FileVersionOf(const fs::path& program)
            std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionLS));
 }
 
-TEST(VersionTest, PrintsTheVersionResource)
+using VersionTest = OfflineCliTest;
+
+TEST_F(VersionTest, PrintsTheVersionResource)
 {
     const std::string windowProgram = FileVersionOf(BuildTop() / L"Zentrova.exe");
     EXPECT_EQ(windowProgram, ZENTROVA_VERSION_TEXT);
+    EXPECT_EQ(FileVersionOf(FileName(L"zentrova-cli.exe")), windowProgram);
     for (const wchar_t* option : {L"--version", L"-V"}) {
         SCOPED_TRACE(utf8::FromWide(option));
-        fs::path folder = CaseFolder(false);
         Launch launch;
         launch.args = {option};
-        Outcome result = RunCli(folder, launch);
+        Outcome result = RunWith(launch);
         EXPECT_EQ(result.code, kOk) << result.err;
         EXPECT_EQ(result.out, "zentrova-cli " + windowProgram + "\n");
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(FileVersionOf(folder / L"zentrova-cli.exe"), windowProgram);
     }
 }
 
@@ -1284,7 +1298,7 @@ bool UserReadsJapanese()
     return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
 }
 
-class UsageErrorTest : public testing::TestWithParam<UsageCase> {};
+class UsageErrorTest : public CliCaseTest<UsageCase, OfflineCliTest> {};
 
 TEST_P(UsageErrorTest, OneLineInTheUsersLanguage)
 {
@@ -1293,7 +1307,7 @@ TEST_P(UsageErrorTest, OneLineInTheUsersLanguage)
     if (c.envPassword)
         launch.envPassword = std::wstring(c.envPassword);
     launch.input = std::string();
-    Outcome result = RunCli(CaseFolder(false), launch);
+    Outcome result = RunWith(launch);
     EXPECT_EQ(result.code, kUsage) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, std::string("zentrova-cli: ") + (UserReadsJapanese() ? c.japanese : c.english) + "\n");
@@ -1411,13 +1425,14 @@ const UsageCase kUsageCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest, testing::ValuesIn(kUsageCases),
                          [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
+using SettingsUsageErrorTest = OfflineCliTest;
+
 // An address from the settings is checked as one from the command line.
-TEST(UsageErrorTest, AnAddressFromTheSettingsIsChecked)
+TEST_F(SettingsUsageErrorTest, AnAddressFromTheSettingsIsChecked)
 {
-    fs::path folder = CaseFolder(false);
-    CIniSettings settings((folder / L"Zentrova.exe").wstring().c_str());
+    CIniSettings settings = Settings();
     ASSERT_TRUE(settings.WriteString(L"PoE_HUB", L"IP_Address", L"192.168.0"));
-    Outcome result = RunCli(folder, WithPassword({L"status", L"1"}));
+    Outcome result = Run({L"status", L"1"});
     EXPECT_EQ(result.code, kUsage) << result.err;
     EXPECT_EQ(result.err,
               UserReadsJapanese()
@@ -1435,16 +1450,17 @@ struct OutputFailureCase {
     bool needsSwitch;
 };
 
-class OutputFailureTest : public testing::TestWithParam<OutputFailureCase> {};
+class OutputFailureTest : public CliCaseTest<OutputFailureCase> {
+protected:
+    bool NeedsSimulators() const override { return GetParam().needsSwitch; }
+};
 
 TEST_P(OutputFailureTest, EndsWithSix)
 {
     const OutputFailureCase& c = GetParam();
-    if (c.needsSwitch && !HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
     Launch launch = WithPassword(Joined({L"--address", kStatus}, c.args));
     launch.output = c.output;
-    Outcome result = RunCli(CaseFolder(), launch);
+    Outcome result = RunWith(launch);
     EXPECT_EQ(result.code, kOutputFailed) << result.err;
     EXPECT_EQ(result.err,
               UserReadsJapanese() ? "zentrova-cli: 出力を書き込めません\n" : "zentrova-cli: cannot write the output\n");
@@ -1477,17 +1493,14 @@ struct QuietCase {
     DWORD code;
 };
 
-class QuietTest : public testing::TestWithParam<QuietCase> {};
+class QuietTest : public CliCaseTest<QuietCase> {};
 
 TEST_P(QuietTest, PrintsNothingButErrors)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
     const QuietCase& c = GetParam();
-    fs::path folder = CaseFolder();
     Launch launch = WithPassword(c.args);
     launch.input = std::string();
-    Outcome result = RunCli(folder, launch);
+    Outcome result = RunWith(launch);
     EXPECT_EQ(result.code, c.code) << result.err;
     EXPECT_EQ(result.out, "");
     if (c.code == kOk) {
@@ -1510,31 +1523,32 @@ const QuietCase kQuietCases[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, QuietTest, testing::ValuesIn(kQuietCases),
                          [](const testing::TestParamInfo<QuietCase>& info) { return info.param.name; });
 
+using QuietRestartTest = CliTest;
+
 // A quiet restart is done all the same: the journal has it.
-TEST(QuietTest, ARestartIsStillDone)
+TEST_F(QuietRestartTest, ARestartIsStillDone)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
-    fs::path folder = CaseFolder();
-    Outcome result = RunCli(folder, WithPassword({L"--address", kHeld, L"--quiet", L"restart", L"7", L"--yes"}));
+    Outcome result = Run({L"--address", kHeld, L"--quiet", L"restart", L"7", L"--yes"});
     EXPECT_EQ(result.code, kOk) << result.err;
     EXPECT_EQ(result.out, "");
-    std::vector<Json> events = JournalEvents(folder);
+    std::vector<Json> events = Journal();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].value("event", ""), "restart_done");
-    EXPECT_EQ(LinkState(folder, kHeld, 7), "down");
+    EXPECT_EQ(LinkState(kHeld, 7), "down");
 }
 
 // ---------------------------------------------------------------------------
 // Redirected text is written in the code page a shell decodes it with; JSON
 // stays UTF-8.
 
-TEST(EncodingTest, RedirectedTextIsInTheShellsCodePage)
+using EncodingTest = OfflineCliTest;
+
+TEST_F(EncodingTest, RedirectedTextIsInTheShellsCodePage)
 {
     const std::string words = "終了コード";
     Launch launch;
     launch.args = {L"--help"};
-    Outcome result = RunCli(CaseFolder(false), launch);
+    Outcome result = RunWith(launch);
     ASSERT_EQ(result.code, kOk) << result.err;
     EXPECT_EQ(result.out.find(words), std::string::npos) << "UTF-8 in redirected text";
     EXPECT_NE(result.out.find("--format"), std::string::npos);
@@ -1549,7 +1563,7 @@ TEST(EncodingTest, RedirectedTextIsInTheShellsCodePage)
     }
     // Standard error is in the same code page: the missing library's
     // message, whatever its language, goes as the code page's bytes.
-    Outcome failure = RunCli(CaseFolder(false), WithPassword({L"--address", kNobody, L"status", L"1"}));
+    Outcome failure = Run({L"--address", kNobody, L"status", L"1"});
     EXPECT_EQ(failure.code, kNoLibrary);
     EXPECT_FALSE(failure.err.empty());
     EXPECT_EQ(failure.errBytes, ToCodePage(failure.err, ShellCodePage()));
@@ -1566,7 +1580,7 @@ struct AnswerCase {
     bool restarts;
 };
 
-class ConsoleAnswerTest : public testing::TestWithParam<AnswerCase> {};
+class ConsoleAnswerTest : public CliCaseTest<AnswerCase> {};
 
 void Type(HANDLE input, const std::wstring& text)
 {
@@ -1589,8 +1603,6 @@ void Type(HANDLE input, const std::wstring& text)
 
 TEST_P(ConsoleAnswerTest, OnlyAYesRestarts)
 {
-    if (!HaveSimulators())
-        GTEST_SKIP() << "no simulators (ZENTROVA_SWITCH_SIM empty)";
     const AnswerCase& c = GetParam();
     // Under ctest in Wine this process is attached to a console without an
     // input buffer (AllocConsole fails with 5, CONIN$ with 6): a console of
@@ -1603,18 +1615,17 @@ TEST_P(ConsoleAnswerTest, OnlyAYesRestarts)
     ASSERT_NE(input, INVALID_HANDLE_VALUE) << GetLastError();
     Type(input, c.typed);
 
-    fs::path folder = CaseFolder();
     const size_t restartsBefore = LoggedRequests("held", "PUT");
     Launch launch = WithPassword({L"--address", kHeld, L"restart", L"11"});
     launch.consoleInput = input;
-    Outcome result = RunCli(folder, launch);
+    Outcome result = RunWith(launch);
     CloseHandle(input);
     FreeConsole();
 
     EXPECT_EQ(result.code, kOk) << result.err;
     EXPECT_NE(result.err.find("127.0.0.65 の 11 番ポートをリブートしますか？ [y/N]"), std::string::npos) << result.err;
     EXPECT_EQ(LoggedRequests("held", "PUT"), restartsBefore + (c.restarts ? 1 : 0));
-    EXPECT_EQ(fs::exists(folder / L"Zentrova.journal.jsonl"), c.restarts);
+    EXPECT_EQ(fs::exists(FileName(L"Zentrova.journal.jsonl")), c.restarts);
     if (!c.restarts) {
         EXPECT_NE(result.err.find("not restarted"), std::string::npos) << result.err;
     }

@@ -21,6 +21,7 @@
 #include "ChildProcess.h"
 #include "ToolWindow.h"
 #include "CodePage932.h"
+#include "PortStatus.h"
 #include "Utf8.h"
 
 namespace e2e {
@@ -51,31 +52,13 @@ const wchar_t* const kNotLoggedIn = L"ログインしていません。(5)";
 const wchar_t* const kTooLarge = L"応答が大きすぎます。(7)";
 const wchar_t* const kBroken = L"応答が不正か、接続が切断されました。(8)";
 
-// The status elements in the list's order; the list's captions are these,
-// the first in capitals.
-const char* const kElements[driver::kStatusRows] = {
-    "id",
-    "enabled",
-    "linkState",
-    "speed",
-    "flowCtrlEnabled",
-    "portMode",
-    "portRunType",
-    "sendBytes",
-    "sendBytesSpeed",
-    "sendPackets",
-    "sendPacketsSpeed",
-    "recvBytes",
-    "recvBytesSpeed",
-    "recvPackets",
-    "recvPacketsSpeed",
-    "sendSpeedUseRatio",
-    "recvSpeedUseRatio",
-    "sendSpeedCrest",
-    "recvSpeedCrest",
-    "poePower",
-    "portFailure",
-};
+// The status elements in the list's order, as the tool knows them; the
+// list's captions are these, the first in capitals.
+static_assert(driver::kStatusRows == kPortStatusFieldCount, "one row for each element");
+inline const char* ElementOf(int row)
+{
+    return kPortStatusFields[row].element;
+}
 // The values that do not move with the simulated traffic; rows 1 to 7 and 21.
 constexpr int kSteadyRows[] = {0, 1, 2, 3, 4, 5, 6, 20};
 
@@ -320,7 +303,7 @@ protected:
         ASSERT_EQ(rows.size(), static_cast<size_t>(driver::kStatusRows));
         for (int i = 0; i < driver::kStatusRows; ++i) {
             EXPECT_EQ(rows[i].number, std::to_wstring(i + 1));
-            EXPECT_EQ(rows[i].caption, i == 0 ? std::wstring(L"ID") : Widen(kElements[i]));
+            EXPECT_EQ(rows[i].caption, i == 0 ? std::wstring(L"ID") : Widen(ElementOf(i)));
         }
     }
 
@@ -334,7 +317,7 @@ protected:
     std::wstring Value(const std::vector<Row>& rows, const char* element)
     {
         for (int i = 0; i < driver::kStatusRows && i < static_cast<int>(rows.size()); ++i)
-            if (std::strcmp(kElements[i], element) == 0)
+            if (std::strcmp(ElementOf(i), element) == 0)
                 return rows[i].value;
         ADD_FAILURE() << "no row " << element;
         return std::wstring();

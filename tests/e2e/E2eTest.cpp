@@ -32,14 +32,14 @@ TEST_F(E2eTest, StatusQueryShowsTheSwitchValuesOfTheChosenPort)
         const std::string reference = Reference("status", port);
         ASSERT_FALSE(reference.empty()) << "no answer kept for port " << port;
         for (int i : kSteadyRows) {
-            std::vector<std::wstring> expected = ElementValues(reference, kElements[i]);
-            ASSERT_EQ(expected.size(), 1u) << kElements[i];
-            EXPECT_EQ(rows[i].value, expected[0]) << kElements[i];
+            std::vector<std::wstring> expected = ElementValues(reference, ElementOf(i));
+            ASSERT_EQ(expected.size(), 1u) << ElementOf(i);
+            EXPECT_EQ(rows[i].value, expected[0]) << ElementOf(i);
         }
         for (int i = 7; i < 20; ++i) {
-            EXPECT_FALSE(rows[i].value.empty()) << kElements[i];
+            EXPECT_FALSE(rows[i].value.empty()) << ElementOf(i);
             EXPECT_EQ(rows[i].value.find_first_not_of(L"0123456789."), std::wstring::npos)
-                << kElements[i] << ": " << Narrow(rows[i].value);
+                << ElementOf(i) << ": " << Narrow(rows[i].value);
         }
     }
     // A picture of the window after the last query, for a person to look at.
@@ -145,10 +145,10 @@ TEST_P(OddAnswer, FillsTheListFromWhatTheTextSearchFinds)
         const std::string reference = Reference(c.simulator, kOddPort);
         ASSERT_FALSE(reference.empty());
         for (int i : kSteadyRows) {
-            std::vector<std::wstring> values = ElementValues(reference, kElements[i]);
-            ASSERT_FALSE(values.empty()) << kElements[i];
-            const bool emptied = c.emptied && std::strcmp(c.emptied, kElements[i]) == 0;
-            EXPECT_EQ(rows[i].value, emptied ? std::wstring() : values.front()) << kElements[i];
+            std::vector<std::wstring> values = ElementValues(reference, ElementOf(i));
+            ASSERT_FALSE(values.empty()) << ElementOf(i);
+            const bool emptied = c.emptied && std::strcmp(c.emptied, ElementOf(i)) == 0;
+            EXPECT_EQ(rows[i].value, emptied ? std::wstring() : values.front()) << ElementOf(i);
         }
     }
     ASSERT_NO_FATAL_FAILURE(EndTool());

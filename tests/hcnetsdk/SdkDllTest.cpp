@@ -3,6 +3,7 @@
 // through its six exports against switch simulators on loopback addresses.
 // simulators.sh starts them; their addresses are listed there.
 #include "HCNetSDK.h"
+#include "PortStatus.h"
 #include "Utf8.h"
 
 #include <windows.h>
@@ -61,28 +62,6 @@ constexpr ULONGLONG kCallBoundMs = 12000;
 constexpr int kLoginBound = 128;
 constexpr const char* kUser = "admin";
 constexpr uint32_t kAnswerSize = 4096;
-
-const char* const kStatusElements[21] = {"id",
-                                         "enabled",
-                                         "linkState",
-                                         "speed",
-                                         "flowCtrlEnabled",
-                                         "portMode",
-                                         "portRunType",
-                                         "sendBytes",
-                                         "sendBytesSpeed",
-                                         "sendPackets",
-                                         "sendPacketsSpeed",
-                                         "recvBytes",
-                                         "recvBytesSpeed",
-                                         "recvPackets",
-                                         "recvPacketsSpeed",
-                                         "sendSpeedUseRatio",
-                                         "recvSpeedUseRatio",
-                                         "sendSpeedCrest",
-                                         "recvSpeedCrest",
-                                         "poePower",
-                                         "portFailure"};
 
 // ---- The library, loaded by path ------------------------------------------
 
@@ -506,7 +485,8 @@ TEST_F(SimulatorTest, StatusAnswerHoldsAllTwentyOneElements)
         ASSERT_EQ(ex.Run(id), 1) << sdk.LastError();
         const std::string text = ex.Text();
         ASSERT_LT(text.size(), kAnswerSize);
-        for (const char* name : kStatusElements) {
+        for (const PortStatusField& field : kPortStatusFields) {
+            const char* name = field.element;
             const std::string open = "<" + std::string(name) + ">";
             const std::string close = "</" + std::string(name) + ">";
             const size_t at = text.find(open);

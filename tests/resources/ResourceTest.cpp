@@ -1,7 +1,9 @@
 // Checks Zentrova's compiled resources, linked into this test program: the
 // About entry's text, the icon and the logos, the version information, the
 // manifest, and the two dialog templates, both as windres wrote them and as
-// the dialog manager builds windows from them.
+// the dialog manager builds windows from them: the ids, texts, styles, places
+// and sizes the dialogs are defined with, every control inside its dialog,
+// ids unique, texts whole.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -310,10 +312,27 @@ TEST(ManifestEffect, CommonControlsComeFromVersion6Assembly)
 
 // ---------------------------------------------------------------- dialogs
 
-// How the window built from a control's template entry is sized.
+// The numbers the program's resources are known by; the code and the
+// template below use the names.
+static_assert(IDD_ABOUTBOX == 100 && IDS_ABOUTBOX == 101 && IDD_ZENTROVA_DIALOG == 102, "dialogs, About text");
+static_assert(IDR_MAINFRAME == 128 && IDB_LOGO == 130 && IDB_ABOUT_LOGO == 133, "icon and logos");
+static_assert(IDC_PORT1 == 1000 && IDC_PORT24 == IDC_PORT1 + 23, "port buttons");
+static_assert(IDC_STATUS_LIST == 1024 && IDC_LOGIN_ID == 1025 && IDC_PASSWORD == 1026 && IDC_IP_ADDRESS == 1027 &&
+                  IDC_GET_STATUS == 1028 && IDC_REBOOT == 1029 && IDC_PORT_MODEL == 1030 && IDC_PORT_GROUP == 1031,
+              "the main dialog's other controls");
+
+// Which of a control's template numbers are fixed; the others are the
+// layout's own, checked by what they must give (inside the dialog, the text
+// whole, a label before its field).
+enum class Fixed {
+    PlaceAndSize,
+    Size,  // a port button: the dialog places it
+    None,  // a label widened to show its text whole
+};
+
+// How the window built from a control's template entry takes its size.
 enum class Sizing {
-    Template,     // exactly the template's rectangle
-    PlacedLater,  // a port button: the dialog places it; only its size counts
+    Template,     // its template size
     ClosedCombo,  // the template height includes the dropped-down list
     Picture,      // a picture takes the size of its bitmap or icon
 };
@@ -326,7 +345,8 @@ struct ControlCase {
     int image;            // picture: the resource it shows
     DWORD style;          // the template's style, exactly
     DWORD exStyle;
-    short x, y, cx, cy;
+    Fixed fixed;
+    short x, y, cx, cy;  // where fixed
     Sizing sizing;
     const wchar_t* windowText;  // when the control shows another text
 };
@@ -346,8 +366,8 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 std::vector<ControlCase> MainDialogControls()
 {
     std::vector<ControlCase> c;
-    c.push_back({IDCANCEL, L"Button", L"終 了", 0, kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, 55, 247, 54, 14,
-                 Sizing::Template, nullptr});
+    c.push_back({IDCANCEL, L"Button", L"終 了", 0, kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, Fixed::PlaceAndSize, 55, 247,
+                 54, 14, Sizing::Template, nullptr});
     static const wchar_t* const kPortLabels[24] = {L"Port1",  L"Port2",  L"Port3",  L"Port4",  L"Port5",  L"Port6",
                                                    L"Port7",  L"Port8",  L"Port9",  L"Port10", L"Port11", L"Port12",
                                                    L"Port13", L"Port14", L"Port15", L"Port16", L"Port17", L"Port18",
@@ -355,33 +375,34 @@ std::vector<ControlCase> MainDialogControls()
     for (int port = 1; port <= 24; ++port) {
         DWORD style = kChild | BS_AUTORADIOBUTTON | (port == 1 ? WS_GROUP : 0);
         short width = port <= 9 ? 36 : 39;
-        c.push_back({IDC_PORT1 + port - 1, L"Button", kPortLabels[port - 1], 0, style, 0, 0, 0, width, 10,
-                     Sizing::PlacedLater, nullptr});
+        c.push_back({IDC_PORT1 + port - 1, L"Button", kPortLabels[port - 1], 0, style, 0, Fixed::Size, 0, 0, width, 10,
+                     Sizing::Template, nullptr});
     }
     c.push_back({IDC_STATUS_LIST, L"SysListView32", L"", 0, kChild | LVS_REPORT | WS_BORDER | WS_GROUP | WS_TABSTOP, 0,
-                 140, 100, 193, 162, Sizing::Template, nullptr});
-    c.push_back({IDC_LOGIN_ID, L"Edit", L"", 0, kChild | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 55, 128,
-                 54, 14, Sizing::Template, nullptr});
+                 Fixed::PlaceAndSize, 140, 100, 193, 162, Sizing::Template, nullptr});
+    c.push_back({IDC_LOGIN_ID, L"Edit", L"", 0, kChild | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0,
+                 Fixed::PlaceAndSize, 55, 128, 54, 14, Sizing::Template, nullptr});
     c.push_back({IDC_PASSWORD, L"Edit", L"", 0,
-                 kChild | ES_LEFT | ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 55, 152, 54, 14,
+                 kChild | ES_LEFT | ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, Fixed::PlaceAndSize, 55,
+                 152, 54, 14, Sizing::Template, nullptr});
+    c.push_back({IDC_STATIC, L"Static", L"ID：", 0, kChild | SS_LEFT | WS_GROUP, 0, Fixed::PlaceAndSize, 25, 131, 11, 8,
                  Sizing::Template, nullptr});
-    c.push_back(
-        {IDC_STATIC, L"Static", L"ID：", 0, kChild | SS_LEFT | WS_GROUP, 0, 25, 131, 11, 8, Sizing::Template, nullptr});
-    c.push_back({IDC_STATIC, L"Static", L"パスワード：", 0, kChild | SS_LEFT | WS_GROUP, 0, 3, 155, 51, 8,
+    c.push_back({IDC_STATIC, L"Static", L"パスワード：", 0, kChild | SS_LEFT | WS_GROUP, 0, Fixed::None, 0, 0, 0, 0,
                  Sizing::Template, nullptr});
-    c.push_back({IDC_IP_ADDRESS, L"SysIPAddress32", L"", 0, kChild | WS_TABSTOP, 0, 48, 99, 78, 15, Sizing::Template,
-                 L"0.0.0.0"});
-    c.push_back({IDC_GET_STATUS, L"Button", L"ステータス獲得", 0, kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, 55, 186, 54,
-                 14, Sizing::Template, nullptr});
-    c.push_back({IDC_REBOOT, L"Button", L"リブート", 0, kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, 55, 219, 54, 14,
-                 Sizing::Template, nullptr});
-    c.push_back({IDC_PORT_MODEL, L"ComboBox", L"", 0, kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 112, 7,
-                 48, 54, Sizing::ClosedCombo, nullptr});
-    c.push_back(
-        {IDC_STATIC, L"Static", nullptr, IDB_LOGO, kChild | SS_BITMAP, 0, 6, 5, 91, 16, Sizing::Picture, nullptr});
+    c.push_back({IDC_IP_ADDRESS, L"SysIPAddress32", L"", 0, kChild | WS_TABSTOP, 0, Fixed::PlaceAndSize, 48, 99, 78, 15,
+                 Sizing::Template, L"0.0.0.0"});
+    c.push_back({IDC_GET_STATUS, L"Button", L"ステータス獲得", 0, kChild | BS_PUSHBUTTON | WS_TABSTOP, 0,
+                 Fixed::PlaceAndSize, 55, 186, 54, 14, Sizing::Template, nullptr});
+    c.push_back({IDC_REBOOT, L"Button", L"リブート", 0, kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, Fixed::PlaceAndSize, 55,
+                 219, 54, 14, Sizing::Template, nullptr});
+    c.push_back({IDC_PORT_MODEL, L"ComboBox", L"", 0, kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0,
+                 Fixed::PlaceAndSize, 112, 7, 48, 54, Sizing::ClosedCombo, nullptr});
+    c.push_back({IDC_STATIC, L"Static", nullptr, IDB_LOGO, kChild | SS_BITMAP, 0, Fixed::PlaceAndSize, 6, 5, 91, 16,
+                 Sizing::Picture, nullptr});
     c.push_back({IDC_PORT_GROUP, L"Button", L"【 PoE HUB 】", 0, kChild | BS_GROUPBOX,
-                 WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME, 6, 24, 48, 40, Sizing::Template, nullptr});
-    c.push_back({IDC_STATIC, L"Static", L"IPアドレス：", 0, kChild | SS_LEFT | WS_GROUP, 0, 2, 102, 45, 8,
+                 WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME, Fixed::PlaceAndSize, 6, 24, 48, 40, Sizing::Template,
+                 nullptr});
+    c.push_back({IDC_STATIC, L"Static", L"IPアドレス：", 0, kChild | SS_LEFT | WS_GROUP, 0, Fixed::None, 0, 0, 0, 0,
                  Sizing::Template, nullptr});
     return c;
 }
@@ -389,15 +410,16 @@ std::vector<ControlCase> MainDialogControls()
 std::vector<ControlCase> AboutBoxControls()
 {
     return {
-        {IDC_STATIC, L"Static", nullptr, IDR_MAINFRAME, kChild | SS_ICON, 0, 18, 61, 18, 21, Sizing::Picture, nullptr},
-        {IDC_STATIC, L"Static", L"© 2026 Velmora & Zentrova", 0, kChild | SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, 70, 21,
-         114, 8, Sizing::Template, nullptr},
-        {IDC_STATIC, L"Static", L"Velmora PoE HUB ツール", 0, kChild | SS_LEFT | WS_GROUP, 0, 46, 67, 114, 8,
-         Sizing::Template, nullptr},
-        {IDOK, L"Button", L"OK", 0, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 0, 84, 91, 50, 14,
-         Sizing::Template, nullptr},
-        {IDC_STATIC, L"Static", nullptr, IDB_ABOUT_LOGO, kChild | SS_BITMAP, 0, 12, 12, 49, 27, Sizing::Picture,
-         nullptr},
+        {IDC_STATIC, L"Static", nullptr, IDR_MAINFRAME, kChild | SS_ICON, 0, Fixed::PlaceAndSize, 18, 61, 18, 21,
+         Sizing::Picture, nullptr},
+        {IDC_STATIC, L"Static", L"© 2026 Velmora & Zentrova", 0, kChild | SS_LEFT | SS_NOPREFIX | WS_GROUP, 0,
+         Fixed::PlaceAndSize, 70, 21, 114, 8, Sizing::Template, nullptr},
+        {IDC_STATIC, L"Static", L"Velmora PoE HUB ツール", 0, kChild | SS_LEFT | WS_GROUP, 0, Fixed::PlaceAndSize, 46,
+         67, 114, 8, Sizing::Template, nullptr},
+        {IDOK, L"Button", L"OK", 0, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 0, Fixed::PlaceAndSize, 84, 91,
+         50, 14, Sizing::Template, nullptr},
+        {IDC_STATIC, L"Static", nullptr, IDB_ABOUT_LOGO, kChild | SS_BITMAP, 0, Fixed::PlaceAndSize, 12, 12, 49, 27,
+         Sizing::Picture, nullptr},
     };
 }
 
@@ -426,6 +448,21 @@ std::string Label(const DialogCase& d, size_t index)
 {
     const ControlCase& c = d.controls[index];
     return std::string(d.name) + " control #" + std::to_string(index) + " (id " + std::to_string(c.id) + ")";
+}
+
+std::string RectText(const RECT& r)
+{
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+// Each control that the code addresses has an id of its own.
+void ExpectUniqueIds(const std::vector<int>& ids)
+{
+    for (size_t i = 0; i < ids.size(); ++i) {
+        for (size_t j = i + 1; j < ids.size() && ids[i] != IDC_STATIC; ++j)
+            EXPECT_NE(ids[i], ids[j]) << "controls #" << i << " and #" << j;
+    }
 }
 
 // --- The template as stored (DLGTEMPLATEEX).
@@ -510,7 +547,7 @@ bool SameClass(const std::wstring& a, const wchar_t* b)
 
 class DialogTemplate : public ::testing::TestWithParam<const DialogCase*> {};
 
-TEST_P(DialogTemplate, MatchesTheLayout)
+TEST_P(DialogTemplate, HoldsItsControlsInOrderInsideTheDialog)
 {
     const DialogCase& d = *GetParam();
     TemplateReader t(ResourceBytes(MAKEINTRESOURCEW(d.id), RT_DIALOG));
@@ -537,6 +574,7 @@ TEST_P(DialogTemplate, MatchesTheLayout)
     ASSERT_TRUE(t.ok());
     ASSERT_EQ(d.controls.size(), count);
 
+    std::vector<int> ids;
     for (size_t i = 0; i < d.controls.size(); ++i) {
         SCOPED_TRACE(Label(d, i));
         const ControlCase& c = d.controls[i];
@@ -545,14 +583,20 @@ TEST_P(DialogTemplate, MatchesTheLayout)
         DWORD exStyle = t.Dword(), style = t.Dword();
         EXPECT_EQ(c.exStyle, exStyle) << std::hex << "got 0x" << exStyle << ", want 0x" << c.exStyle;
         EXPECT_EQ(c.style, style) << std::hex << "got 0x" << style << ", want 0x" << c.style;
-        short x = t.Short(), y = t.Short();
-        if (c.sizing != Sizing::PlacedLater) {
+        short x = t.Short(), y = t.Short(), cx = t.Short(), cy = t.Short();
+        if (c.fixed == Fixed::PlaceAndSize) {
             EXPECT_EQ(c.x, x);
             EXPECT_EQ(c.y, y);
         }
-        EXPECT_EQ(c.cx, t.Short());
-        EXPECT_EQ(c.cy, t.Short());
-        EXPECT_EQ(static_cast<DWORD>(c.id), t.Dword());
+        if (c.fixed != Fixed::None) {
+            EXPECT_EQ(c.cx, cx);
+            EXPECT_EQ(c.cy, cy);
+        }
+        EXPECT_TRUE(x >= 0 && y >= 0 && cx > 0 && cy > 0 && x + cx <= d.cx && y + cy <= d.cy)
+            << "at " << x << "," << y << " size " << cx << " x " << cy << ": not inside the dialog";
+        const DWORD id = t.Dword();
+        EXPECT_EQ(static_cast<DWORD>(c.id), id);
+        ids.push_back(static_cast<int>(id));
         std::wstring cls = t.NameOrOrdinal(&ordinal);
         if (ordinal >= 0)
             cls = ClassOrdinalName(ordinal);
@@ -567,6 +611,7 @@ TEST_P(DialogTemplate, MatchesTheLayout)
         t.Skip(t.Word());  // creation data
         ASSERT_TRUE(t.ok());
     }
+    ExpectUniqueIds(ids);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogTemplate, ::testing::Values(&MainDialog(), &AboutBox()),
@@ -632,6 +677,36 @@ RECT DialogUnitsToPixels(HWND dialog, int x, int y, int cx, int cy)
     return rc;
 }
 
+// The size of `text` in the control's font.
+SIZE TextExtent(HWND control, const std::wstring& text)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return extent;
+}
+
+// A label's or a push button's text shows whole: a label's would wrap, a
+// button's be cut.
+void ExpectTextFits(HWND dialog, HWND child)
+{
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    const std::wstring cls = ClassOf(child);
+    const bool label = SameClass(cls, L"Static") && (style & SS_TYPEMASK) == SS_LEFT;
+    const bool push = SameClass(cls, L"Button") &&
+                      ((style & BS_TYPEMASK) == BS_PUSHBUTTON || (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    const std::wstring text = WindowText(child);
+    if (!(label || push) || text.empty())
+        return;
+    SIZE extent = TextExtent(child, text);
+    RECT r = ChildRect(dialog, child);
+    EXPECT_LE(extent.cx, r.right - r.left) << "the text is " << extent.cx << " pixels wide";
+    EXPECT_LE(extent.cy, r.bottom - r.top) << "the text is " << extent.cy << " pixels high";
+}
+
 class DialogWindow : public ::testing::TestWithParam<const DialogCase*> {};
 
 TEST_P(DialogWindow, IsBuiltAsTheTemplateSays)
@@ -663,41 +738,28 @@ TEST_P(DialogWindow, IsBuiltAsTheTemplateSays)
     ReleaseDC(dlg, dc);
     EXPECT_EQ(-MulDiv(9, dpi, 72), font.lfHeight);
 
+    std::vector<int> ids;
     HWND child = GetWindow(dlg, GW_CHILD);
     for (size_t i = 0; i < d.controls.size(); ++i, child = GetWindow(child, GW_HWNDNEXT)) {
         SCOPED_TRACE(Label(d, i));
         const ControlCase& c = d.controls[i];
         ASSERT_NE(nullptr, child) << "fewer windows than controls";
         EXPECT_EQ(c.id, static_cast<short>(GetDlgCtrlID(child)));
+        ids.push_back(static_cast<short>(GetDlgCtrlID(child)));
         EXPECT_TRUE(SameClass(ClassOf(child), c.cls)) << "class";
         const wchar_t* text = c.windowText ? c.windowText : c.text;
         if (text) {
             EXPECT_EQ(std::wstring(text), WindowText(child));
         }
 
-        // The dialog manager converts each of x, y, cx and cy on its own.
         RECT got = ChildRect(dlg, child);
-        RECT want = DialogUnitsToPixels(dlg, c.x, c.y, c.cx, c.cy);
+        EXPECT_TRUE(got.left >= 0 && got.top >= 0 && got.right <= client.right && got.bottom <= client.bottom)
+            << "at " << RectText(got) << ", outside the client area " << RectText(client);
+        ExpectTextFits(dlg, child);
         int width = got.right - got.left, height = got.bottom - got.top;
-        if (c.sizing != Sizing::PlacedLater) {
-            EXPECT_EQ(want.left, got.left);
-            EXPECT_EQ(want.top, got.top);
-        }
-        switch (c.sizing) {
-        case Sizing::Template:
-        case Sizing::PlacedLater:
-            EXPECT_EQ(want.right, width);
-            EXPECT_EQ(want.bottom, height);
-            break;
-        case Sizing::ClosedCombo:
-            EXPECT_EQ(want.right, width);
-            EXPECT_LT(height, want.bottom);
-            break;
-        case Sizing::Picture:
-            break;  // below, with the picture
-        }
-
-        if (c.image && (c.style & SS_TYPEMASK) == SS_BITMAP) {
+        if (c.sizing == Sizing::ClosedCombo) {
+            EXPECT_LT(height, DialogUnitsToPixels(dlg, 0, 0, c.cx, c.cy).bottom) << "the list is not dropped down";
+        } else if (c.image && (c.style & SS_TYPEMASK) == SS_BITMAP) {
             HBITMAP shown = reinterpret_cast<HBITMAP>(SendMessageW(child, STM_GETIMAGE, IMAGE_BITMAP, 0));
             ASSERT_NE(nullptr, shown) << "picture without its bitmap";
             BITMAP bm = {};
@@ -717,6 +779,7 @@ TEST_P(DialogWindow, IsBuiltAsTheTemplateSays)
         }
     }
     EXPECT_EQ(nullptr, child) << "more windows than controls";
+    ExpectUniqueIds(ids);
 }
 
 TEST_P(DialogWindow, TabOrderIsTemplateOrderOfTabStops)
@@ -745,6 +808,42 @@ TEST_P(DialogWindow, TabOrderIsTemplateOrderOfTabStops)
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogWindow, ::testing::Values(&MainDialog(), &AboutBox()),
                          [](const auto& info) { return std::string(info.param->name); });
+
+// --- The main dialog's labels: each stands on its field's row, ends before
+// the field begins and shows its text whole.
+
+struct FieldLabelCase {
+    const char* name;
+    const wchar_t* text;
+    int field;
+};
+
+class FieldLabel : public ::testing::TestWithParam<FieldLabelCase> {};
+
+TEST_P(FieldLabel, StandsBeforeItsField)
+{
+    const FieldLabelCase& c = GetParam();
+    OpenDialog dialog(IDD_ZENTROVA_DIALOG);
+    HWND dlg = dialog.get();
+    ASSERT_NE(nullptr, dlg);
+    HWND label = FindWindowExW(dlg, nullptr, L"Static", c.text);
+    ASSERT_NE(nullptr, label) << "no label";
+    HWND field = GetDlgItem(dlg, c.field);
+    ASSERT_NE(nullptr, field);
+    RECT l = ChildRect(dlg, label), f = ChildRect(dlg, field);
+    EXPECT_LE(l.right, f.left) << "label " << RectText(l) << ", field " << RectText(f);
+    const LONG middle = (l.top + l.bottom) / 2;
+    EXPECT_TRUE(middle >= f.top && middle < f.bottom) << "label " << RectText(l) << ", field " << RectText(f);
+    EXPECT_LE(TextExtent(label, c.text).cx, l.right - l.left) << "the text does not show whole";
+}
+
+const FieldLabelCase kFieldLabels[] = {
+    {"IpAddress", L"IPアドレス：", IDC_IP_ADDRESS},
+    {"LoginId", L"ID：", IDC_LOGIN_ID},
+    {"Password", L"パスワード：", IDC_PASSWORD},
+};
+INSTANTIATE_TEST_SUITE_P(MainDialog, FieldLabel, ::testing::ValuesIn(kFieldLabels),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- The port buttons.
 

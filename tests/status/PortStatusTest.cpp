@@ -130,6 +130,15 @@ TEST(PortStatusRecordTest, FieldsHaveTheirWidthsInRecordOrder)
     }
 }
 
+TEST(PortStatusRecordTest, CaptionsAreTheElementNamesWithTheIdInCapitals)
+{
+    EXPECT_STREQ(L"ID", kPortStatusFields[0].caption);
+    for (size_t i = 1; i < kPortStatusFieldCount; ++i) {
+        const std::string element = kPortStatusFields[i].element;
+        EXPECT_EQ(std::wstring(element.begin(), element.end()), kPortStatusFields[i].caption) << element;
+    }
+}
+
 TEST(ConvertToFieldTest, CutsToWidthLessOneAndNeverWritesPastIt)
 {
     wchar_t field[6];

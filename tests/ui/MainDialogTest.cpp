@@ -13,6 +13,7 @@
 #include "DialogHarness.h"
 #include "FakeSdk.h"
 #include "MessageBoxRecorder.h"
+#include "PortStatus.h"
 #include "WindowPicture.h"
 #include "ZentrovaDlg.h"
 #include "resource.h"
@@ -31,17 +32,14 @@ bool FileExists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// An answer with every element: the port's number `id`, then "v2" to "v21".
 std::string FullAnswer(const char* id)
 {
-    const char* names[] = {
-        "enabled",           "linkState",      "speed",          "flowCtrlEnabled",  "portMode",
-        "portRunType",       "sendBytes",      "sendBytesSpeed", "sendPackets",      "sendPacketsSpeed",
-        "recvBytes",         "recvBytesSpeed", "recvPackets",    "recvPacketsSpeed", "sendSpeedUseRatio",
-        "recvSpeedUseRatio", "sendSpeedCrest", "recvSpeedCrest", "poePower",         "portFailure"};
     std::string xml = "<PortState><id>" + std::string(id) + "</id>";
-    int n = 2;
-    for (const char* name : names)
-        xml += "<" + std::string(name) + ">v" + std::to_string(n++) + "</" + name + ">";
+    for (size_t i = 1; i < kPortStatusFieldCount; ++i) {
+        const std::string name = kPortStatusFields[i].element;
+        xml += "<" + name + ">v" + std::to_string(i + 1) + "</" + name + ">";
+    }
     return xml + "</PortState>";
 }
 
@@ -217,6 +215,13 @@ TEST_F(MainDialogTest, StatusQueryFills21RowsAndWritesTheSettings)
         EXPECT_EQ(L"21", view.GetItemText(20, 0));
         EXPECT_EQ(L"portFailure", view.GetItemText(20, 1));
         EXPECT_EQ(L"v21", view.GetItemText(20, 2));
+        // Every other row: its number, its element's name, its value.
+        for (int row = 1; row < 20; ++row) {
+            const std::string element = kPortStatusFields[row].element;
+            EXPECT_EQ(std::to_wstring(row + 1), view.GetItemText(row, 0)) << element;
+            EXPECT_EQ(std::wstring(element.begin(), element.end()), view.GetItemText(row, 1)) << element;
+            EXPECT_EQ(L"v" + std::to_wstring(row + 1), view.GetItemText(row, 2)) << element;
+        }
         EXPECT_TRUE(boxes.boxes.empty());
     });
     const FakeCall* query = LastCallOf(FakeCallKind::StdXmlConfig);
