@@ -498,10 +498,14 @@ std::vector<Row> ParseText(const std::string& out, Shape shape)
 void ExpectMatchesSwitch(const Row& row, int port)
 {
     SCOPED_TRACE("port " + std::to_string(port));
-    // JSON and CSV carry the port's name always, text only for a named port.
-    EXPECT_EQ(row.size(), kPortStatusFieldCount + 1 + row.count("time") + row.count("name"));
+    // JSON and CSV carry the port's name always, text only for a named port;
+    // a scan's CSV has its error column always, empty for a port that answered.
+    EXPECT_EQ(row.size(), kPortStatusFieldCount + 1 + row.count("time") + row.count("name") + row.count("error"));
     if (row.count("name")) {
         EXPECT_EQ(row.at("name"), "") << "no port is named here";
+    }
+    if (row.count("error")) {
+        EXPECT_EQ(row.at("error"), "") << "the port answered";
     }
     ASSERT_EQ(row.count("port"), 1u);
     EXPECT_EQ(row.at("port"), std::to_string(port));
@@ -673,12 +677,73 @@ TEST_F(CsvTest, ValuesThatRunAsFormulasAreWrittenAsText)
         SCOPED_TRACE(lines[i]);
         EXPECT_EQ(lines[i].rfind(std::to_string(i) + ",", 0), 0u);
         EXPECT_NE(lines[i].find(",\"'@SUM(A1,A2)\","), std::string::npos);
-        const std::string failure = ",'=1+1";
+        const std::string failure = ",'=1+1,";  // then the empty error column
         ASSERT_GE(lines[i].size(), failure.size());
         EXPECT_EQ(lines[i].substr(lines[i].size() - failure.size()), failure);
         EXPECT_EQ(lines[i].find_first_of("=@", 0), lines[i].find("'") + 1) << "only after the apostrophe";
     }
 }
+
+// ---------------------------------------------------------------------------
+// A scan goes on past a port that fails: every port is in the output, a
+// failed one with its failure under "error" instead of values; the first
+// failure is the line on standard error and gives the exit code.
+
+struct ScanFailureCase {
+    const char* name;
+    const char* format;
+};
+
+class ScanFailureTest : public CliCaseTest<ScanFailureCase> {};
+
+TEST_P(ScanFailureTest, GoesOnAndReportsEachPortsFailure)
+{
+    const ScanFailureCase& c = GetParam();
+    const std::string refused = "スイッチが要求を拒否しました。(6)";
+    // The 8-port switch refuses a status query of ports 9 to 16.
+    Outcome result = Run({L"--address", kSmall, L"--format", utf8::ToWide(c.format), L"scan", L"--ports", L"16"});
+    EXPECT_EQ(result.code, kFailed) << result.err;
+    EXPECT_EQ(Lines(result.err), std::vector<std::string>{"zentrova-cli: " + refused}) << "the first failure alone";
+
+    std::vector<Row> rows;
+    if (std::string(c.format) == "text") {
+        // Failed rows leave their value cells blank: read the columns by place.
+        std::vector<std::string> lines = Lines(FromCodePage(result.out, ShellCodePage()));
+        ASSERT_EQ(lines.size(), 17u) << result.out;
+        std::vector<std::string> header = Split(lines[0], ' ');
+        ASSERT_FALSE(header.empty());
+        EXPECT_EQ(header.back(), "error");
+        const size_t errorAt = lines[0].rfind("error");
+        for (size_t i = 1; i < lines.size(); ++i) {
+            Row row;
+            std::vector<std::string> cells = Split(lines[i].substr(0, errorAt), ' ');
+            for (size_t k = 0; k < cells.size() && k < header.size(); ++k)
+                row[header[k]] = cells[k];
+            row["error"] = lines[i].size() > errorAt ? lines[i].substr(errorAt) : "";
+            rows.push_back(row);
+        }
+    } else {
+        rows = Parse(result.out, c.format, Shape::kScan);
+    }
+    ASSERT_EQ(rows.size(), 16u) << result.out;
+    for (int port = 1; port <= 16; ++port) {
+        SCOPED_TRACE("port " + std::to_string(port));
+        Row& row = rows[static_cast<size_t>(port - 1)];
+        EXPECT_EQ(row["port"], std::to_string(port));
+        if (port <= 8) {
+            EXPECT_EQ(row["error"], "");
+            EXPECT_TRUE(row["linkState"] == "up" || row["linkState"] == "down") << row["linkState"];
+        } else {
+            EXPECT_EQ(row["error"], refused);
+            EXPECT_EQ(row["linkState"], "") << "no values for a port that did not answer";
+        }
+    }
+}
+
+const ScanFailureCase kScanFailureCases[] = {{"Text", "text"}, {"Json", "json"}, {"Csv", "csv"}};
+
+INSTANTIATE_TEST_SUITE_P(Formats, ScanFailureTest, testing::ValuesIn(kScanFailureCases),
+                         [](const testing::TestParamInfo<ScanFailureCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
 // The restart in every format: reported, and the port really went down.
@@ -859,11 +924,6 @@ const ExitCase kExitCases[] = {
      "スイッチの応答がタイムアウトしました。(3)",
      nullptr},
     {"StatusRefused", {L"--address", kSmall, L"status", L"9"}, kFailed, "スイッチが要求を拒否しました。(6)", nullptr},
-    {"ScanRefused",
-     {L"--address", kSmall, L"scan", L"--ports", L"16"},
-     kFailed,
-     "スイッチが要求を拒否しました。(6)",
-     nullptr},
     {"RestartRefused",
      {L"--address", kSmall, L"restart", L"9", L"--yes"},
      kFailed,
