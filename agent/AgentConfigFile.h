@@ -6,6 +6,7 @@
 
 #include "AgentConfig.h"
 #include "AgentOptions.h"
+#include "ConfigEdit.h"
 
 namespace agent {
 
@@ -15,9 +16,22 @@ constexpr wchar_t kDefaultConfigName[] = L"Zentrova.agent.ini";
 // --config as given (relative to the working folder), or the default.
 std::wstring ConfigPathOf(const AgentOptions& options);
 
-// Reads the file: UTF-8 when it starts with a byte-order mark or is valid
-// UTF-8, else code page 932 (converted through text/). A file that cannot
-// be read, or is neither, gives a problem of line 0.
+// The file as stored and as text: the one reader of the file, for every
+// command (check, run, install, set-password).
+struct AgentConfigText {
+    std::string problem;  // why the file cannot be read; empty when it was
+    std::string bytes;    // as stored, byte-order mark included (set-password edits these)
+    ConfigEncoding encoding = ConfigEncoding::Utf8;
+    std::string utf8;  // the text in UTF-8, without the byte-order mark
+};
+
+// Reads the file, at most 4 MB: UTF-8 when it starts with a byte-order mark
+// or is valid UTF-8, else code page 932 (converted through text/). A file
+// that cannot be read, is larger, or is neither gives the problem's text.
+AgentConfigText ReadAgentConfigText(const std::wstring& path);
+
+// The file read and understood (ReadAgentConfig); a problem of reading it
+// is a problem of line 0.
 ConfigReading ReadAgentConfigFile(const std::wstring& path);
 
 }  // namespace agent

@@ -31,7 +31,7 @@ int wmain(int argc, wchar_t** argv)
     case AgentCommand::kUninstall:
         return UninstallService(parsed.options);
     case AgentCommand::kSetPassword:
-        return SetPassword(parsed.options);
+        return SetPasswordCommand(parsed.options);
     case AgentCommand::kNone:
         break;
     }

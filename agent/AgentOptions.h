@@ -50,3 +50,4 @@ void AddConfigOption(CLI::App& command, AgentOptions& options);
 // The commands implemented in this folder's own files.
 int RunCommand(const AgentOptions& options);
 int CheckCommand(const AgentOptions& options);
+int SetPasswordCommand(const AgentOptions& options);

@@ -3,24 +3,17 @@
 #include <cstdio>
 #include <functional>
 
+#include "DecimalText.h"
+
 namespace agent {
 
 namespace {
 
-bool IsDigit(char c)
+// A counter's value: a plain decimal number that is not negative (a
+// counter never goes below zero; a gauge may).
+bool IsCounterValue(const std::string& text)
 {
-    return c >= '0' && c <= '9';
-}
-
-bool IsWholeNumber(const std::string& text)
-{
-    if (text.empty() || text.size() > 20)
-        return false;
-    for (char c : text) {
-        if (!IsDigit(c))
-            return false;
-    }
-    return true;
+    return IsPlainDecimal(text) && text[0] != '-';
 }
 
 std::string NumberText(double value)
@@ -128,18 +121,6 @@ std::string EscapeLabelValue(const std::string& value)
     return out;
 }
 
-bool IsPlainDecimal(const std::string& text)
-{
-    size_t dot = text.find('.');
-    std::string whole = text.substr(0, dot);
-    if (!IsWholeNumber(whole))
-        return false;
-    if (dot == std::string::npos)
-        return true;
-    std::string fraction = text.substr(dot + 1);
-    return !fraction.empty() && fraction.size() <= 9 && IsWholeNumber(fraction);
-}
-
 std::optional<double> SpeedBytesPerSecond(const std::string& text)
 {
     if (text.empty())
@@ -164,7 +145,7 @@ std::optional<double> SpeedBytesPerSecond(const std::string& text)
     default:
         break;
     }
-    if (number.size() > 12 || !IsPlainDecimal(number))
+    if (number.size() > 12 || !IsPlainDecimal(number) || number[0] == '-')
         return std::nullopt;
     return std::stod(number) * unit / 8;
 }
@@ -213,14 +194,14 @@ std::string MetricsText(const std::string& version, const std::vector<SwitchSnap
     PortFamily(out, switches, "zentrova_port_transmit_bytes_total", "counter",
                "Bytes the port has sent, as the switch counts them.",
                [](const PortSample& p) -> std::optional<std::string> {
-                   if (IsWholeNumber(p.sendBytes))
+                   if (IsCounterValue(p.sendBytes))
                        return p.sendBytes;
                    return std::nullopt;
                });
     PortFamily(out, switches, "zentrova_port_receive_bytes_total", "counter",
                "Bytes the port has received, as the switch counts them.",
                [](const PortSample& p) -> std::optional<std::string> {
-                   if (IsWholeNumber(p.recvBytes))
+                   if (IsCounterValue(p.recvBytes))
                        return p.recvBytes;
                    return std::nullopt;
                });

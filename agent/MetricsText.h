@@ -56,7 +56,4 @@ std::string EscapeLabelValue(const std::string& value);
 // number alone in Mbps). Nothing for "unknown" or anything else.
 std::optional<double> SpeedBytesPerSecond(const std::string& text);
 
-// True when the text is a plain decimal number ("12", "3.5"), no sign.
-bool IsPlainDecimal(const std::string& text);
-
 }  // namespace agent

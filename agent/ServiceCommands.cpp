@@ -1,5 +1,5 @@
-// install, uninstall and set-password: the agent's place in the service
-// manager, the event log's registry and the configuration file.
+// install and uninstall: the agent's place in the service manager, the event
+// log's registry and the configuration file's access.
 #include "ServiceCommands.h"
 
 #include <windows.h>
@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "AgentConfigFile.h"
-#include "CodePage932.h"
-#include "ConfigEdit.h"
+#include "CommandText.h"
 #include "Console.h"
 #include "EventLog.h"
-#include "ProtectedText.h"
 #include "ScopedHandle.h"
 #include "Utf8.h"
+
+using agent::ErrorText;
+using agent::Say;
 
 namespace {
 
@@ -31,25 +32,6 @@ constexpr wchar_t kConfigSecurity[] = L"D:P(A;;FA;;;BA)(A;;FA;;;SY)";
 constexpr DWORD kFailureResetSeconds = 24 * 60 * 60;
 // Longest wait for the service to stop at uninstall.
 constexpr DWORD kStopWaitMs = 30000;
-
-void Say(const std::string& utf8Line)
-{
-    cli::Err().Write("zentrova-agent: " + utf8Line + "\n");
-}
-
-// "text (code)" with the system's text for a Windows error code.
-std::string ErrorText(DWORD code)
-{
-    wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const dlg::ScopedLocalMemory owner(text);
-    std::wstring message = length ? std::wstring(text, length) : L"";
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
-        message.pop_back();
-    return utf8::FromWide(message) + " (" + std::to_string(code) + ")";
-}
 
 std::wstring FullPathOf(const std::wstring& path)
 {
@@ -129,61 +111,6 @@ bool WaitUntilStopped(SC_HANDLE service)
     }
     return status.dwCurrentState == SERVICE_STOPPED;
 }
-
-bool ReadWholeFile(const std::wstring& path, std::string& bytes, DWORD& error)
-{
-    const dlg::ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size = {};
-    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > 4 * 1024 * 1024) {
-        error = file ? ERROR_FILE_TOO_LARGE : GetLastError();
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!bytes.empty() &&
-        (!ReadFile(file.get(), &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size())) {
-        error = GetLastError();
-        return false;
-    }
-    return true;
-}
-
-// Rewrites the file in place (not through a new file and a rename), so that
-// its security settings, which install restricted, stay as they are.
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes, DWORD& error)
-{
-    const dlg::ScopedFileHandle file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size() || !SetEndOfFile(file.get()) || !FlushFileBuffers(file.get())) {
-        error = GetLastError();
-        return false;
-    }
-    return true;
-}
-
-// As the configuration reader decides: UTF-8 with a byte-order mark or when
-// valid UTF-8, else code page 932.
-agent::ConfigEncoding EncodingOf(const std::string& bytes)
-{
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 || bytes.empty())
-        return agent::ConfigEncoding::Utf8;
-    return utf8::IsValid(bytes) ? agent::ConfigEncoding::Utf8 : agent::ConfigEncoding::Cp932;
-}
-
-// The password, read as one line and wiped when it goes.
-class CPasswordLine {
-public:
-    ~CPasswordLine() { SecureZeroMemory(m_text, sizeof(m_text)); }
-    bool Read() { return cli::ReadInputLine(m_text, kUnits, true); }
-    const wchar_t* Text() const { return m_text; }
-
-private:
-    static constexpr size_t kUnits = 512;
-    wchar_t m_text[kUnits] = {};
-};
 
 }  // namespace
 
@@ -274,60 +201,5 @@ int UninstallService(const AgentOptions&)
     if (error != ERROR_SUCCESS)
         Say("the event log source ZentrovaAgent stays registered: " + ErrorText(static_cast<DWORD>(error)));
     cli::Out().Write("removed the service ZentrovaAgent (the configuration file keeps its restricted access)\n");
-    return kAgentExitOk;
-}
-
-int SetPassword(const AgentOptions& options)
-{
-    const std::wstring path = agent::ConfigPathOf(options);
-    const std::string shown = utf8::FromWide(path);
-    std::string bytes;
-    DWORD error = 0;
-    if (!ReadWholeFile(path, bytes, error)) {
-        Say("cannot read " + shown + ": " + ErrorText(error));
-        return kAgentExitFailed;
-    }
-    const agent::ConfigEncoding encoding = EncodingOf(bytes);
-    std::string name = options.switchName;
-    if (encoding == agent::ConfigEncoding::Cp932) {
-        std::vector<char> converted(name.size() * 2 + 1);
-        if (!cp932::FromWide(utf8::ToWide(name).c_str(), converted.data(), converted.size())) {
-            Say("no [Switch " + name + "] in " + shown);
-            return kAgentExitUsage;
-        }
-        name = converted.data();
-    }
-    // The section is looked for before the password is asked for.
-    std::string probe = bytes;
-    const agent::ConfigEditResult found = agent::SetSwitchValue(probe, encoding, name, "Login_Passwd", "-");
-    if (found == agent::ConfigEditResult::NoSection || found == agent::ConfigEditResult::Duplicate) {
-        Say(std::string(found == agent::ConfigEditResult::NoSection ? "no" : "more than one") + " [Switch " +
-            options.switchName + "] in " + shown);
-        return kAgentExitUsage;
-    }
-
-    if (cli::InputIsConsole())
-        cli::Err().Write("Password for [Switch " + options.switchName + "]: ");
-    CPasswordLine password;
-    if (!password.Read()) {
-        Say("no password line on standard input (or longer than 511 characters)");
-        return kAgentExitUsage;
-    }
-    if (password.Text()[0] == L'\0') {
-        Say("an empty password is not stored");
-        return kAgentExitUsage;
-    }
-    std::vector<wchar_t> sealed(settings::kProtectedTextSize);
-    if (!settings::ProtectPasswordForMachine(password.Text(), 511, sealed.data(), settings::kProtectedTextSize)) {
-        Say("the password could not be protected: " + ErrorText(GetLastError()));
-        return kAgentExitFailed;
-    }
-    const std::string value = utf8::FromWide(sealed.data());  // ASCII
-    agent::SetSwitchValue(bytes, encoding, name, "Login_Passwd", value);
-    if (!WriteWholeFile(path, bytes, error)) {
-        Say("cannot write " + shown + ": " + ErrorText(error));
-        return kAgentExitFailed;
-    }
-    cli::Out().Write("stored the protected password of [Switch " + options.switchName + "] in " + shown + "\n");
     return kAgentExitOk;
 }

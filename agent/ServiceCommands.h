@@ -1,4 +1,4 @@
-// The agent's Windows-service commands: install, uninstall and set-password.
+// The agent's Windows-service commands: install and uninstall.
 // Each returns the program's exit code (AgentExitCode).
 #pragma once
 
@@ -9,4 +9,3 @@ constexpr wchar_t kAgentServiceName[] = L"ZentrovaAgent";
 
 int InstallService(const AgentOptions& options);
 int UninstallService(const AgentOptions& options);
-int SetPassword(const AgentOptions& options);

@@ -132,7 +132,7 @@ std::string Explain(const CLI::ParseError& error, const std::vector<std::string>
 std::optional<uint64_t> WholeIn(const std::string& text, uint64_t low, uint64_t high)
 {
     std::optional<PlainNumber> number = ParsePlainNumber(text);
-    if (!number || !number->whole || number->integer < low || number->integer > high)
+    if (!number || !number->whole || number->negative || number->integer < low || number->integer > high)
         return std::nullopt;
     return number->integer;
 }

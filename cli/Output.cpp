@@ -57,8 +57,11 @@ Json Typed(PortValueKind kind, const std::string& text)
 {
     switch (kind) {
     case PortValueKind::kNumber:
-        if (std::optional<PlainNumber> number = ParsePlainNumber(text))
-            return number->whole ? Json(number->integer) : Json(number->value);
+        if (std::optional<PlainNumber> number = ParsePlainNumber(text)) {
+            if (!number->whole)
+                return Json(number->value);
+            return number->negative ? Json(number->signedInteger) : Json(number->integer);
+        }
         return Json(nullptr);
     case PortValueKind::kBoolean:
         if (std::optional<bool> value = ParseBoolean(text))

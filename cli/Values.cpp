@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "DecimalText.h"
+
 namespace cli {
 
 namespace {
@@ -25,22 +27,31 @@ bool AllDigits(std::string_view text)
 
 std::optional<PlainNumber> ParsePlainNumber(std::string_view text)
 {
+    if (!IsPlainDecimal(text))
+        return std::nullopt;
     PlainNumber number;
-    const size_t point = text.find('.');
-    if (point == std::string_view::npos) {
-        if (!AllDigits(text))
-            return std::nullopt;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number.integer);
-        if (error != std::errc() || end != text.data() + text.size())
+    number.negative = text[0] == '-';
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (text.find('.') == std::string_view::npos) {
+        std::from_chars_result result{};
+        if (number.negative) {
+            result = std::from_chars(first, last, number.signedInteger);
+            number.value = static_cast<double>(number.signedInteger);
+        } else {
+            result = std::from_chars(first, last, number.integer);
+            number.value = static_cast<double>(number.integer);
+        }
+        if (result.ec != std::errc() || result.ptr != last)
             return std::nullopt;
         number.whole = true;
-        number.value = static_cast<double>(number.integer);
         return number;
     }
-    if (!AllDigits(text.substr(0, point)) || !AllDigits(text.substr(point + 1)) || text.size() - 1 > kExactDigits)
+    // The digits, without the point and the sign.
+    if (text.size() - 1 - (number.negative ? 1 : 0) > kExactDigits)
         return std::nullopt;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number.value);
-    if (error != std::errc() || end != text.data() + text.size())
+    auto [end, error] = std::from_chars(first, last, number.value);
+    if (error != std::errc() || end != last)
         return std::nullopt;
     return number;
 }

@@ -10,14 +10,17 @@
 
 namespace cli {
 
-// A plain decimal number: digits, optionally one point with digits on both
-// sides; no sign, exponent, space or other character. A whole number must
-// fit 64 bits unsigned; one with a point at most 15 digits, so that a double
-// holds it as written (1e400 or 40 digits never become inf or a rounded value).
+// A plain decimal number (formats/DecimalText.h: "12", "-1", "0.5"; not
+// ".5", "01", "+1" or "1e3") that a JSON number carries as written: a whole
+// number fits 64 bits (unsigned, or signed when negative), one with a point
+// has at most 15 digits, so that a double holds it exactly (40 digits never
+// become a rounded value).
 struct PlainNumber {
     bool whole = false;
-    uint64_t integer = 0;  // when whole
-    double value = 0;      // always
+    bool negative = false;
+    uint64_t integer = 0;       // when whole and not negative
+    int64_t signedInteger = 0;  // when whole and negative
+    double value = 0;           // always
 };
 std::optional<PlainNumber> ParsePlainNumber(std::string_view text);
 

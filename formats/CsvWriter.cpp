@@ -19,7 +19,7 @@ bool StartsLikeAFormula(std::string_view value)
     case '@':
     case '\t':
     case '\r':
-        return !IsPlainDecimal(value.data(), value.size());
+        return !IsPlainDecimal(value);
     default:
         return false;
     }

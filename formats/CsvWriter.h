@@ -4,8 +4,8 @@
 // Quoting as RFC 4180: a field holding a comma, a quote, CR or LF is quoted,
 // its quotes doubled. A field that a spreadsheet would run as a formula (its
 // first character is '=', '+', '-', '@', tab or CR) gets a leading apostrophe,
-// so it shows as the text the switch sent; a plain decimal number such as
-// "-12" or "-1.5" stays a number.
+// so it shows as the text the switch sent; a plain decimal number
+// (DecimalText.h) such as "-12" or "-1.5" stays a number. docs/formats.md.
 #pragma once
 
 #include <string>

@@ -10,7 +10,7 @@ namespace {
 // The value of a plain decimal text that is finite and not negative.
 bool NonNegativeValue(const std::wstring& text, double& value)
 {
-    if (!IsPlainDecimal(text.c_str(), text.size()) || text[0] == L'-')
+    if (!IsPlainDecimal(text) || text[0] == L'-')
         return false;
     value = wcstod(text.c_str(), nullptr);
     return std::isfinite(value);
@@ -58,10 +58,5 @@ std::wstring PowerText(const std::wstring& watts)
 
 bool IsPlainCount(const std::wstring& text)
 {
-    if (text.empty() || text.size() > 20)
-        return false;
-    for (wchar_t c : text)
-        if (c < L'0' || c > L'9')
-            return false;
-    return true;
+    return text.size() <= 20 && IsPlainDecimal(text) && text.find_first_not_of(L"0123456789") == std::wstring::npos;
 }

@@ -21,6 +21,6 @@ std::wstring OneDecimalText(double value);
 // decimal number that is not negative.
 std::wstring PowerText(const std::wstring& watts);
 
-// True for a count the platform may group: digits only, at most 20 of them
-// (a 64-bit counter), no sign or point.
+// True for a count the platform may group: a plain decimal number
+// (DecimalText.h) without sign or point, at most 20 digits (a 64-bit counter).
 bool IsPlainCount(const std::wstring& text);

@@ -45,7 +45,7 @@ bool CSampleHistory::Add(const LocalTime& time, int port, const PORT_STATUS& sta
 
 double ParseNumber(const wchar_t* text)
 {
-    if (!text || !IsPlainDecimal(text, wcslen(text)))
+    if (!text || !IsPlainDecimal(text))
         return std::numeric_limits<double>::quiet_NaN();
     return wcstod(text, nullptr);
 }

@@ -53,8 +53,8 @@ private:
     size_t m_count = 0;
 };
 
-// A plain decimal number ("12", "-3.5", "0.25"); NaN for anything else
-// (empty, "n/a", "12W", "1.2.3", " 1").
+// A plain decimal number (DecimalText.h: "12", "-3.5", "0.25"); NaN for
+// anything else (empty, "n/a", "12W", "1.2.3", " 1", ".5", "01").
 double ParseNumber(const wchar_t* text);
 
 // The status bar's PoE total: the sum of the values that are finite and not

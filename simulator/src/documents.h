@@ -32,7 +32,7 @@ struct HostileValue {
 };
 inline constexpr HostileValue kHostileValues[] = {
     {"enabled", "yes"},           {"portMode", "a\tb\r\nc\x01\\n"},
-    {"sendBytes", "1e400"},       {"recvBytes", "-5"},
+    {"sendBytes", "1e400"},       {"recvBytes", "-05"},
     {"sendSpeedUseRatio", "nan"}, {"poePower", "12W"},
     {"portFailure", "x\\ty"},
 };

@@ -1166,7 +1166,7 @@ TEST_F(TypedJsonTest, EveryElementHasItsType)
 // The hostile simulator's values: those that are not of their element's
 // type, with the text it sends.
 const std::pair<const char*, const char*> kHostileRaw[] = {
-    {"enabled", "yes"}, {"sendBytes", "1e400"}, {"recvBytes", "-5"}, {"sendSpeedUseRatio", "nan"}, {"poePower", "12W"},
+    {"enabled", "yes"}, {"sendBytes", "1e400"}, {"recvBytes", "-05"}, {"sendSpeedUseRatio", "nan"}, {"poePower", "12W"},
 };
 // Its text values with control characters and backslashes, as sent.
 const char kHostilePortMode[] = "a\tb\r\nc\x01\\n";

@@ -1,21 +1,61 @@
 // The command-line program's value rules alone: which texts are plain
-// numbers (and which would not survive as a JSON number), how text output
-// shows control characters, the answers to the restart question, and the
-// addresses it accepts.
+// numbers (with their typed JSON, and those that would not survive as a JSON
+// number), how text output shows control characters, the answers to the
+// restart question, and the addresses it accepts.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "Output.h"
+#include "PlainNumberCases.h"
+#include "Utf8.h"
 #include "Values.h"
 
 namespace {
 
+// The one plain-number rule (tests/formats/PlainNumberCases.h): a number is
+// a JSON number of the text's value, anything else null with the text under
+// "raw".
+class SharedPlainNumberTest : public testing::TestWithParam<plain_number_cases::Case> {};
+
+TEST_P(SharedPlainNumberTest, SameRuleAsTheMonitorAndTheMetrics)
+{
+    const plain_number_cases::Case& c = GetParam();
+    std::optional<cli::PlainNumber> number = cli::ParsePlainNumber(c.text);
+    ASSERT_EQ(number.has_value(), c.number) << "'" << c.text << "'";
+    if (number) {
+        EXPECT_DOUBLE_EQ(number->value, c.value);
+    }
+
+    cli::Sample sample;
+    sample.port = 1;
+    const std::wstring text = utf8::ToWide(c.text);
+    wcsncpy(sample.status.poePower, text.c_str(), std::size(sample.status.poePower) - 1);
+    const nlohmann::json document = nlohmann::json::parse(cli::FormatStatus(sample, cli::Format::kJson));
+    if (c.number) {
+        EXPECT_TRUE(document["poePower"].is_number()) << document.dump();
+        EXPECT_DOUBLE_EQ(document["poePower"].get<double>(), c.value);
+        EXPECT_FALSE(document.contains("raw") && document["raw"].contains("poePower")) << document.dump();
+    } else {
+        EXPECT_TRUE(document["poePower"].is_null()) << document.dump();
+        EXPECT_EQ(document["raw"]["poePower"], c.text) << document.dump();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SharedPlainNumberTest, testing::ValuesIn(plain_number_cases::kCases),
+                         [](const testing::TestParamInfo<plain_number_cases::Case>& info) { return info.param.name; });
+
+// What a JSON number holds exactly, on top of the rule.
 struct NumberCase {
     const char* name;
     const char* text;
     bool accepted;
     bool whole;
+    bool negative;
     double value;
 };
 
@@ -29,36 +69,32 @@ TEST_P(PlainNumberTest, AcceptsOnlyPlainDecimalsThatStayExact)
     if (!number)
         return;
     EXPECT_EQ(number->whole, c.whole);
+    EXPECT_EQ(number->negative, c.negative);
     EXPECT_TRUE(std::isfinite(number->value));
     EXPECT_DOUBLE_EQ(number->value, c.value);
-    if (c.whole) {
+    if (c.whole && c.negative) {
+        EXPECT_EQ(static_cast<double>(number->signedInteger), c.value);
+    } else if (c.whole) {
         EXPECT_EQ(static_cast<double>(number->integer), c.value);
     }
 }
 
 const NumberCase kNumberCases[] = {
-    {"Zero", "0", true, true, 0},
-    {"Count", "1234567", true, true, 1234567},
-    {"Ratio", "12.5", true, false, 12.5},
-    {"LargestWhole", "18446744073709551615", true, true, 18446744073709551615.0},
-    {"FifteenDigitFraction", "1.23456789012345", true, false, 1.23456789012345},
-    {"PastSixtyFourBits", "18446744073709551616", false, false, 0},
-    {"FortyDigits", "1234567890123456789012345678901234567890", false, false, 0},
-    {"SixteenDigitFraction", "1.234567890123456", false, false, 0},
-    {"Exponent", "1e400", false, false, 0},
-    {"SmallExponent", "1e3", false, false, 0},
-    {"NotANumber", "nan", false, false, 0},
-    {"Infinity", "inf", false, false, 0},
-    {"Unit", "12W", false, false, 0},
-    {"Negative", "-5", false, false, 0},
-    {"Plus", "+5", false, false, 0},
-    {"Empty", "", false, false, 0},
-    {"LeadingSpace", " 5", false, false, 0},
-    {"TrailingPoint", "5.", false, false, 0},
-    {"LeadingPoint", ".5", false, false, 0},
-    {"TwoPoints", "1.2.3", false, false, 0},
-    {"Hexadecimal", "0x10", false, false, 0},
-    {"Comma", "1,5", false, false, 0},
+    {"Zero", "0", true, true, false, 0},
+    {"Count", "1234567", true, true, false, 1234567},
+    {"Ratio", "12.5", true, false, false, 12.5},
+    {"Negative", "-5", true, true, true, -5},
+    {"NegativeFraction", "-1.5", true, false, true, -1.5},
+    {"LargestWhole", "18446744073709551615", true, true, false, 18446744073709551615.0},
+    {"SmallestNegative", "-9223372036854775808", true, true, true, -9223372036854775808.0},
+    {"FifteenDigitFraction", "1.23456789012345", true, false, false, 1.23456789012345},
+    {"NegativeFifteenDigitFraction", "-1.23456789012345", true, false, true, -1.23456789012345},
+    {"PastSixtyFourBits", "18446744073709551616", false, false, false, 0},
+    {"PastSixtyFourBitsNegative", "-9223372036854775809", false, false, false, 0},
+    {"FortyDigits", "1234567890123456789012345678901234567890", false, false, false, 0},
+    {"SixteenDigitFraction", "1.234567890123456", false, false, false, 0},
+    {"NegativeSixteenDigitFraction", "-1.234567890123456", false, false, false, 0},
+    {"Exponent", "1e400", false, false, false, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, PlainNumberTest, testing::ValuesIn(kNumberCases),

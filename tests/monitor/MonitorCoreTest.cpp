@@ -14,8 +14,10 @@
 #include "ChartScale.h"
 #include "Figures.h"
 #include "MonitorHistory.h"
+#include "PlainNumberCases.h"
 #include "RestartWatch.h"
 #include "RowLooks.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -93,33 +95,38 @@ TEST(MonitorHistoryTest, OneSamplePerPortAndSecond)
     EXPECT_EQ(1001, history.At(2).time.localSeconds);
 }
 
-struct NumberCase {
-    const char* name;
-    const wchar_t* text;
-    double value;  // NaN: not a number
-};
+// The one plain-number rule (tests/formats/PlainNumberCases.h) as the
+// monitor uses it: the number for sorting and the chart, the figures of a
+// rate or power (not negative) and the grouping of a count (no sign or point).
+class PlainNumberTest : public ::testing::TestWithParam<plain_number_cases::Case> {};
 
-class ParseNumberTest : public ::testing::TestWithParam<NumberCase> {};
-
-TEST_P(ParseNumberTest, PlainDecimalsOnly)
+TEST_P(PlainNumberTest, NumberFiguresAndCounts)
 {
-    const NumberCase& c = GetParam();
-    double got = ParseNumber(c.text);
-    if (std::isnan(c.value))
-        EXPECT_TRUE(std::isnan(got)) << got;
-    else
-        EXPECT_DOUBLE_EQ(c.value, got);
+    const plain_number_cases::Case& c = GetParam();
+    const std::wstring text = utf8::ToWide(c.text);
+    const double number = ParseNumber(text.c_str());
+    if (c.number) {
+        EXPECT_DOUBLE_EQ(c.value, number);
+    } else {
+        EXPECT_TRUE(std::isnan(number)) << number;
+    }
+    const bool notNegative = c.number && c.text[0] != '-';
+    EXPECT_EQ(notNegative, !PowerText(text).empty());
+    EXPECT_EQ(notNegative, !BitRateText(text).empty());
+    EXPECT_EQ(notNegative && text.find(L'.') == std::wstring::npos, IsPlainCount(text));
 }
 
-const double kNan = std::nan("");
-INSTANTIATE_TEST_SUITE_P(Texts, ParseNumberTest,
-                         ::testing::Values(NumberCase{"Whole", L"12", 12}, NumberCase{"Negative", L"-3.5", -3.5},
-                                           NumberCase{"Fraction", L"0.25", 0.25}, NumberCase{"Empty", L"", kNan},
-                                           NumberCase{"Word", L"n/a", kNan}, NumberCase{"Unit", L"12W", kNan},
-                                           NumberCase{"TwoPoints", L"1.2.3", kNan},
-                                           NumberCase{"LeadingSpace", L" 1", kNan}, NumberCase{"SignOnly", L"-", kNan},
-                                           NumberCase{"PointOnly", L".", kNan}, NumberCase{"Exponent", L"1e3", kNan}),
-                         [](const ::testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Texts, PlainNumberTest, ::testing::ValuesIn(plain_number_cases::kCases),
+                         [](const ::testing::TestParamInfo<plain_number_cases::Case>& info) {
+                             return info.param.name;
+                         });
+
+TEST(ParseNumberTest, WordsAndNull)
+{
+    EXPECT_DOUBLE_EQ(-3.5, ParseNumber(L"-3.5"));
+    EXPECT_TRUE(std::isnan(ParseNumber(L"n/a")));
+    EXPECT_TRUE(std::isnan(ParseNumber(nullptr)));
+}
 
 // --- Times --------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
-// The CSV writer and the ISO 8601 time text built natively under
-// AddressSanitizer and UndefinedBehaviorSanitizer: exact bytes of each rule.
+// The plain-number rule, the CSV writer and the ISO 8601 time text built
+// natively under AddressSanitizer and UndefinedBehaviorSanitizer: exact bytes
+// of each rule.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,9 +8,57 @@
 #include <string>
 
 #include "CsvWriter.h"
+#include "DecimalText.h"
 #include "LocalTime.h"
+#include "PlainNumberCases.h"
 
 namespace {
+
+using plain_number_cases::Case;
+
+class PlainNumberRuleTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PlainNumberRuleTest, JsonNumberWithoutExponent)
+{
+    const Case& c = GetParam();
+    const std::string text = c.text;
+    EXPECT_EQ(c.number, IsPlainDecimal(text)) << "'" << text << "'";
+    // The same for UTF-16 (the monitor's values).
+    const std::wstring wide(text.begin(), text.end());
+    EXPECT_EQ(c.number, IsPlainDecimal(wide)) << "'" << text << "'";
+    // Only the text counts, never what follows it.
+    const std::string longer = text + "9";
+    EXPECT_EQ(c.number, IsPlainDecimal(std::string_view(longer).substr(0, text.size()))) << "'" << text << "'";
+}
+
+// The CSV field of a text that starts with a sign: a plain number stays as
+// it is, anything else gets the apostrophe (quoted when it holds a comma).
+std::string SignedField(const std::string& value, bool number)
+{
+    const std::string field = number ? value : "'" + value;
+    return value.find(',') == std::string::npos ? field : "\"" + field + "\"";
+}
+
+TEST_P(PlainNumberRuleTest, CsvKeepsANumberAndNeutralisesTheRest)
+{
+    const Case& c = GetParam();
+    const std::string text = c.text;
+    std::string line;
+    csv::AppendField(line, text);
+    if (text[0] == '-')
+        EXPECT_EQ(SignedField(text, c.number), line);
+    // "-" before an unsigned number makes a number; "+" never does.
+    const bool unsignedNumber = c.number && text[0] != '-';
+    line.clear();
+    csv::AppendField(line, "-" + text);
+    EXPECT_EQ(SignedField("-" + text, unsignedNumber), line);
+    line.clear();
+    csv::AppendField(line, "+" + text);
+    EXPECT_EQ(SignedField("+" + text, false), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PlainNumberRuleTest, ::testing::ValuesIn(plain_number_cases::kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 struct FieldCase {
     const char* name;
@@ -44,7 +93,9 @@ const FieldCase kFieldCases[] = {
     {"FormulaWithQuote", "=\"a\"", "\"'=\"\"a\"\"\""},
     {"NegativeWhole", "-5", "-5"},
     {"NegativeFraction", "-1.5", "-1.5"},
-    {"NegativeWithoutWhole", "-.5", "-.5"},
+    {"NegativeWithoutWhole", "-.5", "'-.5"},
+    {"NegativeLeadingZero", "-01", "'-01"},
+    {"NegativeTrailingPoint", "-5.", "'-5."},
     {"MinusWord", "-x", "'-x"},
     {"MinusAlone", "-", "'-"},
     {"MinusTwoPoints", "-1.2.3", "'-1.2.3"},

@@ -17,7 +17,7 @@ int main()
     entrance.ports.push_back({1, "uplink", "up", "1000M", "0.0", "123456789", "987654321", "normal"});
     entrance.ports.push_back({2, "", "down", "unknown", "", "0", "0", "normal"});
     entrance.ports.push_back({5, "cam \"north\"\\\nroof", "up", "100M", "6.4", "12", "34", "fault"});
-    entrance.ports.push_back({6, "odd", "?", "fast", "-1", "1e3", "x", ""});
+    entrance.ports.push_back({6, "odd", "?", "fast", ".5", "1e3", "x", ""});
     entrance.watched.push_back({5, "cam \"north\"\\\nroof", true, 2});
     entrance.watched.push_back({6, "odd", std::nullopt, 0});
     SwitchSnapshot yard;

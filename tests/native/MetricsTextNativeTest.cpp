@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MetricsText.h"
+#include "PlainNumberCases.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST(MetricsText, ValuesThatAreNotNumbersAreLeftOut)
     SwitchSnapshot hub;
     hub.name = "s";
     hub.scanned = hub.up = true;
-    hub.ports.push_back({1, "", "unknown", "fast", "-1", "1e3", "12 ", ""});
+    hub.ports.push_back({1, "", "unknown", "fast", ".5", "1e3", "12 ", ""});
     hub.ports.push_back({2, "", "", "", "1.", "-5", "0x10", ""});
     std::string text = MetricsText("v", {hub});
     for (const char* family :
@@ -109,6 +110,34 @@ TEST(MetricsText, ValuesThatAreNotNumbersAreLeftOut)
           "zentrova_port_transmit_bytes_total", "zentrova_port_receive_bytes_total", "zentrova_port_fault"})
         EXPECT_TRUE(SamplesOf(text, family).empty()) << family << "\n" << text;
 }
+
+// The one plain-number rule decides (tests/formats/PlainNumberCases.h): a
+// gauge takes every plain number as the switch wrote it, a counter only one
+// without a minus sign; anything else is left out.
+class PlainNumbers : public testing::TestWithParam<plain_number_cases::Case> {};
+
+TEST_P(PlainNumbers, WrittenAsSentOrLeftOut)
+{
+    const plain_number_cases::Case& c = GetParam();
+    SwitchSnapshot hub;
+    hub.name = "s";
+    hub.scanned = hub.up = true;
+    hub.ports.push_back({1, "", "up", "1000M", c.text, c.text, c.text, "normal"});
+    const std::string text = MetricsText("v", {hub});
+    const std::string labels = "{switch=\"s\",port=\"1\",name=\"\"} ";
+    const auto samples = [&](const char* family, bool present) {
+        return present ? std::vector<std::string>{family + labels + c.text} : std::vector<std::string>{};
+    };
+    const bool counter = c.number && c.text[0] != '-';
+    EXPECT_EQ(SamplesOf(text, "zentrova_port_poe_power_watts"), samples("zentrova_port_poe_power_watts", c.number));
+    EXPECT_EQ(SamplesOf(text, "zentrova_port_transmit_bytes_total"),
+              samples("zentrova_port_transmit_bytes_total", counter));
+    EXPECT_EQ(SamplesOf(text, "zentrova_port_receive_bytes_total"),
+              samples("zentrova_port_receive_bytes_total", counter));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PlainNumbers, testing::ValuesIn(plain_number_cases::kCases),
+                         [](const testing::TestParamInfo<plain_number_cases::Case>& info) { return info.param.name; });
 
 // The scan's duration keeps the microseconds the steady clock gives (a
 // 24-port scan takes tens of milliseconds), never more than six decimals.
@@ -158,6 +187,8 @@ const SpeedCase kSpeeds[] = {
     {"Unknown", "unknown", -1},
     {"Empty", "", -1},
     {"Negative", "-100M", -1},
+    {"LeadingZero", "0100M", -1},
+    {"LeadingPoint", ".5G", -1},
     {"UnitOnly", "M", -1},
 };
 

@@ -1,0 +1,16 @@
+// What the agent's one-shot commands (install, uninstall, set-password) say
+// on standard error: one line "zentrova-agent: ...", with the system's text
+// for a Windows error code.
+#pragma once
+
+#include <string>
+
+namespace agent {
+
+// Writes "zentrova-agent: <line>" and a line feed to standard error.
+void Say(const std::string& utf8Line);
+
+// "text (code)" with the system's text for a Windows error code.
+std::string ErrorText(unsigned long code);
+
+}  // namespace agent
