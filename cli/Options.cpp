@@ -128,10 +128,21 @@ std::string Explain(const CLI::ParseError& error, const std::vector<std::string>
                    "invalid command line (zentrova-cli --help)");
 }
 
+// A number as a person or a script types it: zero-padded ("07", "02.5", as
+// printf's %02d writes) is the same number, so leading zeros go before the
+// one number rule reads it.
+std::optional<PlainNumber> TypedNumber(const std::string& text)
+{
+    size_t zeros = 0;
+    while (zeros + 1 < text.size() && text[zeros] == '0' && text[zeros + 1] >= '0' && text[zeros + 1] <= '9')
+        ++zeros;
+    return ParsePlainNumber(std::string_view(text).substr(zeros));
+}
+
 // A whole number in [low, high], or nullopt.
 std::optional<uint64_t> WholeIn(const std::string& text, uint64_t low, uint64_t high)
 {
-    std::optional<PlainNumber> number = ParsePlainNumber(text);
+    std::optional<PlainNumber> number = TypedNumber(text);
     if (!number || !number->whole || number->negative || number->integer < low || number->integer > high)
         return std::nullopt;
     return number->integer;
@@ -140,7 +151,7 @@ std::optional<uint64_t> WholeIn(const std::string& text, uint64_t low, uint64_t 
 // Seconds in [low, high]: plain decimal, so never NaN, infinite or huge.
 std::optional<double> SecondsIn(const std::string& text, double low, double high)
 {
-    std::optional<PlainNumber> number = ParsePlainNumber(text);
+    std::optional<PlainNumber> number = TypedNumber(text);
     if (!number || number->value < low || number->value > high)
         return std::nullopt;
     return number->value;

@@ -651,6 +651,8 @@ const ReadCase kReadCases[] = {
     {"StatusText", Shape::kStatus, {L"status", L"7"}, "text", {7}},
     {"StatusJson", Shape::kStatus, {L"status", L"24"}, "json", {24}},
     {"StatusCsv", Shape::kStatus, {L"status", L"1"}, "csv", {1}},
+    // A number padded as a script writes it is the same port.
+    {"StatusPadded", Shape::kStatus, {L"status", L"07"}, "text", {7}},
     {"ScanText", Shape::kScan, {L"scan"}, "text", Range(1, 24)},
     {"ScanJson", Shape::kScan, {L"scan", L"--ports", L"8"}, "json", Range(1, 8)},
     {"ScanCsv", Shape::kScan, {L"scan", L"--ports", L"16"}, "csv", Range(1, 16)},
