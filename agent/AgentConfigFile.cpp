@@ -29,14 +29,14 @@ std::wstring ConfigPathOf(const AgentOptions& options)
 {
     if (!options.config.empty())
         return utf8::ToWide(options.config);
-    return ExeFolder() + kDefaultConfigName;
+    return base::ExeFolder() + kDefaultConfigName;
 }
 
 ConfigReading ReadAgentConfigFile(const std::wstring& path)
 {
     const std::string shown = utf8::FromWide(path);
-    dlg::ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    base::ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return Unreadable("cannot open " + shown + " (Windows error " + std::to_string(GetLastError()) + ")");
     LARGE_INTEGER size{};

@@ -34,7 +34,7 @@ constexpr DWORD kStopWaitMs = 30000;
 
 void Say(const std::string& utf8Line)
 {
-    cli::Err().Write("zentrova-agent: " + utf8Line + "\n");
+    base::Err().Write("zentrova-agent: " + utf8Line + "\n");
 }
 
 // "text (code)" with the system's text for a Windows error code.
@@ -44,7 +44,7 @@ std::string ErrorText(DWORD code)
     const DWORD length =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const dlg::ScopedLocalMemory owner(text);
+    const base::ScopedLocalMemory owner(text);
     std::wstring message = length ? std::wstring(text, length) : L"";
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
@@ -82,7 +82,7 @@ DWORD RestrictToAdministrators(const std::wstring& path)
     PSECURITY_DESCRIPTOR raw = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kConfigSecurity, SDDL_REVISION_1, &raw, nullptr))
         return GetLastError();
-    const dlg::ScopedLocalMemory descriptor(raw);
+    const base::ScopedLocalMemory descriptor(raw);
     BOOL present = FALSE;
     BOOL defaulted = FALSE;
     PACL dacl = nullptr;
@@ -132,8 +132,8 @@ bool WaitUntilStopped(SC_HANDLE service)
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes, DWORD& error)
 {
-    const dlg::ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    const base::ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size = {};
     if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > 4 * 1024 * 1024) {
         error = file ? ERROR_FILE_TOO_LARGE : GetLastError();
@@ -153,7 +153,7 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes, DWORD& error)
 // its security settings, which install restricted, stay as they are.
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes, DWORD& error)
 {
-    const dlg::ScopedFileHandle file(
+    const base::ScopedFileHandle file(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
@@ -177,7 +177,7 @@ agent::ConfigEncoding EncodingOf(const std::string& bytes)
 class CPasswordLine {
 public:
     ~CPasswordLine() { SecureZeroMemory(m_text, sizeof(m_text)); }
-    bool Read() { return cli::ReadInputLine(m_text, kUnits, true); }
+    bool Read() { return base::ReadInputLine(m_text, kUnits, true); }
     const wchar_t* Text() const { return m_text; }
 
 private:
@@ -200,7 +200,7 @@ int InstallService(const AgentOptions& options)
     // full path (its working folder is the system folder).
     const std::wstring commandLine = L"\"" + exe + L"\" run --service --config \"" + config + L"\"";
 
-    const dlg::ScopedServiceHandle manager(
+    const base::ScopedServiceHandle manager(
         OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
     if (!manager) {
         Say("cannot open the service manager (run as administrator): " + ErrorText(GetLastError()));
@@ -218,9 +218,9 @@ int InstallService(const AgentOptions& options)
     }
 
     const DWORD access = SERVICE_CHANGE_CONFIG | SERVICE_QUERY_STATUS;
-    dlg::ScopedServiceHandle service(CreateServiceW(manager.get(), kAgentServiceName, kDisplayName, access,
-                                                    SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
-                                                    commandLine.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    base::ScopedServiceHandle service(CreateServiceW(
+        manager.get(), kAgentServiceName, kDisplayName, access, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
+        SERVICE_ERROR_NORMAL, commandLine.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
     bool updated = false;
     if (!service && GetLastError() == ERROR_SERVICE_EXISTS) {
         // Installed before: take the new executable and configuration.
@@ -240,19 +240,20 @@ int InstallService(const AgentOptions& options)
         Say("the service's description and restart on failure could not be set: " + ErrorText(error));
         return kAgentExitFailed;
     }
-    cli::Out().Write(std::string(updated ? "updated" : "installed") + " the service ZentrovaAgent (automatic start): " +
-                     utf8::FromWide(commandLine) + "\nStart it with: sc start ZentrovaAgent\n");
+    base::Out().Write(std::string(updated ? "updated" : "installed") +
+                      " the service ZentrovaAgent (automatic start): " + utf8::FromWide(commandLine) +
+                      "\nStart it with: sc start ZentrovaAgent\n");
     return kAgentExitOk;
 }
 
 int UninstallService(const AgentOptions&)
 {
-    const dlg::ScopedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    const base::ScopedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) {
         Say("cannot open the service manager (run as administrator): " + ErrorText(GetLastError()));
         return kAgentExitFailed;
     }
-    const dlg::ScopedServiceHandle service(
+    const base::ScopedServiceHandle service(
         OpenServiceW(manager.get(), kAgentServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
     if (!service) {
         const DWORD error = GetLastError();
@@ -273,7 +274,7 @@ int UninstallService(const AgentOptions&)
     const LONG error = agent::RemoveEventSource(agent::kEventSourceName);
     if (error != ERROR_SUCCESS)
         Say("the event log source ZentrovaAgent stays registered: " + ErrorText(static_cast<DWORD>(error)));
-    cli::Out().Write("removed the service ZentrovaAgent (the configuration file keeps its restricted access)\n");
+    base::Out().Write("removed the service ZentrovaAgent (the configuration file keeps its restricted access)\n");
     return kAgentExitOk;
 }
 
@@ -306,8 +307,8 @@ int SetPassword(const AgentOptions& options)
         return kAgentExitUsage;
     }
 
-    if (cli::InputIsConsole())
-        cli::Err().Write("Password for [Switch " + options.switchName + "]: ");
+    if (base::InputIsConsole())
+        base::Err().Write("Password for [Switch " + options.switchName + "]: ");
     CPasswordLine password;
     if (!password.Read()) {
         Say("no password line on standard input (or longer than 511 characters)");
@@ -328,6 +329,6 @@ int SetPassword(const AgentOptions& options)
         Say("cannot write " + shown + ": " + ErrorText(error));
         return kAgentExitFailed;
     }
-    cli::Out().Write("stored the protected password of [Switch " + options.switchName + "] in " + shown + "\n");
+    base::Out().Write("stored the protected password of [Switch " + options.switchName + "] in " + shown + "\n");
     return kAgentExitOk;
 }
