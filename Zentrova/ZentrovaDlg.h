@@ -82,7 +82,7 @@ private:
     dlg::CEditCtrl m_editId;
     dlg::CEditCtrl m_editPassword;
     // Handed out by OnCtlColor: it lives as long as the dialog.
-    dlg::ScopedBrush m_modelBrush;
+    base::ScopedBrush m_modelBrush;
     // Closed and waited for in the destructor (bounded), before the session
     // stops the library; a worker that did not end keeps it loaded.
     CPortMonitor m_monitor;

@@ -22,15 +22,15 @@ std::wstring ConfigPathOf(const AgentOptions& options)
 {
     if (!options.config.empty())
         return utf8::ToWide(options.config);
-    return ExeFolder() + kDefaultConfigName;
+    return base::ExeFolder() + kDefaultConfigName;
 }
 
 AgentConfigText ReadAgentConfigText(const std::wstring& path)
 {
     AgentConfigText text;
     const std::string shown = utf8::FromWide(path);
-    dlg::ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    base::ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         text.problem = "cannot open " + shown + " (Windows error " + std::to_string(GetLastError()) + ")";
         return text;

@@ -18,7 +18,7 @@ int wmain(int argc, wchar_t** argv)
 
     AgentParseOutcome parsed = ParseAgentCommandLine(args);
     if (!parsed.run) {
-        (parsed.exitCode == kAgentExitOk ? cli::Out() : cli::Err()).Write(parsed.text);
+        (parsed.exitCode == kAgentExitOk ? base::Out() : base::Err()).Write(parsed.text);
         return parsed.exitCode;
     }
     switch (parsed.options.command) {

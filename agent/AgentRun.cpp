@@ -112,7 +112,7 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
     // Relative to the executable's folder, as the other programs' journal.
     std::wstring journalPath = utf8::ToWide(config.journal);
     if (journalPath.size() < 2 || (journalPath[1] != L':' && journalPath[0] != L'\\' && journalPath[0] != L'/'))
-        journalPath = ExeFolder() + journalPath;
+        journalPath = base::ExeFolder() + journalPath;
     const CEventLog eventLog;
     journal::CJournal journal(journalPath);
     std::mutex journalMutex;

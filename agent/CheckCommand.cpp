@@ -23,11 +23,11 @@ int CheckCommand(const AgentOptions& options)
     std::wstring path = agent::ConfigPathOf(options);
     agent::ConfigReading reading = agent::ReadAgentConfigFile(path);
     if (reading.HasErrors()) {
-        cli::Err().Write(utf8::FromWide(path) + ":\n" + agent::ProblemsText(reading.problems));
+        base::Err().Write(utf8::FromWide(path) + ":\n" + agent::ProblemsText(reading.problems));
         return kAgentExitUsage;
     }
-    cli::Out().Write(agent::DescribeConfig(reading.config));
+    base::Out().Write(agent::DescribeConfig(reading.config));
     if (!reading.problems.empty())
-        cli::Err().Write(agent::ProblemsText(reading.problems));
+        base::Err().Write(agent::ProblemsText(reading.problems));
     return kAgentExitOk;
 }

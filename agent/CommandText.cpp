@@ -10,7 +10,7 @@ namespace agent {
 
 void Say(const std::string& utf8Line)
 {
-    cli::Err().Write("zentrova-agent: " + utf8Line + "\n");
+    base::Err().Write("zentrova-agent: " + utf8Line + "\n");
 }
 
 std::string ErrorText(unsigned long code)
@@ -19,7 +19,7 @@ std::string ErrorText(unsigned long code)
     const DWORD length =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const dlg::ScopedLocalMemory owner(text);
+    const base::ScopedLocalMemory owner(text);
     std::wstring message = length ? std::wstring(text, length) : L"";
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();

@@ -19,7 +19,7 @@ struct SocketTraits {
     static bool IsValid(Type value) { return value != INVALID_SOCKET; }
     static bool Close(Type value) { return closesocket(value) == 0; }
 };
-using ScopedSocket = dlg::CScopedHandle<SocketTraits>;
+using ScopedSocket = base::CScopedHandle<SocketTraits>;
 
 struct IcmpTraits {
     using Type = HANDLE;
@@ -27,7 +27,7 @@ struct IcmpTraits {
     static bool IsValid(Type value) { return value != INVALID_HANDLE_VALUE && value != nullptr; }
     static bool Close(Type value) { return IcmpCloseHandle(value) != FALSE; }
 };
-using ScopedIcmp = dlg::CScopedHandle<IcmpTraits>;
+using ScopedIcmp = base::CScopedHandle<IcmpTraits>;
 
 CheckResult Failed(int port, std::string reason)
 {

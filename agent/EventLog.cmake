@@ -29,4 +29,4 @@ set_source_files_properties(${ZENTROVA_AGENT_EVENTS_DIR}/ZentrovaAgentEvents.rc 
 add_library(zentrova_agent_eventlog STATIC ${CMAKE_CURRENT_LIST_DIR}/EventLog.cpp
             ${ZENTROVA_AGENT_EVENTS_DIR}/ZentrovaAgentEvents.h)
 target_include_directories(zentrova_agent_eventlog PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${ZENTROVA_AGENT_EVENTS_DIR})
-target_link_libraries(zentrova_agent_eventlog PUBLIC zentrova_handles advapi32)
+target_link_libraries(zentrova_agent_eventlog PUBLIC zentrova_base advapi32)

@@ -82,7 +82,7 @@ LONG InstallEventSource(const wchar_t* sourceName, const wchar_t* messageFile)
                                   REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &raw, nullptr);
     if (result != ERROR_SUCCESS)
         return result;
-    const dlg::ScopedRegistryKey key(raw);
+    const base::ScopedRegistryKey key(raw);
 
     const DWORD fileBytes = static_cast<DWORD>((std::wcslen(messageFile) + 1) * sizeof(wchar_t));
     result = RegSetValueExW(key.get(), L"EventMessageFile", 0, REG_EXPAND_SZ,

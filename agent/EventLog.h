@@ -61,7 +61,7 @@ public:
     bool Say(const std::wstring& line) const { return Report(MessageEntry(line)); }
 
 private:
-    dlg::ScopedEventSource m_source;
+    base::ScopedEventSource m_source;
 };
 
 // The registry key of a source in the Application log, below HKLM.

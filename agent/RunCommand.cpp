@@ -25,8 +25,8 @@ int RunCommand(const AgentOptions& options)
 {
     if (RunAsServiceIfStartedByServiceManager(options))
         return kAgentExitOk;
-    cli::InstallInterruptHandler();
+    base::InstallInterruptHandler();
     return agent::RunAgentUntil(
-        options, [](unsigned ms) { return !cli::SleepUnlessInterrupted(ms); },
-        [](const std::string& line) { cli::Err().Write("zentrova-agent: " + line + "\n"); });
+        options, [](unsigned ms) { return !base::SleepUnlessInterrupted(ms); },
+        [](const std::string& line) { base::Err().Write("zentrova-agent: " + line + "\n"); });
 }

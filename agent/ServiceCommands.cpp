@@ -64,7 +64,7 @@ DWORD RestrictToAdministrators(const std::wstring& path)
     PSECURITY_DESCRIPTOR raw = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kConfigSecurity, SDDL_REVISION_1, &raw, nullptr))
         return GetLastError();
-    const dlg::ScopedLocalMemory descriptor(raw);
+    const base::ScopedLocalMemory descriptor(raw);
     BOOL present = FALSE;
     BOOL defaulted = FALSE;
     PACL dacl = nullptr;
@@ -127,7 +127,7 @@ int InstallService(const AgentOptions& options)
     // full path (its working folder is the system folder).
     const std::wstring commandLine = L"\"" + exe + L"\" run --service --config \"" + config + L"\"";
 
-    const dlg::ScopedServiceHandle manager(
+    const base::ScopedServiceHandle manager(
         OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
     if (!manager) {
         Say("cannot open the service manager (run as administrator): " + ErrorText(GetLastError()));
@@ -145,9 +145,9 @@ int InstallService(const AgentOptions& options)
     }
 
     const DWORD access = SERVICE_CHANGE_CONFIG | SERVICE_QUERY_STATUS;
-    dlg::ScopedServiceHandle service(CreateServiceW(manager.get(), kAgentServiceName, kDisplayName, access,
-                                                    SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
-                                                    commandLine.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    base::ScopedServiceHandle service(CreateServiceW(
+        manager.get(), kAgentServiceName, kDisplayName, access, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
+        SERVICE_ERROR_NORMAL, commandLine.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
     bool updated = false;
     if (!service && GetLastError() == ERROR_SERVICE_EXISTS) {
         // Installed before: take the new executable and configuration.
@@ -167,19 +167,20 @@ int InstallService(const AgentOptions& options)
         Say("the service's description and restart on failure could not be set: " + ErrorText(error));
         return kAgentExitFailed;
     }
-    cli::Out().Write(std::string(updated ? "updated" : "installed") + " the service ZentrovaAgent (automatic start): " +
-                     utf8::FromWide(commandLine) + "\nStart it with: sc start ZentrovaAgent\n");
+    base::Out().Write(std::string(updated ? "updated" : "installed") +
+                      " the service ZentrovaAgent (automatic start): " + utf8::FromWide(commandLine) +
+                      "\nStart it with: sc start ZentrovaAgent\n");
     return kAgentExitOk;
 }
 
 int UninstallService(const AgentOptions&)
 {
-    const dlg::ScopedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    const base::ScopedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) {
         Say("cannot open the service manager (run as administrator): " + ErrorText(GetLastError()));
         return kAgentExitFailed;
     }
-    const dlg::ScopedServiceHandle service(
+    const base::ScopedServiceHandle service(
         OpenServiceW(manager.get(), kAgentServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
     if (!service) {
         const DWORD error = GetLastError();
@@ -200,6 +201,6 @@ int UninstallService(const AgentOptions&)
     const LONG error = agent::RemoveEventSource(agent::kEventSourceName);
     if (error != ERROR_SUCCESS)
         Say("the event log source ZentrovaAgent stays registered: " + ErrorText(static_cast<DWORD>(error)));
-    cli::Out().Write("removed the service ZentrovaAgent (the configuration file keeps its restricted access)\n");
+    base::Out().Write("removed the service ZentrovaAgent (the configuration file keeps its restricted access)\n");
     return kAgentExitOk;
 }

@@ -21,7 +21,7 @@ namespace {
 struct ServiceState {
     const AgentOptions* options = nullptr;
     SERVICE_STATUS_HANDLE statusHandle = nullptr;
-    dlg::ScopedHandle stop;  // manual reset: once asked, every wait sees it
+    base::ScopedHandle stop;  // manual reset: once asked, every wait sees it
     int exitCode = kAgentExitOk;
 };
 ServiceState g_service;

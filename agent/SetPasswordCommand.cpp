@@ -24,7 +24,7 @@ namespace {
 // its security settings, which install restricted, stay as they are.
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes, DWORD& error)
 {
-    const dlg::ScopedFileHandle file(
+    const base::ScopedFileHandle file(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
@@ -39,7 +39,7 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes, DWORD& e
 class CPasswordLine {
 public:
     ~CPasswordLine() { SecureZeroMemory(m_text, sizeof(m_text)); }
-    bool Read() { return cli::ReadInputLine(m_text, kUnits, true); }
+    bool Read() { return base::ReadInputLine(m_text, kUnits, true); }
     const wchar_t* Text() const { return m_text; }
 
 private:
@@ -89,8 +89,8 @@ int SetPasswordCommand(const AgentOptions& options)
         return kAgentExitUsage;
     }
 
-    if (cli::InputIsConsole())
-        cli::Err().Write("Password for [Switch " + options.switchName + "]: ");
+    if (base::InputIsConsole())
+        base::Err().Write("Password for [Switch " + options.switchName + "]: ");
     CPasswordLine password;
     if (!password.Read()) {
         Say("no password line on standard input (or longer than 511 characters)");
@@ -112,6 +112,6 @@ int SetPasswordCommand(const AgentOptions& options)
         Say("cannot write " + shown + ": " + agent::ErrorText(error));
         return kAgentExitFailed;
     }
-    cli::Out().Write("stored the protected password of [Switch " + options.switchName + "] in " + shown + "\n");
+    base::Out().Write("stored the protected password of [Switch " + options.switchName + "] in " + shown + "\n");
     return kAgentExitOk;
 }

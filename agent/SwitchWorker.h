@@ -60,7 +60,7 @@ private:
     const int m_intervalSeconds;
     const bool m_dryRun;
     EventSink m_sink;
-    dlg::ScopedHandle m_stop;  // wakes the waits between scans
+    base::ScopedHandle m_stop;  // wakes the waits between scans
     std::atomic<bool> m_stopping{false};
     std::thread m_thread;
 

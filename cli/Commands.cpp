@@ -41,14 +41,14 @@ void ReportError(std::wstring text)
         size_t end = text.find_first_not_of(L"\r\n", at);
         text.replace(at, (end == std::wstring::npos ? text.size() : end) - at, L" ");
     }
-    Err().Write("zentrova-cli: " + utf8::FromWide(text) + "\n");
+    base::Err().Write("zentrova-cli: " + utf8::FromWide(text) + "\n");
 }
 
 // Standard output, unless --quiet; false (after reporting) when it could not
 // be written: the command stops there with kExitOutputFailed.
 bool Emit(const Options& options, const std::string& text)
 {
-    if (options.quiet || Out().Write(text))
+    if (options.quiet || base::Out().Write(text))
         return true;
     ReportOutputFailure();
     return false;
@@ -114,7 +114,7 @@ public:
         // Zentrova.ini and Zentrova.defaults.ini beside this program: the
         // store names them after the executable, so give it the window
         // program's name in this folder.
-        std::wstring windowProgram = ExeFolder();
+        std::wstring windowProgram = base::ExeFolder();
         if (!windowProgram.empty())
             windowProgram += L"Zentrova.exe";
         CIniSettings settings(windowProgram.c_str());
@@ -125,7 +125,7 @@ public:
         m_names = settings::CPortNames(settings, m_address).LoadAll(settings::kMaxNamedPorts);
 
         if (options.passwordStdin) {
-            if (!ReadInputLine(m_password, kTextSize, true)) {
+            if (!base::ReadInputLine(m_password, kTextSize, true)) {
                 ReportError(L"標準入力からパスワードを読めませんでした。/ no password line on standard input");
                 return false;
             }
@@ -226,7 +226,7 @@ private:
         if (m_journal.Append(event) || m_warned)
             return;
         m_warned = true;
-        Err().Write("zentrova-cli: ジャーナルに書き込めません: " + utf8::FromWide(m_journal.Path()) + "\n");
+        base::Err().Write("zentrova-cli: ジャーナルに書き込めません: " + utf8::FromWide(m_journal.Path()) + "\n");
     }
 
     journal::CJournal m_journal;
@@ -238,15 +238,16 @@ private:
 // Asks the person at the console; false unless the answer is y.
 bool Confirm(const Connection& connection, int port, bool& asked)
 {
-    asked = InputIsConsole();
+    asked = base::InputIsConsole();
     if (!asked)
         return false;
     // The port as the monitor's question names it: "5 番ポート（入口カメラ）".
     const std::string name = connection.PortName(port);
-    Err().Write(utf8::FromWide(connection.Address()) + " の " + std::to_string(port) + " 番ポート" +
-                (name.empty() ? std::string() : "（" + EscapeForText(name) + "）") + "をリブートしますか？ [y/N] ");
+    base::Err().Write(utf8::FromWide(connection.Address()) + " の " + std::to_string(port) + " 番ポート" +
+                      (name.empty() ? std::string() : "（" + EscapeForText(name) + "）") +
+                      "をリブートしますか？ [y/N] ");
     wchar_t answer[16] = {};
-    return ReadInputLine(answer, 16, false) && IsYes(answer);
+    return base::ReadInputLine(answer, 16, false) && IsYes(answer);
 }
 
 Sample Take(const Connection& connection, int port, bool timed)
@@ -273,7 +274,7 @@ int Status(CHubClient& client, const Connection& connection, const Options& opti
 // line on standard error and the exit code.
 int Scan(CSwitchScanner& scanner, const Connection& connection, const Options& options)
 {
-    const ScanOutcome outcome = scanner.Scan(AllPorts(options.portCount), []() { return Interrupted(); });
+    const ScanOutcome outcome = scanner.Scan(AllPorts(options.portCount), []() { return base::Interrupted(); });
     if (outcome.stopped)
         return kExitInterrupted;
     std::vector<Sample> samples;
@@ -307,9 +308,9 @@ int Watch(CHubClient& client, const Connection& connection, const Options& optio
         // Samples keep to the interval from the start, whatever each takes.
         ULONGLONG due = start + intervalMs * static_cast<ULONGLONG>(taken);
         ULONGLONG now = GetTickCount64();
-        if (due > now && !SleepUnlessInterrupted(static_cast<DWORD>(due - now)))
+        if (due > now && !base::SleepUnlessInterrupted(static_cast<DWORD>(due - now)))
             return kExitInterrupted;
-        if (Interrupted())
+        if (base::Interrupted())
             return kExitInterrupted;
         Sample sample = Take(connection, options.port, true);
         if (!client.GetPortState(options.port, sample.status))
@@ -344,7 +345,7 @@ int Restart(CHubClient& client, const Connection& connection, const Options& opt
     const ULONGLONG limit = start + static_cast<ULONGLONG>(options.waitSeconds * 1000);
     bool seenDown = false;
     for (;;) {
-        if (!SleepUnlessInterrupted(kWaitPollMs)) {
+        if (!base::SleepUnlessInterrupted(kWaitPollMs)) {
             journal.Done(std::nullopt, L"Ctrl+C で待つのをやめました。/ the wait was ended by Ctrl+C");
             return kExitInterrupted;
         }
@@ -384,8 +385,8 @@ int Restart(CHubClient& client, const Connection& connection, const Options& opt
 
 void ReportOutputFailure()
 {
-    Err().Write(std::string("zentrova-cli: ") + InUserLanguage("出力を書き込めません", "cannot write the output") +
-                "\n");
+    base::Err().Write(std::string("zentrova-cli: ") +
+                      InUserLanguage("出力を書き込めません", "cannot write the output") + "\n");
 }
 
 int RunCommand(const Options& options)
@@ -395,7 +396,7 @@ int RunCommand(const Options& options)
         return kExitUsage;
     const std::string problem = connection.Problem();
     if (!problem.empty()) {
-        Err().Write(UsageLine(problem));
+        base::Err().Write(UsageLine(problem));
         return kExitUsage;
     }
 
@@ -408,7 +409,7 @@ int RunCommand(const Options& options)
                 return kExitUsage;
             }
             if (!options.quiet)
-                Err().Write("リブートしませんでした。/ not restarted\n");
+                base::Err().Write("リブートしませんでした。/ not restarted\n");
             return kExitOk;
         }
     }
@@ -460,7 +461,7 @@ int RunCommand(const Options& options)
         code = kExitUsage;
         break;
     }
-    return Interrupted() ? kExitInterrupted : code;
+    return base::Interrupted() ? kExitInterrupted : code;
 }
 
 }  // namespace cli

@@ -17,22 +17,22 @@ int wmain(int argc, wchar_t** argv)
 
     // Messages and text for a person go, redirected, in the code page the
     // shell decodes them with; JSON and CSV stay UTF-8.
-    cli::Err().SetRedirectedCodePage(cli::ShellCodePage());
+    base::Err().SetRedirectedCodePage(base::ShellCodePage());
     cli::ParseOutcome parsed = cli::ParseCommandLine(args);
     if (parsed.run && parsed.options.format == cli::Format::kText)
-        cli::Out().SetRedirectedCodePage(cli::ShellCodePage());
+        base::Out().SetRedirectedCodePage(base::ShellCodePage());
     if (!parsed.run) {
         if (parsed.exitCode != cli::kExitOk) {
-            cli::Err().Write(parsed.text);
+            base::Err().Write(parsed.text);
             return parsed.exitCode;
         }
-        cli::Out().SetRedirectedCodePage(cli::ShellCodePage());
-        if (!cli::Out().Write(parsed.text)) {
+        base::Out().SetRedirectedCodePage(base::ShellCodePage());
+        if (!base::Out().Write(parsed.text)) {
             cli::ReportOutputFailure();
             return cli::kExitOutputFailed;
         }
         return cli::kExitOk;
     }
-    cli::InstallInterruptHandler();
+    base::InstallInterruptHandler();
     return cli::RunCommand(parsed.options);
 }

@@ -10,7 +10,7 @@ namespace {
 // average width of the 52 letters, rounded, and the font's height.
 SIZE BaseUnits(HDC dc, HFONT font)
 {
-    CGdiSelection selected(dc, font);
+    base::CGdiSelection selected(dc, font);
     static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     SIZE extent{};
     TEXTMETRICW metrics{};
@@ -34,7 +34,7 @@ int WindowDpi(HWND window)
         if (dpi > 0)
             return static_cast<int>(dpi);
     }
-    CWindowDc dc(window);
+    base::CWindowDc dc(window);
     int dpi = dc ? GetDeviceCaps(dc.get(), LOGPIXELSY) : 0;
     return dpi > 0 ? dpi : 96;
 }
@@ -63,8 +63,8 @@ CPixelScale CPixelScale::ForDialog(HWND dialog)
         return byDpi;
     logFont.lfHeight = MulDiv(logFont.lfHeight, 96, dpi);
     logFont.lfWidth = MulDiv(logFont.lfWidth, 96, dpi);
-    ScopedFont font96(CreateFontIndirectW(&logFont));
-    CWindowDc dc(dialog);
+    base::ScopedFont font96(CreateFontIndirectW(&logFont));
+    base::CWindowDc dc(dialog);
     if (!font96 || !dc)
         return byDpi;
     SIZE now = BaseUnits(dc.get(), font);

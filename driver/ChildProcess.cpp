@@ -12,7 +12,7 @@ bool ChildProcess::Start(const std::wstring& exe, const std::wstring& folder)
     if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &info))
         return false;
-    dlg::ScopedHandle firstThread(info.hThread);  // not needed: closed on return
+    base::ScopedHandle firstThread(info.hThread);  // not needed: closed on return
     m_process.reset(info.hProcess);
     m_pid = info.dwProcessId;
     return true;

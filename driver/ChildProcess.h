@@ -32,7 +32,7 @@ public:
     static constexpr UINT kTerminatedCode = 99;
 
 private:
-    dlg::ScopedHandle m_process;
+    base::ScopedHandle m_process;
     DWORD m_pid = 0;
 };
 

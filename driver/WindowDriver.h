@@ -131,7 +131,7 @@ public:
 private:
     HWND m_hwnd;
     DWORD m_pid = 0;
-    dlg::ScopedHandle m_process;
+    base::ScopedHandle m_process;
     DWORD m_marker = 0;
     HWND m_boxOwner = nullptr;
     std::vector<HWND> m_notBoxes;

@@ -15,10 +15,10 @@ bool SaveWindowBitmap(HWND window, const std::wstring& path)
         return false;
     // Taken from the screen, so that it works for another process's window too.
     // Ends in reverse: the bitmap, the memory DC, then the screen's DC.
-    dlg::CWindowDc screen(nullptr);
+    base::CWindowDc screen(nullptr);
     if (!screen)
         return false;
-    dlg::ScopedMemoryDc memoryDc(CreateCompatibleDC(screen.get()));
+    base::ScopedMemoryDc memoryDc(CreateCompatibleDC(screen.get()));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -27,10 +27,10 @@ bool SaveWindowBitmap(HWND window, const std::wstring& path)
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    dlg::ScopedBitmap bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    base::ScopedBitmap bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     bool ok = false;
     if (memoryDc && bitmap && bits) {
-        dlg::CGdiSelection selectedBitmap(memoryDc.get(), bitmap.get());
+        base::CGdiSelection selectedBitmap(memoryDc.get(), bitmap.get());
         ok = BitBlt(memoryDc.get(), 0, 0, width, height, screen.get(), rect.left, rect.top, SRCCOPY) != 0;
         GdiFlush();
     }

@@ -25,7 +25,7 @@ const char* SourceName(Source source)
     return "agent";
 }
 
-// Invalid UTF-8 becomes U+FFFD through the one conversion (text/Utf8), so
+// Invalid UTF-8 becomes U+FFFD through the one conversion (base/Utf8), so
 // the JSON writer never meets a byte sequence it would refuse.
 std::string ValidUtf8(const std::string& text)
 {
@@ -35,23 +35,23 @@ std::string ValidUtf8(const std::string& text)
 // Far beyond any journal's size: locking this byte never blocks an append.
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
-dlg::ScopedFileHandle OpenForAppend(const std::wstring& path)
+base::ScopedFileHandle OpenForAppend(const std::wstring& path)
 {
     // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end,
     // wherever another process has taken the end meanwhile. FILE_READ_DATA
     // only because LockFileEx asks for read or write access.
     constexpr DWORD kAccess = FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-    return dlg::ScopedFileHandle(CreateFileW(path.c_str(), kAccess,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return base::ScopedFileHandle(CreateFileW(path.c_str(), kAccess,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // Whether `path` names the file that `file` has open.
 bool IsFileAt(HANDLE file, const std::wstring& path)
 {
-    dlg::ScopedFileHandle other(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    base::ScopedFileHandle other(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION mine{};
     BY_HANDLE_FILE_INFORMATION theirs{};
     return other && GetFileInformationByHandle(file, &mine) && GetFileInformationByHandle(other.get(), &theirs) &&
@@ -122,7 +122,7 @@ std::string EventLine(const Event& event)
 bool CJournal::Append(const Event& event)
 {
     const std::string line = EventLine(event);
-    dlg::ScopedFileHandle file = OpenForAppend(m_path);
+    base::ScopedFileHandle file = OpenForAppend(m_path);
     if (!file)
         return false;
     if (IsFull(file.get())) {
@@ -141,7 +141,7 @@ bool CJournal::Append(const Event& event)
 
 std::wstring JournalBesideExecutable()
 {
-    const std::wstring folder = ExeFolder();
+    const std::wstring folder = base::ExeFolder();
     return folder.empty() ? std::wstring() : folder + L"Zentrova.journal.jsonl";
 }
 

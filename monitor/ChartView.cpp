@@ -87,10 +87,10 @@ LRESULT CALLBACK CChartView::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
         GetClientRect(hwnd, &client);
         {
             // Ends in reverse: the bitmap is deselected, deleted, then the DC.
-            dlg::ScopedMemoryDc memory(CreateCompatibleDC(dc));
-            dlg::ScopedBitmap bitmap(
+            base::ScopedMemoryDc memory(CreateCompatibleDC(dc));
+            base::ScopedBitmap bitmap(
                 CreateCompatibleBitmap(dc, client.right > 0 ? client.right : 1, client.bottom > 0 ? client.bottom : 1));
-            dlg::CGdiSelection selectedBitmap(memory.get(), bitmap.get());
+            base::CGdiSelection selectedBitmap(memory.get(), bitmap.get());
             FillRect(memory.get(), &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
             if (self)
                 self->Paint(memory.get(), client);
@@ -110,7 +110,7 @@ LRESULT CALLBACK CChartView::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 void CChartView::Paint(HDC dc, const RECT& client) const
 {
     const dlg::CPixelScale px(m_hWnd);
-    dlg::CGdiSelection selectedFont(dc, m_font);
+    base::CGdiSelection selectedFont(dc, m_font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0x30, 0x30, 0x30));
     RECT plot{px.X(kMarginLeft), px.Y(kMarginTop), client.right - px.X(kMarginRight),
@@ -132,9 +132,9 @@ void CChartView::Paint(HDC dc, const RECT& client) const
 
     // Grid and value axes.
     // The pens outlive their selections, which end in reverse order.
-    dlg::ScopedPen gridPen(CreatePen(PS_SOLID, px.X(1), RGB(0xE0, 0xE0, 0xE0)));
-    dlg::ScopedPen axisPen(CreatePen(PS_SOLID, px.X(1), RGB(0x80, 0x80, 0x80)));
-    dlg::CGdiSelection selectedGridPen(dc, gridPen.get());
+    base::ScopedPen gridPen(CreatePen(PS_SOLID, px.X(1), RGB(0xE0, 0xE0, 0xE0)));
+    base::ScopedPen axisPen(CreatePen(PS_SOLID, px.X(1), RGB(0x80, 0x80, 0x80)));
+    base::CGdiSelection selectedGridPen(dc, gridPen.get());
     int height = plot.bottom - plot.top;
     int width = plot.right - plot.left;
     for (int k = 0; k <= kGridLines; ++k) {
@@ -159,7 +159,7 @@ void CChartView::Paint(HDC dc, const RECT& client) const
             DrawText(dc, x, plot.bottom + px.Y(3), ClockText(t).substr(0, 5), TA_CENTER | TA_TOP);
         }
     }
-    dlg::CGdiSelection selectedAxisPen(dc, axisPen.get());
+    base::CGdiSelection selectedAxisPen(dc, axisPen.get());
     MoveToEx(dc, plot.left, plot.top, nullptr);
     LineTo(dc, plot.left, plot.bottom);
     LineTo(dc, plot.right, plot.bottom);
@@ -171,8 +171,8 @@ void CChartView::Paint(HDC dc, const RECT& client) const
     for (const Series& series : kSeries) {
         if (!any)
             break;
-        dlg::ScopedPen pen(CreatePen(PS_SOLID, px.X(2), series.colour));
-        dlg::CGdiSelection selectedPen(dc, pen.get());
+        base::ScopedPen pen(CreatePen(PS_SOLID, px.X(2), series.colour));
+        base::CGdiSelection selectedPen(dc, pen.get());
         double top = series.rightAxis ? powerTop : rateTop;
         for (const ChartPoint& point : SeriesOf(*m_history, m_port, series.value, start, top, gap)) {
             int x = plot.left + static_cast<int>((point.seconds - start) * width / kHistorySeconds);
@@ -197,8 +197,8 @@ void CChartView::Paint(HDC dc, const RECT& client) const
     x += extent.cx + px.X(16);
     for (const Series& series : kSeries) {
         {
-            dlg::ScopedPen pen(CreatePen(PS_SOLID, px.X(2), series.colour));
-            dlg::CGdiSelection selectedPen(dc, pen.get());
+            base::ScopedPen pen(CreatePen(PS_SOLID, px.X(2), series.colour));
+            base::CGdiSelection selectedPen(dc, pen.get());
             MoveToEx(dc, x, px.Y(11), nullptr);
             LineTo(dc, x + px.X(18), px.Y(11));
         }

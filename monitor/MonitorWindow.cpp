@@ -609,7 +609,7 @@ LRESULT CMonitorWindow::OnContextMenu(WPARAM window, LPARAM point)
         at = {rect.left + dlg::CPixelScale(Handle()).X(16), rect.bottom};
         ClientToScreen(m_list.Handle(), &at);
     }
-    dlg::ScopedMenu menu(CreatePopupMenu());
+    base::ScopedMenu menu(CreatePopupMenu());
     AppendMenuW(menu.get(), MF_STRING, IDM_MONITOR_REBOOT, L"リブート...\tCtrl+R");
     AppendMenuW(menu.get(), MF_STRING, IDM_MONITOR_RENAME, L"名前の変更...\tF2");
     AppendMenuW(menu.get(), MF_STRING, IDM_MONITOR_COPY, L"コピー\tCtrl+C");

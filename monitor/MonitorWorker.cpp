@@ -45,7 +45,7 @@ struct CMonitorWorker::Shared {
     MonitorConnection connection;
     std::atomic<int> intervalSeconds;
     std::atomic<bool> stop{false};
-    dlg::ScopedHandle wake;
+    base::ScopedHandle wake;
     std::mutex mutex;  // restarts, reports, wakePending and a stop's effect on them
     std::vector<int> restarts;
     std::vector<MonitorReport> reports;

@@ -100,5 +100,5 @@ private:
     static DWORD WINAPI ThreadProc(void* parameter);
 
     std::shared_ptr<Shared> m_shared;
-    dlg::ScopedHandle m_thread;
+    base::ScopedHandle m_thread;
 };

@@ -48,7 +48,7 @@ void CSampleSpool::Append(const std::string& line)
 
 bool CSampleSpool::SaveAs(const wchar_t* path, const std::string& leading)
 {
-    dlg::ScopedFileHandle out(
+    base::ScopedFileHandle out(
         CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out)
         return false;

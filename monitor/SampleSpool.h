@@ -30,6 +30,6 @@ public:
     bool SaveAs(const wchar_t* path, const std::string& leading);
 
 private:
-    dlg::ScopedFileHandle m_file;
+    base::ScopedFileHandle m_file;
     uint64_t m_lines = 0;
 };

@@ -69,7 +69,7 @@ bool CSdkLibrary::Load()
     wchar_t folder[MAX_PATH * 4] = {};
     if (g_testFolder) {
         _snwprintf(folder, MAX_PATH * 4 - 1, L"%ls", g_testFolder);
-    } else if (!ExeFolder(folder, MAX_PATH * 4)) {
+    } else if (!base::ExeFolder(folder, MAX_PATH * 4)) {
         DWORD error = GetLastError();
         UseStandIns(error ? error : ERROR_BUFFER_OVERFLOW);
         _snwprintf(m_failureText, 1023,

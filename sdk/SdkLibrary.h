@@ -41,7 +41,7 @@ public:
 private:
     void UseStandIns(DWORD windowsError);
 
-    dlg::ScopedModule m_module;
+    base::ScopedModule m_module;
     SdkApi m_api{};
     wchar_t m_failureText[1024] = {};
 };

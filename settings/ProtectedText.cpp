@@ -117,7 +117,7 @@ bool Protect(const wchar_t* password, DWORD maxUnits, wchar_t* out, DWORD outSiz
     DATA_BLOB sealed = {0, nullptr};
     if (!CryptProtectData(&clear, kBlobDescription, nullptr, nullptr, nullptr, flags, &sealed))
         return false;
-    const dlg::ScopedLocalMemory sealedMemory(sealed.pbData);
+    const base::ScopedLocalMemory sealedMemory(sealed.pbData);
     return EncodeProtectedText(sealed.pbData, sealed.cbData, out, outSize, scope) != 0;
 }
 
@@ -142,7 +142,7 @@ bool Unprotect(const wchar_t* text, wchar_t* out, DWORD outSize, ProtectionScope
         return false;
     }
     // Freed on return, after the wipe below.
-    const dlg::ScopedLocalMemory clearMemory(clear.pbData);
+    const base::ScopedLocalMemory clearMemory(clear.pbData);
 
     // The password was protected as whole UTF-16 units; anything else is not ours.
     bool ok = clear.pbData != nullptr && clear.cbData % sizeof(wchar_t) == 0;

@@ -31,7 +31,7 @@ std::wstring Formatted(const EventEntry& entry, LANGID language)
                        reinterpret_cast<va_list*>(arguments.data()));
     if (length == 0)
         return L"<no message " + std::to_wstring(entry.id) + L": error " + std::to_wstring(GetLastError()) + L">";
-    const dlg::ScopedLocalMemory owner(text);
+    const base::ScopedLocalMemory owner(text);
     std::wstring result(text, length);
     while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r'))
         result.pop_back();

@@ -183,8 +183,8 @@ protected:
 
     static std::string Read(const std::wstring& path)
     {
-        dlg::ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        base::ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
         std::string content;
         if (!file)
             return content;
@@ -201,7 +201,7 @@ protected:
     // `head`, then zeros up to `size` bytes.
     static void Write(const std::wstring& path, const std::string& head, uint64_t size)
     {
-        dlg::ScopedFileHandle file(
+        base::ScopedFileHandle file(
             CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(file);
         DWORD written = 0;

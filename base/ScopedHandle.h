@@ -1,12 +1,12 @@
 // Owners of one handle each, so that no return path can leak a handle, a GDI
-// object, a menu, a module or system-allocated memory. Header-only: the
-// settings store, the library loader and the driver use it without linking
-// the dialog layer (target zentrova_handles).
+// object, a menu, a module or system-allocated memory. Header-only, in the
+// base layer (target zentrova_base): every layer uses it, none through the
+// dialog layer.
 #pragma once
 
 #include <windows.h>
 
-namespace dlg {
+namespace base {
 
 // Move-only owner of one value of Traits::Type; closes it with Traits::Close
 // unless it is Traits::Invalid() (or otherwise not Traits::IsValid).
@@ -169,4 +169,4 @@ private:
     HGDIOBJ m_previous;
 };
 
-}  // namespace dlg
+}  // namespace base

@@ -6,9 +6,13 @@
 
 #include <string>
 
+namespace base {
+
 // The folder with a trailing backslash into `folder` (at most `size` units);
 // false when the path does not fit or has no backslash.
 bool ExeFolder(wchar_t* folder, DWORD size);
 
 // The same as a string; empty when it cannot be known.
 std::wstring ExeFolder();
+
+}  // namespace base

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+namespace base {
+
 bool ExeFolder(wchar_t* folder, DWORD size)
 {
     // A path that fills the whole buffer has been cut short: it names no file.
@@ -20,3 +22,5 @@ std::wstring ExeFolder()
     wchar_t folder[MAX_PATH] = {};
     return ExeFolder(folder, MAX_PATH) ? std::wstring(folder) : std::wstring();
 }
+
+}  // namespace base

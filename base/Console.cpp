@@ -4,7 +4,7 @@
 
 #include "Utf8.h"
 
-namespace cli {
+namespace base {
 
 namespace {
 
@@ -165,4 +165,4 @@ bool SleepUnlessInterrupted(DWORD ms)
     return WaitForSingleObject(g_stop, ms) != WAIT_OBJECT_0;
 }
 
-}  // namespace cli
+}  // namespace base

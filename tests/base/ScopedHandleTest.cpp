@@ -27,7 +27,7 @@ TEST(ScopedHandle, ClosesAtScopeEnd)
 {
     HANDLE raw = nullptr;
     {
-        dlg::ScopedHandle event(NewEvent());
+        base::ScopedHandle event(NewEvent());
         raw = event.get();
         ASSERT_TRUE(event);
         EXPECT_TRUE(IsOpenKernelHandle(raw));
@@ -37,16 +37,16 @@ TEST(ScopedHandle, ClosesAtScopeEnd)
 
 TEST(ScopedHandle, MoveHandsOverWithoutClosing)
 {
-    dlg::ScopedHandle target;
+    base::ScopedHandle target;
     EXPECT_FALSE(target);
     HANDLE raw = nullptr;
     {
-        dlg::ScopedHandle source(NewEvent());
+        base::ScopedHandle source(NewEvent());
         raw = source.get();
         target = std::move(source);
         EXPECT_FALSE(source);
         EXPECT_EQ(nullptr, source.get());
-        dlg::ScopedHandle constructed(std::move(target));
+        base::ScopedHandle constructed(std::move(target));
         EXPECT_FALSE(target);
         target = std::move(constructed);
     }
@@ -59,8 +59,8 @@ TEST(ScopedHandle, MoveHandsOverWithoutClosing)
 
 TEST(ScopedHandle, MoveAssignmentClosesWhatTheTargetHeld)
 {
-    dlg::ScopedHandle target(NewEvent());
-    dlg::ScopedHandle source(NewEvent());
+    base::ScopedHandle target(NewEvent());
+    base::ScopedHandle source(NewEvent());
     HANDLE replaced = target.get();
     HANDLE moved = source.get();
     target = std::move(source);
@@ -70,7 +70,7 @@ TEST(ScopedHandle, MoveAssignmentClosesWhatTheTargetHeld)
 
 TEST(ScopedHandle, ResetClosesTheOldAndKeepsTheNew)
 {
-    dlg::ScopedHandle event(NewEvent());
+    base::ScopedHandle event(NewEvent());
     HANDLE first = event.get();
     HANDLE second = NewEvent();
     event.reset(second);
@@ -88,23 +88,23 @@ TEST(ScopedHandle, ReleaseGivesUpOwnership)
 {
     HANDLE raw = nullptr;
     {
-        dlg::ScopedHandle event(NewEvent());
+        base::ScopedHandle event(NewEvent());
         raw = event.release();
         EXPECT_FALSE(event);
     }
     EXPECT_TRUE(IsOpenKernelHandle(raw));
-    dlg::ScopedHandle again(raw);  // closes it at the end of the test
+    base::ScopedHandle again(raw);  // closes it at the end of the test
 }
 
 // ---- File handles: INVALID_HANDLE_VALUE is none; close() reports --------------
 
 TEST(ScopedFileHandle, FailedOpenHoldsNothing)
 {
-    dlg::ScopedFileHandle none;
+    base::ScopedFileHandle none;
     EXPECT_FALSE(none);
     EXPECT_EQ(INVALID_HANDLE_VALUE, none.get());
-    dlg::ScopedFileHandle failed(CreateFileW(L"C:\\no such folder\\x.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    base::ScopedFileHandle failed(CreateFileW(L"C:\\no such folder\\x.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
     EXPECT_FALSE(failed);
     EXPECT_TRUE(failed.close());
 }
@@ -116,8 +116,8 @@ TEST(ScopedFileHandle, CloseClosesNowAndOnlyOnce)
     ASSERT_NE(0u, GetTempPathW(MAX_PATH, folder));
     ASSERT_NE(0u, GetTempFileNameW(folder, L"zsh", 0, path));
     // Deleted by the system when its handle closes: gone means closed.
-    dlg::ScopedFileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    base::ScopedFileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     ASSERT_TRUE(file);
     HANDLE raw = file.get();
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path));
@@ -150,19 +150,19 @@ TEST(ScopedGdiObject, EveryKindIsDeletedAtScopeEnd)
 {
     {
         SCOPED_TRACE("pen");
-        ExpectDeletedAtScopeEnd<dlg::ScopedPen>([] { return CreatePen(PS_SOLID, 1, RGB(1, 2, 3)); });
+        ExpectDeletedAtScopeEnd<base::ScopedPen>([] { return CreatePen(PS_SOLID, 1, RGB(1, 2, 3)); });
     }
     {
         SCOPED_TRACE("brush");
-        ExpectDeletedAtScopeEnd<dlg::ScopedBrush>([] { return CreateSolidBrush(RGB(1, 2, 3)); });
+        ExpectDeletedAtScopeEnd<base::ScopedBrush>([] { return CreateSolidBrush(RGB(1, 2, 3)); });
     }
     {
         SCOPED_TRACE("bitmap");
-        ExpectDeletedAtScopeEnd<dlg::ScopedBitmap>([] { return CreateBitmap(4, 4, 1, 32, nullptr); });
+        ExpectDeletedAtScopeEnd<base::ScopedBitmap>([] { return CreateBitmap(4, 4, 1, 32, nullptr); });
     }
     {
         SCOPED_TRACE("memory DC");
-        ExpectDeletedAtScopeEnd<dlg::ScopedMemoryDc>([] { return CreateCompatibleDC(nullptr); });
+        ExpectDeletedAtScopeEnd<base::ScopedMemoryDc>([] { return CreateCompatibleDC(nullptr); });
     }
 }
 
@@ -170,7 +170,7 @@ TEST(ScopedMenu, IsDestroyedAtScopeEnd)
 {
     HMENU raw = nullptr;
     {
-        dlg::ScopedMenu menu(CreatePopupMenu());
+        base::ScopedMenu menu(CreatePopupMenu());
         raw = menu.get();
         ASSERT_TRUE(IsMenu(raw));
     }
@@ -201,7 +201,7 @@ class GdiSelection : public testing::TestWithParam<SelectionCase> {};
 TEST_P(GdiSelection, PutsThePreviousObjectBackBeforeTheObjectIsDeleted)
 {
     const SelectionCase& c = GetParam();
-    dlg::ScopedMemoryDc dc(CreateCompatibleDC(nullptr));
+    base::ScopedMemoryDc dc(CreateCompatibleDC(nullptr));
     ASSERT_TRUE(dc);
     const HGDIOBJ original = GetCurrentObject(dc.get(), c.kind);
     ASSERT_NE(nullptr, original);
@@ -210,22 +210,22 @@ TEST_P(GdiSelection, PutsThePreviousObjectBackBeforeTheObjectIsDeleted)
     HGDIOBJ inner = nullptr;
     {
         // Owners first, selections after: the selections end first.
-        dlg::CScopedHandle<dlg::GdiObjectTraits<HGDIOBJ>> outerObject(c.create());
-        dlg::CScopedHandle<dlg::GdiObjectTraits<HGDIOBJ>> innerObject(c.create());
+        base::CScopedHandle<base::GdiObjectTraits<HGDIOBJ>> outerObject(c.create());
+        base::CScopedHandle<base::GdiObjectTraits<HGDIOBJ>> innerObject(c.create());
         outer = outerObject.get();
         inner = innerObject.get();
         ASSERT_TRUE(outerObject);
         ASSERT_TRUE(innerObject);
-        dlg::CGdiSelection selectedOuter(dc.get(), outer);
+        base::CGdiSelection selectedOuter(dc.get(), outer);
         EXPECT_EQ(outer, GetCurrentObject(dc.get(), c.kind));
         {
-            dlg::CGdiSelection selectedInner(dc.get(), inner);
+            base::CGdiSelection selectedInner(dc.get(), inner);
             EXPECT_EQ(inner, GetCurrentObject(dc.get(), c.kind));
         }
         EXPECT_EQ(outer, GetCurrentObject(dc.get(), c.kind));
         // Nothing to select: the current one stays, and stays after.
         {
-            dlg::CGdiSelection selectedNothing(dc.get(), nullptr);
+            base::CGdiSelection selectedNothing(dc.get(), nullptr);
             EXPECT_EQ(outer, GetCurrentObject(dc.get(), c.kind));
         }
         EXPECT_EQ(outer, GetCurrentObject(dc.get(), c.kind));

@@ -1,15 +1,16 @@
-// The command-line program's standard streams and its Ctrl+C. Text is kept
-// as UTF-8 inside the program; a console gets it as UTF-16 (WriteConsoleW),
-// so Japanese shows whatever the console's code page; a redirected stream
-// gets the UTF-8 bytes, or, once told, the bytes of the console's output
-// code page (for text that a shell decodes with that code page).
+// A console program's standard streams and its Ctrl+C (the command-line
+// program and the agent). Text is kept as UTF-8 inside the program; a console
+// gets it as UTF-16 (WriteConsoleW), so Japanese shows whatever the console's
+// code page; a redirected stream gets the UTF-8 bytes, or, once told, the
+// bytes of the console's output code page (for text that a shell decodes with
+// that code page).
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
-namespace cli {
+namespace base {
 
 class OutputStream {
 public:
@@ -51,4 +52,4 @@ bool Interrupted();
 // Waits up to `ms` milliseconds; false when Ctrl+C came first.
 bool SleepUnlessInterrupted(DWORD ms);
 
-}  // namespace cli
+}  // namespace base
