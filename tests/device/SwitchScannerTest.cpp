@@ -100,8 +100,8 @@ const ScanCase kScanCases[] = {
      8, "1 2 3 2", "1 2 3:3", false, true, true, 2, kErrTimeout},
     {"TheFirstPortTimingOutEndsAtOnce", [](FakeScript& s) { s.portErrors[0] = kErrConnect; }, 4, "1", "1:2", false,
      true, true, 0, kErrConnect},
-    {"ALostLoginEndsTheScanWithoutSayingUnreachable", [](FakeScript& s) { s.portErrors[1] = kErrNotLoggedIn; }, 4, "1 2",
-     "1 2:5", false, true, false, 0, kErrNotLoggedIn},
+    {"ALostLoginEndsTheScanWithoutSayingUnreachable", [](FakeScript& s) { s.portErrors[1] = kErrNotLoggedIn; }, 4,
+     "1 2", "1 2:5", false, true, false, 0, kErrNotLoggedIn},
     {"AFailedLoginAsksNoPort",
      [](FakeScript& s) {
          s.loginResult = -1;
