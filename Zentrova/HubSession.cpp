@@ -2,11 +2,13 @@
 
 #include "SessionMessages.h"
 
+namespace zentrova {
+
 CHubSession::CHubSession()
 {
     // A library that cannot be loaded is shown where it would have started;
     // its stand-ins then make every later call fail with its own clear message.
-    HubError error;
+    device::SwitchError error;
     if (!m_library.Start(error))
         ShowSessionError(error.Text().c_str());
 }
@@ -14,7 +16,7 @@ CHubSession::CHubSession()
 CHubSession::~CHubSession()
 {
     // After LeaveLibraryLoaded Stop does nothing and succeeds.
-    HubError error;
+    device::SwitchError error;
     if (!m_library.Stop(error))
         ShowSessionError(error.Text().c_str());
 }
@@ -31,3 +33,5 @@ void CHubSession::ShowLastError()
 {
     ShowSessionError(m_client.LastError().Text().c_str());
 }
+
+}  // namespace zentrova

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
-#include "HubClient.h"
-#include "HubLibrary.h"
+#include "SwitchClient.h"
+#include "SwitchLibrary.h"
+
+namespace zentrova {
 
 class CHubSession {
 public:
@@ -29,16 +31,18 @@ public:
 
     int32_t LoginId() const { return m_lLoginID; }
     // The started library, for a client of its own on another thread.
-    const SdkApi& Api() const { return m_library.Api(); }
+    const sdk::SdkApi& Api() const { return m_library.Api(); }
     // A thread is still inside the library: the destructor then neither stops
-    // nor frees it (CHubLibrary::LeaveLoaded).
+    // nor frees it (CSwitchLibrary::LeaveLoaded).
     void LeaveLibraryLoaded() { m_library.LeaveLoaded(); }
 
 private:
     // Shows the client's last failure.
     void ShowLastError();
 
-    CHubLibrary m_library;
-    CHubClient m_client{m_library.Api()};
+    device::CSwitchLibrary m_library;
+    device::CSwitchClient m_client{m_library.Api()};
     int32_t m_lLoginID = -1;
 };
+
+}  // namespace zentrova

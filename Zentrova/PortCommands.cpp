@@ -4,6 +4,8 @@
 #include "HubSession.h"
 #include "SessionMessages.h"
 
+namespace zentrova {
+
 const char* CHubSession::GetPortState(int32_t port)
 {
     if (!m_client.QueryPortState(port))
@@ -23,3 +25,5 @@ const char* CHubSession::RestartPort(int32_t port)
     ShowSessionNotice(message);
     return m_client.Answer();
 }
+
+}  // namespace zentrova

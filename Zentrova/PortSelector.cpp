@@ -4,6 +4,8 @@
 // controls around them grow.
 #include "ZentrovaDlg.h"
 
+namespace zentrova {
+
 namespace {
 
 constexpr int kPortPitch = 70;        // between two columns of port buttons
@@ -120,3 +122,5 @@ void CZentrovaDlg::OnCbnSelchangePortModel()
     // The group box and the buttons moved: what they uncovered is drawn anew.
     RepaintAll();
 }
+
+}  // namespace zentrova

@@ -9,6 +9,8 @@
 #include "Trace.h"
 #include "ZentrovaDlg.h"
 
+namespace zentrova {
+
 CZentrovaApp theApp;
 
 namespace {
@@ -54,3 +56,5 @@ BOOL CZentrovaApp::InitInstance()
     // No message loop follows.
     return FALSE;
 }
+
+}  // namespace zentrova

@@ -4,6 +4,8 @@
 
 #include "Application.h"
 
+namespace zentrova {
+
 class CZentrovaApp : public dlg::CApplication {
 public:
     CZentrovaApp();
@@ -14,3 +16,5 @@ protected:
 };
 
 extern CZentrovaApp theApp;
+
+}  // namespace zentrova

@@ -7,6 +7,8 @@
 #include "MessageBox.h"
 #include "RestartQuestion.h"
 
+namespace zentrova {
+
 namespace {
 
 const wchar_t* const kConfirmTitle = L"確 認";
@@ -110,22 +112,22 @@ BOOL CZentrovaDlg::OnInitDialog()
 
 void CZentrovaDlg::LoadConnectionValues()
 {
-    m_settings.ReadString(hub::kSection, hub::kAddressKey, hub::kDefaultAddress);
+    m_settings.ReadString(switch_settings::kSection, switch_settings::kAddressKey, switch_settings::kDefaultAddress);
     m_ipAddress.SetAddressText(m_settings.Value());
-    m_settings.ReadString(hub::kSection, hub::kUserKey, hub::kDefaultUser);
+    m_settings.ReadString(switch_settings::kSection, switch_settings::kUserKey, switch_settings::kDefaultUser);
     m_editId.SetText(m_settings.Value());
     // The default password is the installation's, from its defaults file.
     std::wstring defaultPassword = m_settings.DefaultPassword();
-    m_settings.ReadString(hub::kSection, hub::kPasswordKey, defaultPassword.c_str());
+    m_settings.ReadString(switch_settings::kSection, switch_settings::kPasswordKey, defaultPassword.c_str());
     WipeString(defaultPassword);
     m_editPassword.SetText(m_settings.Value());
 }
 
 void CZentrovaDlg::SaveConnectionValues()
 {
-    m_settings.WriteString(hub::kSection, hub::kAddressKey, m_ipText.c_str());
-    m_settings.WriteString(hub::kSection, hub::kUserKey, m_idText.c_str());
-    m_settings.WriteString(hub::kSection, hub::kPasswordKey, m_passwordText.c_str());
+    m_settings.WriteString(switch_settings::kSection, switch_settings::kAddressKey, m_ipText.c_str());
+    m_settings.WriteString(switch_settings::kSection, switch_settings::kUserKey, m_idText.c_str());
+    m_settings.WriteString(switch_settings::kSection, switch_settings::kPasswordKey, m_passwordText.c_str());
 }
 
 void CZentrovaDlg::ShowInputError(const wchar_t* text)
@@ -160,10 +162,10 @@ void CZentrovaDlg::OnBnClickedGetStatus()
         return;
     int port = GetSelectedPort();
     // A failed login has been shown by the session; the query goes on.
-    m_session.Login(m_ipText.c_str(), kSwitchTcpPort, m_idText.c_str(), m_passwordText.c_str());
+    m_session.Login(m_ipText.c_str(), device::kSwitchTcpPort, m_idText.c_str(), m_passwordText.c_str());
     SaveConnectionValues();
     const char* answer = m_session.GetPortState(port);
-    ParsePortStatus(&m_portStatus.Status(), answer, m_session.AnswerLength());
+    status::ParsePortStatus(&m_portStatus.Status(), answer, m_session.AnswerLength());
     m_portStatus.ShowStatus();
 }
 
@@ -173,10 +175,10 @@ void CZentrovaDlg::OnBnClickedReboot()
         return;
     int port = GetSelectedPort();
 
-    if (!AskRestartQuestion(Handle(), m_ipText.c_str(), port))
+    if (!monitor::AskRestartQuestion(Handle(), m_ipText.c_str(), port))
         return;
 
-    m_session.Login(m_ipText.c_str(), kSwitchTcpPort, m_idText.c_str(), m_passwordText.c_str());
+    m_session.Login(m_ipText.c_str(), device::kSwitchTcpPort, m_idText.c_str(), m_passwordText.c_str());
     SaveConnectionValues();
     m_session.RestartPort(port);
 }
@@ -222,9 +224,9 @@ void CZentrovaDlg::OpenMonitor()
         return;
     if (!ValidateInput())
         return;
-    MonitorConnection connection;
+    monitor::MonitorConnection connection;
     connection.address = m_ipText;
-    connection.tcpPort = kSwitchTcpPort;
+    connection.tcpPort = device::kSwitchTcpPort;
     connection.user = m_idText;
     connection.password = m_passwordText;
     connection.ports = ModelPortCount();
@@ -248,3 +250,5 @@ HCURSOR CZentrovaDlg::OnQueryDragIcon()
 CAboutDlg::CAboutDlg() : dlg::CDialog(IDD, nullptr) {}
 
 CAboutDlg::~CAboutDlg() = default;
+
+}  // namespace zentrova

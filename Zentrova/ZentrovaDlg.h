@@ -16,6 +16,8 @@
 #include "ScopedHandle.h"
 #include "resource.h"
 
+namespace zentrova {
+
 class CZentrovaDlg : public dlg::CDialog {
 public:
     enum { IDD = IDD_ZENTROVA_DIALOG };
@@ -75,8 +77,8 @@ private:
     dlg::CButtonCtrl m_portButton[25];
     dlg::CComboBoxCtrl m_modelCombo;
     CHubSession m_session;
-    CPortStatusList m_portStatus;
-    CIniSettings m_settings;
+    status::CPortStatusList m_portStatus;
+    settings::CIniSettings m_settings;
     HICON m_hIcon;
     dlg::CIpAddressCtrl m_ipAddress;
     dlg::CEditCtrl m_editId;
@@ -85,7 +87,7 @@ private:
     base::ScopedBrush m_modelBrush;
     // Closed and waited for in the destructor (bounded), before the session
     // stops the library; a worker that did not end keeps it loaded.
-    CPortMonitor m_monitor;
+    monitor::CPortMonitor m_monitor;
 };
 
 class CAboutDlg : public dlg::CDialog {
@@ -94,3 +96,5 @@ public:
     CAboutDlg();
     ~CAboutDlg() override;
 };
+
+}  // namespace zentrova

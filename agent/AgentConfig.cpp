@@ -432,10 +432,11 @@ std::string DescribeConfig(const AgentConfig& config)
     out << "[Agent] Listen=" << config.listenAddress << ":" << config.listenPort
         << " Interval=" << config.intervalSeconds << "s Journal=" << config.journal
         << " DryRun=" << (config.dryRun ? 1 : 0) << "\n";
-    for (const SwitchConfig& hub : config.switches) {
-        out << "[Switch " << hub.name << "] " << hub.address << " " << hub.model << " ports, user " << hub.user
-            << ", password " << (hub.PasswordProtected() ? "protected (machine)" : "plain") << "\n";
-        for (const PortConfig& port : hub.ports) {
+    for (const SwitchConfig& switchConfig : config.switches) {
+        out << "[Switch " << switchConfig.name << "] " << switchConfig.address << " " << switchConfig.model
+            << " ports, user " << switchConfig.user << ", password "
+            << (switchConfig.PasswordProtected() ? "protected (machine)" : "plain") << "\n";
+        for (const PortConfig& port : switchConfig.ports) {
             out << "  port " << port.port << " " << Quoted(port.name);
             if (port.watch) {
                 const WatchTarget& target = *port.watch;

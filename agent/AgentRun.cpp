@@ -13,7 +13,7 @@
 #include "AgentConfigFile.h"
 #include "EventLog.h"
 #include "ExeFolder.h"
-#include "HubLibrary.h"
+#include "SwitchLibrary.h"
 #include "Journal.h"
 #include "MetricsServer.h"
 #include "MetricsText.h"
@@ -29,22 +29,22 @@ namespace {
 
 // The switch's password for the login. A password protected for the machine
 // is turned back here, and only here.
-bool PlainPassword(const SwitchConfig& hub, std::wstring& password, std::string& problem)
+bool PlainPassword(const SwitchConfig& switchConfig, std::wstring& password, std::string& problem)
 {
-    if (hub.PasswordProtected()) {
+    if (switchConfig.PasswordProtected()) {
         wchar_t plain[512];
-        const bool ok = settings::UnprotectMachinePassword(utf8::ToWide(hub.password).c_str(), plain, 512);
+        const bool ok = settings::UnprotectMachinePassword(utf8::ToWide(switchConfig.password).c_str(), plain, 512);
         if (ok)
             password = plain;
         SecureZeroMemory(plain, sizeof(plain));
         if (!ok) {
-            problem = "[Switch " + hub.name +
+            problem = "[Switch " + switchConfig.name +
                       "]: the protected password cannot be unprotected on this computer (damaged, or protected on "
                       "another computer): store it again with set-password";
         }
         return ok;
     }
-    password = utf8::ToWide(hub.password);
+    password = utf8::ToWide(switchConfig.password);
     return true;
 }
 
@@ -86,10 +86,10 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
     const AgentConfig& config = reading.config;
 
     std::vector<std::wstring> passwords;
-    for (const SwitchConfig& hub : config.switches) {
+    for (const SwitchConfig& switchConfig : config.switches) {
         std::wstring password;
         std::string problem;
-        if (!PlainPassword(hub, password, problem)) {
+        if (!PlainPassword(switchConfig, password, problem)) {
             say(problem);
             return kAgentExitUsage;
         }
@@ -101,8 +101,8 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
         say("Winsock could not be started");
         return kAgentExitFailed;
     }
-    CHubLibrary library;
-    HubError error;
+    device::CSwitchLibrary library;
+    device::SwitchError error;
     if (!library.Start(error)) {
         say(utf8::FromWide(error.Text()));
         library.Stop(error);

@@ -94,10 +94,11 @@ void PortFamily(Writer& out, const std::vector<SwitchSnapshot>& switches, const 
                 const char* help, const PortValue& value)
 {
     out.Family(name, type, help);
-    for (const SwitchSnapshot& hub : switches) {
-        for (const PortSample& port : hub.ports) {
+    for (const SwitchSnapshot& snapshot : switches) {
+        for (const PortSample& port : snapshot.ports) {
             if (std::optional<std::string> text = value(port))
-                out.Sample({{"switch", hub.name}, {"port", std::to_string(port.port)}, {"name", port.name}}, *text);
+                out.Sample({{"switch", snapshot.name}, {"port", std::to_string(port.port)}, {"name", port.name}},
+                           *text);
         }
     }
 }
@@ -157,18 +158,18 @@ std::string MetricsText(const std::string& version, const std::vector<SwitchSnap
     out.Sample({{"version", version}}, "1");
 
     out.Family("zentrova_switch_up", "gauge", "1 when the latest scan of the switch got every port's answer.");
-    for (const SwitchSnapshot& hub : switches)
-        out.Sample({{"switch", hub.name}}, hub.scanned && hub.up ? "1" : "0");
+    for (const SwitchSnapshot& snapshot : switches)
+        out.Sample({{"switch", snapshot.name}}, snapshot.scanned && snapshot.up ? "1" : "0");
     out.Family("zentrova_switch_scan_duration_seconds", "gauge", "How long the latest scan of the switch took.");
-    for (const SwitchSnapshot& hub : switches) {
-        if (hub.scanned)
-            out.Sample({{"switch", hub.name}}, DurationText(hub.scanSeconds));
+    for (const SwitchSnapshot& snapshot : switches) {
+        if (snapshot.scanned)
+            out.Sample({{"switch", snapshot.name}}, DurationText(snapshot.scanSeconds));
     }
     out.Family("zentrova_switch_last_scan_timestamp_seconds", "gauge",
                "When the latest scan of the switch ended, in seconds since 1970 (UTC).");
-    for (const SwitchSnapshot& hub : switches) {
-        if (hub.scanned)
-            out.Sample({{"switch", hub.name}}, SecondsText(hub.lastScanUnixSeconds));
+    for (const SwitchSnapshot& snapshot : switches) {
+        if (snapshot.scanned)
+            out.Sample({{"switch", snapshot.name}}, SecondsText(snapshot.lastScanUnixSeconds));
     }
 
     PortFamily(out, switches, "zentrova_port_link_up", "gauge", "1 when the port's link is up.",
@@ -213,25 +214,25 @@ std::string MetricsText(const std::string& version, const std::vector<SwitchSnap
                });
 
     out.Family("zentrova_watchdog_target_up", "gauge", "1 when the watched device answered its latest check.");
-    for (const SwitchSnapshot& hub : switches) {
-        for (const WatchSample& watch : hub.watched) {
+    for (const SwitchSnapshot& snapshot : switches) {
+        for (const WatchSample& watch : snapshot.watched) {
             if (watch.targetUp)
-                out.Sample({{"switch", hub.name}, {"port", std::to_string(watch.port)}, {"name", watch.name}},
+                out.Sample({{"switch", snapshot.name}, {"port", std::to_string(watch.port)}, {"name", watch.name}},
                            *watch.targetUp ? "1" : "0");
         }
     }
     out.Family("zentrova_watchdog_restarts_total", "counter", "Port restarts the watchdog has requested.");
-    for (const SwitchSnapshot& hub : switches) {
-        for (const WatchSample& watch : hub.watched)
-            out.Sample({{"switch", hub.name}, {"port", std::to_string(watch.port)}, {"name", watch.name}},
+    for (const SwitchSnapshot& snapshot : switches) {
+        for (const WatchSample& watch : snapshot.watched)
+            out.Sample({{"switch", snapshot.name}, {"port", std::to_string(watch.port)}, {"name", watch.name}},
                        std::to_string(watch.restarts));
     }
     out.Family("zentrova_watchdog_gave_up", "gauge",
                "1 while the watchdog restarts the port no more (MaxPerDay within 24 hours) and its device does "
                "not answer.");
-    for (const SwitchSnapshot& hub : switches) {
-        for (const WatchSample& watch : hub.watched)
-            out.Sample({{"switch", hub.name}, {"port", std::to_string(watch.port)}, {"name", watch.name}},
+    for (const SwitchSnapshot& snapshot : switches) {
+        for (const WatchSample& watch : snapshot.watched)
+            out.Sample({{"switch", snapshot.name}, {"port", std::to_string(watch.port)}, {"name", watch.name}},
                        watch.gaveUp ? "1" : "0");
     }
     return out.Take();

@@ -35,7 +35,7 @@ double UnixSecondsNow()
     return static_cast<double>(ticks.QuadPart) / 1e7 - 11644473600.0;
 }
 
-PortSample SampleOf(int port, const std::string& name, const PORT_STATUS& status)
+PortSample SampleOf(int port, const std::string& name, const status::PORT_STATUS& status)
 {
     PortSample sample;
     sample.port = port;
@@ -51,16 +51,16 @@ PortSample SampleOf(int port, const std::string& name, const PORT_STATUS& status
 
 // The device library's code goes with its failures; a refused value or a
 // missing library has none.
-std::optional<int32_t> LibraryCode(const HubError& error)
+std::optional<int32_t> LibraryCode(const device::SwitchError& error)
 {
-    if (error.kind == HubError::kLibrary)
+    if (error.kind == device::SwitchError::kLibrary)
         return error.code;
     return std::nullopt;
 }
 
 }  // namespace
 
-CSwitchWorker::CSwitchWorker(const SdkApi& api, SwitchConfig config, std::wstring password, int intervalSeconds,
+CSwitchWorker::CSwitchWorker(const sdk::SdkApi& api, SwitchConfig config, std::wstring password, int intervalSeconds,
                              bool dryRun, EventSink sink)
     : m_api(api), m_config(std::move(config)), m_password(std::move(password)), m_intervalSeconds(intervalSeconds),
       m_dryRun(dryRun), m_sink(std::move(sink)), m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr))
@@ -100,11 +100,11 @@ SwitchSnapshot CSwitchWorker::Snapshot() const
 
 void CSwitchWorker::Run()
 {
-    SwitchLogin login;
+    device::SwitchLogin login;
     login.address = utf8::ToWide(m_config.address);
     login.user = utf8::ToWide(m_config.user);
     login.password = m_password;
-    CSwitchScanner scanner(m_api, std::move(login));
+    device::CSwitchScanner scanner(m_api, std::move(login));
     // The flag, not the event: under Wine each look at an event is a round
     // trip to the Wine server.
     const auto stopping = [this]() { return m_stopping.load(); };
@@ -130,12 +130,12 @@ void CSwitchWorker::Run()
 
     auto scan = [&]() {
         const double start = MonotonicSeconds();
-        const ScanOutcome outcome = scanner.Scan(AllPorts(m_config.model), stopping);
+        const device::ScanOutcome outcome = scanner.Scan(device::AllPorts(m_config.model), stopping);
         if (outcome.stopped)
             return;
         SwitchSnapshot result;
         result.name = m_config.name;
-        for (const PortReading& reading : outcome.ports) {
+        for (const device::PortReading& reading : outcome.ports) {
             if (!reading.answered)
                 continue;
             const PortConfig* configured = m_config.Port(reading.port);
@@ -178,7 +178,7 @@ void CSwitchWorker::Run()
         for (int port : due) {
             if (watchdog.Recovering(port)) {
                 // The link is read each second while the port comes back.
-                PORT_STATUS status{};
+                status::PORT_STATUS status{};
                 if (scanner.ReadPort(port, status))
                     noteLink(port, utf8::FromWide(status.linkState));
             }

@@ -31,7 +31,7 @@ class CSwitchWorker {
 public:
     // `api` belongs to a started library that outlives the worker; `password`
     // is the plain password (wiped when the worker is destroyed).
-    CSwitchWorker(const SdkApi& api, SwitchConfig config, std::wstring password, int intervalSeconds, bool dryRun,
+    CSwitchWorker(const sdk::SdkApi& api, SwitchConfig config, std::wstring password, int intervalSeconds, bool dryRun,
                   EventSink sink);
     ~CSwitchWorker();
     CSwitchWorker(const CSwitchWorker&) = delete;
@@ -54,7 +54,7 @@ private:
     void Emit(journal::Kind kind, int port, std::string message = std::string(),
               std::optional<double> seconds = std::nullopt, std::optional<int32_t> code = std::nullopt) const;
 
-    const SdkApi& m_api;
+    const sdk::SdkApi& m_api;
     const SwitchConfig m_config;
     std::wstring m_password;
     const int m_intervalSeconds;

@@ -11,9 +11,9 @@ std::optional<EventEntry> WatchdogEventEntry(const AgentConfig& config, const jo
         return std::nullopt;
     }
     const PortConfig* portConfig = nullptr;
-    for (const SwitchConfig& hub : config.switches) {
-        if (hub.name == event.switchName)
-            portConfig = hub.Port(event.port);
+    for (const SwitchConfig& switchConfig : config.switches) {
+        if (switchConfig.name == event.switchName)
+            portConfig = switchConfig.Port(event.port);
     }
     const EventPort port{utf8::ToWide(event.switchName), utf8::ToWide(event.address), event.port,
                          portConfig ? utf8::ToWide(portConfig->name) : std::wstring()};

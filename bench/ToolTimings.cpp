@@ -41,8 +41,8 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "HubClient.h"
-#include "HubLibrary.h"
+#include "SwitchClient.h"
+#include "SwitchLibrary.h"
 #include "MonitorDriver.h"
 #include "ScopedHandle.h"
 #include "ToolWindow.h"
@@ -296,15 +296,29 @@ bool PrintMemory(HANDLE process, const char* label)
     return true;
 }
 
-int Query(const std::wstring& exe, int runs, DWORD holdMs)
-{
+// The tool started and its main window seen, for a measurement that begins
+// once the tool is up.
+struct StartedTool {
     CClock clock;
     ChildProcess child;
-    double startedAt = 0, seenAt = 0;
-    HWND main = StartAndWait(child, exe, nullptr, 1, clock, &startedAt, &seenAt);
-    if (!main)
+    HWND main = nullptr;
+
+    bool Start(const std::wstring& exe)
+    {
+        double startedAt = 0, seenAt = 0;
+        main = StartAndWait(child, exe, nullptr, 1, clock, &startedAt, &seenAt);
+        return main != nullptr;
+    }
+};
+
+int Query(const std::wstring& exe, int runs, DWORD holdMs)
+{
+    StartedTool started;
+    if (!started.Start(exe))
         return 1;
-    ToolWindow tool(main);
+    const CClock& clock = started.clock;
+    ChildProcess& child = started.child;
+    ToolWindow tool(started.main);
     if (!PrintMemory(child.Handle(), "memory_at_start"))
         return 1;
 
@@ -337,12 +351,12 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     // The library is loaded and called as the tools do it: through the
     // device client, from the folder of DLL.
     const size_t slash = dll.find_last_of(L"\\/");
-    if (slash == std::wstring::npos || dll.compare(slash + 1, std::wstring::npos, CSdkLibrary::kFileName) != 0) {
+    if (slash == std::wstring::npos || dll.compare(slash + 1, std::wstring::npos, sdk::CSdkLibrary::kFileName) != 0) {
         Fail("DLL must be a path ending in HCNetSDK.dll");
         return 1;
     }
     const std::wstring folder = dll.substr(0, slash + 1);
-    CSdkLibrary::SetFolderForTesting(folder.c_str());
+    sdk::CSdkLibrary::SetFolderForTesting(folder.c_str());
 
     wchar_t password[128] = {};
     GetPrivateProfileStringW(L"PoE_HUB", L"Login_Passwd", L"", password, 128, defaultsIni.c_str());
@@ -352,8 +366,8 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     }
 
     CClock clock;
-    CHubLibrary library;
-    HubError error;
+    device::CSwitchLibrary library;
+    device::SwitchError error;
     const double initStart = clock.Now();
     if (!library.Start(error)) {
         SecureZeroMemory(password, sizeof(password));
@@ -362,7 +376,7 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     }
     Print("library_init_ms %.2f\n", clock.Now() - initStart);
 
-    CHubClient client(library.Api());
+    device::CSwitchClient client(library.Api());
     auto failed = [&](const char* what) {
         Fail("%s failed (%d)", what, static_cast<int>(client.LastError().code));
         return 1;
@@ -517,13 +531,12 @@ HWND OpenMonitorOn(ToolWindow& tool, const wchar_t* address)
 
 int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans, int cpuSeconds, int memoryMinutes)
 {
-    CClock clock;
-    ChildProcess child;
-    double startedAt = 0, seenAt = 0;
-    HWND main = StartAndWait(child, exe, nullptr, 1, clock, &startedAt, &seenAt);
-    if (!main)
+    StartedTool started;
+    if (!started.Start(exe))
         return 1;
-    ToolWindow tool(main);
+    const CClock& clock = started.clock;
+    ChildProcess& child = started.child;
+    ToolWindow tool(started.main);
     HWND hwnd = OpenMonitorOn(tool, nullptr);
     if (!hwnd)
         return 1;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Console.h"
-#include "HubLibrary.h"
+#include "SwitchLibrary.h"
 #include "ConnectionSettings.h"
 #include "ExeFolder.h"
 #include "IniSettings.h"
@@ -30,7 +30,7 @@ constexpr wchar_t kPasswordVariable[] = L"ZENTROVA_PASSWORD";
 
 constexpr DWORD kWaitPollMs = 1000;
 
-constexpr size_t kTextSize = CIniSettings::kValueSize;
+constexpr size_t kTextSize = settings::CIniSettings::kValueSize;
 
 // One line, whatever the text: the loader's text spans several.
 void ReportError(std::wstring text)
@@ -63,37 +63,37 @@ std::string LoginValueProblem(const std::wstring& value, size_t fieldSize, const
     // A line break would end the value early on the wire.
     if (value.find_first_of(L"\r\n") != std::wstring::npos)
         return name + InUserLanguage("に改行文字があります", " holds a line break");
-    switch (CheckLoginField(value.c_str(), fieldSize)) {
-    case LoginFieldProblem::kNone:
+    switch (device::CheckLoginField(value.c_str(), fieldSize)) {
+    case device::LoginFieldProblem::kNone:
         return std::string();
-    case LoginFieldProblem::kTooLong:
+    case device::LoginFieldProblem::kTooLong:
         return name + (UserReadsJapanese() ? "が長すぎます（" + std::to_string(fieldSize - 1) + " バイトまで）"
                                            : " is too long (at most " + std::to_string(fieldSize - 1) + " bytes)");
-    case LoginFieldProblem::kUnrepresentable:
+    case device::LoginFieldProblem::kUnrepresentable:
         break;
     }
     return name + InUserLanguage("にシフト JIS（コードページ 932）で表せない文字があります",
                                  " holds a character that code page 932 (Shift JIS) cannot hold");
 }
 
-int ExitCodeOf(const HubError& error, bool atLogin)
+int ExitCodeOf(const device::SwitchError& error, bool atLogin)
 {
     switch (error.kind) {
-    case HubError::kNone:
+    case device::SwitchError::kNone:
         return kExitOk;
-    case HubError::kInput:
+    case device::SwitchError::kInput:
         return kExitUsage;
-    case HubError::kNotLoaded:
+    case device::SwitchError::kNotLoaded:
         return kExitNoLibrary;
-    case HubError::kLibrary:
+    case device::SwitchError::kLibrary:
         break;
     }
-    if (atLogin || SwitchNotReached(error))
+    if (atLogin || device::SwitchNotReached(error))
         return kExitUnreachable;
     return kExitCommandFailed;
 }
 
-int Fail(const HubError& error, bool atLogin)
+int Fail(const device::SwitchError& error, bool atLogin)
 {
     ReportError(error.Text());
     return ExitCodeOf(error, atLogin);
@@ -117,11 +117,13 @@ public:
         std::wstring windowProgram = base::ExeFolder();
         if (!windowProgram.empty())
             windowProgram += L"Zentrova.exe";
-        CIniSettings settings(windowProgram.c_str());
+        settings::CIniSettings settings(windowProgram.c_str());
 
-        m_address = options.addressGiven ? utf8::ToWide(options.address)
-                                         : Saved(settings, hub::kAddressKey, hub::kDefaultAddress);
-        m_user = options.userGiven ? utf8::ToWide(options.user) : Saved(settings, hub::kUserKey, hub::kDefaultUser);
+        m_address = options.addressGiven
+                        ? utf8::ToWide(options.address)
+                        : Saved(settings, switch_settings::kAddressKey, switch_settings::kDefaultAddress);
+        m_user = options.userGiven ? utf8::ToWide(options.user)
+                                   : Saved(settings, switch_settings::kUserKey, switch_settings::kDefaultUser);
         m_names = settings::CPortNames(settings, m_address).LoadAll(settings::kMaxNamedPorts);
 
         if (options.passwordStdin) {
@@ -138,7 +140,7 @@ public:
 
         // The window program's own order: the saved password, else the default.
         std::wstring fallback = settings.DefaultPassword();
-        settings.ReadString(hub::kSection, hub::kPasswordKey, fallback.c_str());
+        settings.ReadString(switch_settings::kSection, switch_settings::kPasswordKey, fallback.c_str());
         SecureZeroMemory(&fallback[0], fallback.size() * sizeof(wchar_t));
         wcsncpy_s(m_password, kTextSize, settings.Value(), _TRUNCATE);
         return true;
@@ -172,9 +174,9 @@ public:
     void ForgetPassword() { SecureZeroMemory(m_password, sizeof(m_password)); }
 
 private:
-    static std::wstring Saved(CIniSettings& settings, const wchar_t* key, const wchar_t* fallback)
+    static std::wstring Saved(settings::CIniSettings& settings, const wchar_t* key, const wchar_t* fallback)
     {
-        settings.ReadString(hub::kSection, key, fallback);
+        settings.ReadString(switch_settings::kSection, key, fallback);
         return settings.Value();
     }
 
@@ -204,10 +206,10 @@ public:
 
     // The library's code goes with its failures; a refused value or a
     // missing library has none.
-    void Failed(const HubError& error)
+    void Failed(const device::SwitchError& error)
     {
-        Append(journal::Kind::kRestartFailed, std::nullopt, error.kind == HubError::kLibrary ? &error.code : nullptr,
-               error.message);
+        Append(journal::Kind::kRestartFailed, std::nullopt,
+               error.kind == device::SwitchError::kLibrary ? &error.code : nullptr, error.message);
     }
 
 private:
@@ -260,7 +262,7 @@ Sample Take(const Connection& connection, int port, bool timed)
     return sample;
 }
 
-int Status(CHubClient& client, const Connection& connection, const Options& options)
+int Status(device::CSwitchClient& client, const Connection& connection, const Options& options)
 {
     Sample sample = Take(connection, options.port, false);
     if (!client.GetPortState(options.port, sample.status))
@@ -272,9 +274,10 @@ int Status(CHubClient& client, const Connection& connection, const Options& opti
 // lost login or a switch gone ends the scan early, and the ports after that
 // carry its failure). Each port's failure is in the output; the first is the
 // line on standard error and the exit code.
-int Scan(CSwitchScanner& scanner, const Connection& connection, const Options& options)
+int Scan(device::CSwitchScanner& scanner, const Connection& connection, const Options& options)
 {
-    const ScanOutcome outcome = scanner.Scan(AllPorts(options.portCount), []() { return base::Interrupted(); });
+    const device::ScanOutcome outcome =
+        scanner.Scan(device::AllPorts(options.portCount), []() { return base::Interrupted(); });
     if (outcome.stopped)
         return kExitInterrupted;
     std::vector<Sample> samples;
@@ -282,7 +285,7 @@ int Scan(CSwitchScanner& scanner, const Connection& connection, const Options& o
         samples.push_back(Take(connection, port, false));
         Sample& sample = samples.back();
         sample.failure = outcome.ending;  // not asked: the scan had ended
-        for (const PortReading& reading : outcome.ports) {
+        for (const device::PortReading& reading : outcome.ports) {
             if (reading.port != port)
                 continue;
             sample.failure = reading.failure;
@@ -292,12 +295,12 @@ int Scan(CSwitchScanner& scanner, const Connection& connection, const Options& o
     }
     if (!Emit(options, FormatScan(samples, options.format)))
         return kExitOutputFailed;
-    if (outcome.firstFailure.kind == HubError::kNone)
+    if (outcome.firstFailure.kind == device::SwitchError::kNone)
         return kExitOk;
     return Fail(outcome.firstFailure, false);
 }
 
-int Watch(CHubClient& client, const Connection& connection, const Options& options)
+int Watch(device::CSwitchClient& client, const Connection& connection, const Options& options)
 {
     WatchFormatter formatter(options.format, !connection.PortName(options.port).empty());
     if (!Emit(options, formatter.Header()))
@@ -323,12 +326,13 @@ int Watch(CHubClient& client, const Connection& connection, const Options& optio
 
 // Whether a failed query while waiting means "not back yet": restarting the
 // port that leads to this computer cuts the switch off for that time.
-bool IsPassing(const HubError& error)
+bool IsPassing(const device::SwitchError& error)
 {
-    return SwitchNotReached(error) || error.Is(kErrAnswerMalformed);
+    return device::SwitchNotReached(error) || error.Is(sdk::kErrAnswerMalformed);
 }
 
-int Restart(CHubClient& client, const Connection& connection, const Options& options, RestartJournal& journal)
+int Restart(device::CSwitchClient& client, const Connection& connection, const Options& options,
+            RestartJournal& journal)
 {
     const std::string address = utf8::FromWide(connection.Address());
     if (!client.RestartPort(options.port)) {
@@ -349,7 +353,7 @@ int Restart(CHubClient& client, const Connection& connection, const Options& opt
             journal.Done(std::nullopt, L"Ctrl+C で待つのをやめました。/ the wait was ended by Ctrl+C");
             return kExitInterrupted;
         }
-        PORT_STATUS status{};
+        status::PORT_STATUS status{};
         if (client.GetPortState(options.port, status)) {
             bool up = wcscmp(status.linkState, L"up") == 0;
             if (!up)
@@ -422,26 +426,26 @@ int RunCommand(const Options& options)
         journal->Requested();
     }
 
-    CHubLibrary library;
-    HubError error;
+    device::CSwitchLibrary library;
+    device::SwitchError error;
     if (!library.Start(error)) {
         if (journal)
             journal->Failed(error);
         ReportError(error.Text());
         return kExitNoLibrary;
     }
-    SwitchLogin login;
+    device::SwitchLogin login;
     login.address = connection.Address();
     login.user = connection.User();
     login.password = connection.Password();
     connection.ForgetPassword();
-    CSwitchScanner scanner(library.Api(), std::move(login));
+    device::CSwitchScanner scanner(library.Api(), std::move(login));
     if (!scanner.LogIn()) {
         if (journal)
             journal->Failed(scanner.LastError());
         return Fail(scanner.LastError(), true);
     }
-    CHubClient& client = scanner.Client();
+    device::CSwitchClient& client = scanner.Client();
 
     int code = kExitOk;
     switch (options.command) {

@@ -33,7 +33,7 @@ std::vector<std::string> Columns(bool timed, bool named)
     columns.push_back(kPortColumn);
     if (named)
         columns.push_back(kNameColumn);
-    for (const PortStatusField& field : kPortStatusFields)
+    for (const status::PortStatusField& field : status::kPortStatusFields)
         columns.push_back(field.element);
     return columns;
 }
@@ -46,28 +46,28 @@ std::vector<std::string> Values(const Sample& sample, bool timed, bool named)
     values.push_back(std::to_string(sample.port));
     if (named)
         values.push_back(sample.name);
-    for (size_t i = 0; i < kPortStatusFieldCount; ++i)
-        values.push_back(utf8::FromWide(FieldOf(sample.status, i)));
+    for (size_t i = 0; i < status::kPortStatusFieldCount; ++i)
+        values.push_back(utf8::FromWide(status::FieldOf(sample.status, i)));
     return values;
 }
 
 // The value as its element's type: a number, a boolean or a string; null
 // when the switch's text is not of that type (the text then goes to "raw").
-Json Typed(PortValueKind kind, const std::string& text)
+Json Typed(status::PortValueKind kind, const std::string& text)
 {
     switch (kind) {
-    case PortValueKind::kNumber:
+    case status::PortValueKind::kNumber:
         if (std::optional<PlainNumber> number = ParsePlainNumber(text)) {
             if (!number->whole)
                 return Json(number->value);
             return number->negative ? Json(number->signedInteger) : Json(number->integer);
         }
         return Json(nullptr);
-    case PortValueKind::kBoolean:
+    case status::PortValueKind::kBoolean:
         if (std::optional<bool> value = ParseBoolean(text))
             return Json(*value);
         return Json(nullptr);
-    case PortValueKind::kText:
+    case status::PortValueKind::kText:
         break;
     }
     return Json(text);
@@ -81,10 +81,10 @@ Json ToJson(const Sample& sample, bool timed)
         object[kTimeColumn] = sample.time;
     object[kPortColumn] = sample.port;
     object[kNameColumn] = sample.name;
-    for (size_t i = 0; i < kPortStatusFieldCount; ++i) {
-        const char* element = kPortStatusFields[i].element;
-        const std::string text = utf8::FromWide(FieldOf(sample.status, i));
-        Json value = Typed(kPortStatusFields[i].kind, text);
+    for (size_t i = 0; i < status::kPortStatusFieldCount; ++i) {
+        const char* element = status::kPortStatusFields[i].element;
+        const std::string text = utf8::FromWide(status::FieldOf(sample.status, i));
+        Json value = Typed(status::kPortStatusFields[i].kind, text);
         if (value.is_null())
             raw[element] = text;
         object[element] = std::move(value);
@@ -170,7 +170,7 @@ bool AnyNamed(const std::vector<Sample>& samples)
 
 bool Failed(const Sample& sample)
 {
-    return sample.failure.kind != HubError::kNone;
+    return sample.failure.kind != device::SwitchError::kNone;
 }
 
 bool AnyFailed(const std::vector<Sample>& samples)

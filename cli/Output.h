@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "HubError.h"
+#include "SwitchError.h"
 #include "PortStatus.h"
 
 namespace cli {
@@ -17,8 +17,8 @@ struct Sample {
     int port = 0;
     std::string name;  // the operator's name of the port (UTF-8); empty when it has none
     std::string time;  // ISO 8601 with offset (Iso8601Text); empty when not a timed sample
-    PORT_STATUS status{};
-    HubError failure;  // a scan's port that did not answer: kNone when it did
+    status::PORT_STATUS status{};
+    device::SwitchError failure;  // a scan's port that did not answer: kNone when it did
 };
 
 // `status PORT`: one port.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <cwchar>
 
+namespace device {
+
 void FormatStatusRequest(char* request, size_t size, int32_t port)
 {
     memset(request, 0, size);
@@ -78,3 +80,5 @@ void FormatLibraryError(const wchar_t* message, int32_t code, wchar_t* text)
     wmemcpy(text, message, messageLength);
     wmemcpy(text + messageLength, suffix, static_cast<size_t>(suffixLength) + 1);
 }
+
+}  // namespace device

@@ -8,6 +8,8 @@
 
 #include "HCNetSDK.h"
 
+namespace device {
+
 constexpr size_t kRequestSize = 256;
 constexpr size_t kBodySize = 1024;
 // The library writes at most this much; one more byte always stays zero.
@@ -41,3 +43,5 @@ void FormatLoginFieldProblem(LoginFieldProblem problem, const wchar_t* what, siz
 // "message(code)" in kErrorTextSize units; a message too long is cut so that
 // the code always shows.
 void FormatLibraryError(const wchar_t* message, int32_t code, wchar_t* text);
+
+}  // namespace device

@@ -1,8 +1,10 @@
 #include "PortScan.h"
 
-#include "HubClient.h"
+#include "SwitchClient.h"
 
-ScanVerdict AfterPortFailure(CHubClient& client, HubError failure, int lastAnswered)
+namespace device {
+
+ScanVerdict AfterPortFailure(CSwitchClient& client, SwitchError failure, int lastAnswered)
 {
     ScanVerdict verdict;
     if (!LoginLost(failure))
@@ -13,10 +15,12 @@ ScanVerdict AfterPortFailure(CHubClient& client, HubError failure, int lastAnswe
         return verdict;
     }
     verdict.askedAgain = true;
-    PORT_STATUS sign{};
+    status::PORT_STATUS sign{};
     if (!client.GetPortState(lastAnswered, sign) && LoginLost(client.LastError())) {
         verdict.ends = true;
         verdict.ending = client.LastError();
     }
     return verdict;
 }
+
+}  // namespace device

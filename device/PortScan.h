@@ -3,14 +3,16 @@
 // or end the scan and the login.
 #pragma once
 
-#include "HubError.h"
+#include "SwitchError.h"
 
-class CHubClient;
+namespace device {
+
+class CSwitchClient;
 
 struct ScanVerdict {
     bool ends = false;        // the scan ends here, and the login with it
     bool askedAgain = false;  // the port that answered last was asked once more
-    HubError ending;          // the failure that ends it
+    SwitchError ending;       // the failure that ends it
 };
 
 // A failure that keeps the login (LoginLost) lets the scan go on. One that
@@ -22,4 +24,6 @@ struct ScanVerdict {
 // too. So a switch that is gone costs one or two time-outs, not one per port.
 // `failure` is taken as a copy: the client's LastError() changes when the
 // port is asked again.
-ScanVerdict AfterPortFailure(CHubClient& client, HubError failure, int lastAnswered);
+ScanVerdict AfterPortFailure(CSwitchClient& client, SwitchError failure, int lastAnswered);
+
+}  // namespace device

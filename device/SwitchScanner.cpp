@@ -5,6 +5,8 @@
 #include "PortScan.h"
 #include "WindowsTime.h"
 
+namespace device {
+
 SwitchLogin::~SwitchLogin()
 {
     if (!password.empty())
@@ -51,7 +53,7 @@ ScanOutcome CSwitchScanner::Scan(const std::vector<int32_t>& ports, const std::f
             continue;
         }
         reading.failure = m_client.LastError();
-        if (outcome.firstFailure.kind == HubError::kNone)
+        if (outcome.firstFailure.kind == SwitchError::kNone)
             outcome.firstFailure = reading.failure;
         outcome.ports.push_back(reading);
         if (stop()) {
@@ -73,11 +75,11 @@ ScanOutcome CSwitchScanner::Scan(const std::vector<int32_t>& ports, const std::f
             break;
         }
     }
-    outcome.complete = !outcome.ended && !outcome.stopped && outcome.firstFailure.kind == HubError::kNone;
+    outcome.complete = !outcome.ended && !outcome.stopped && outcome.firstFailure.kind == SwitchError::kNone;
     return outcome;
 }
 
-bool CSwitchScanner::ReadPort(int32_t port, PORT_STATUS& status)
+bool CSwitchScanner::ReadPort(int32_t port, status::PORT_STATUS& status)
 {
     if (LogIn() && m_client.GetPortState(port, status))
         return true;
@@ -100,3 +102,5 @@ std::vector<int32_t> AllPorts(int count)
         ports.push_back(port);
     return ports;
 }
+
+}  // namespace device

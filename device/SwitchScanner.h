@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "HubClient.h"
-#include "HubError.h"
+#include "SwitchClient.h"
+#include "SwitchError.h"
 #include "LocalTime.h"
 #include "PortStatus.h"
+
+namespace device {
 
 // What the scanner logs in with. The password is wiped when the copy is
 // destroyed.
@@ -34,10 +36,10 @@ struct SwitchLogin {
 struct PortReading {
     int32_t port = 0;
     bool answered = false;
-    PORT_STATUS status{};   // when answered
-    HubError failure;       // when not
-    LocalTime time;         // when the answer (or the failure) came: a full scan takes a while
-    uint64_t steadyMs = 0;  // GetTickCount64 then
+    status::PORT_STATUS status{};  // when answered
+    SwitchError failure;           // when not
+    LocalTime time;                // when the answer (or the failure) came: a full scan takes a while
+    uint64_t steadyMs = 0;         // GetTickCount64 then
 };
 
 struct ScanOutcome {
@@ -46,8 +48,8 @@ struct ScanOutcome {
     bool ended = false;              // no login, or the login lost: the ports after the last one asked were not
     bool unreachable = false;        // ended, and the switch did not answer (connect failure, time-out)
     bool stopped = false;            // the caller asked to stop: the outcome is partial
-    HubError firstFailure;           // the login's or the first port's; kNone when none
-    HubError ending;                 // the failure that ended it, when ended
+    SwitchError firstFailure;        // the login's or the first port's; kNone when none
+    SwitchError ending;              // the failure that ended it, when ended
     int32_t askedAgain = 0;          // the port asked once more as a sign of the switch (0: none)
     uint64_t askedAgainMs = 0;       // GetTickCount64 after that question
 
@@ -58,7 +60,7 @@ struct ScanOutcome {
 class CSwitchScanner {
 public:
     // `api` belongs to a started library that outlives the scanner.
-    CSwitchScanner(const SdkApi& api, SwitchLogin login) : m_client(api), m_login(std::move(login)) {}
+    CSwitchScanner(const sdk::SdkApi& api, SwitchLogin login) : m_client(api), m_login(std::move(login)) {}
     CSwitchScanner(const CSwitchScanner&) = delete;
     CSwitchScanner& operator=(const CSwitchScanner&) = delete;
 
@@ -74,23 +76,25 @@ public:
     ScanOutcome Scan(const std::vector<int32_t>& ports, const std::function<bool()>& stop);
 
     // One port's state outside a scan (a watch after a restart).
-    bool ReadPort(int32_t port, PORT_STATUS& status);
+    bool ReadPort(int32_t port, status::PORT_STATUS& status);
     // The port restart; true when the switch accepted it.
     bool RestartPort(int32_t port);
 
     // The failure of the last call that failed.
-    const HubError& LastError() const { return m_client.LastError(); }
+    const SwitchError& LastError() const { return m_client.LastError(); }
     // The client under the login, for a single command of the caller's own.
-    CHubClient& Client() { return m_client; }
+    CSwitchClient& Client() { return m_client; }
 
 private:
     // After a failed command: a lost login is made again before the next one.
     void NoteFailure();
 
-    CHubClient m_client;
+    CSwitchClient m_client;
     const SwitchLogin m_login;
     bool m_loggedIn = false;
 };
 
 // Ports 1 to `count`, the order of a full scan.
 std::vector<int32_t> AllPorts(int count);
+
+}  // namespace device

@@ -23,7 +23,7 @@ uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, Di
         if (state.hasChallenge) {
             const std::string cnonce = NewClientNonce();
             if (cnonce.empty())
-                return kErrInternal;
+                return sdk::kErrInternal;
             DigestInput in;
             in.user = target.user;
             in.password = target.password.View();
@@ -33,7 +33,7 @@ uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, Di
             in.nc = state.nc;
             authorization = DigestAuthorization(state.challenge, in);
             if (authorization.empty())
-                return kErrInternal;
+                return sdk::kErrInternal;
         }
 
         HttpRequest hr;
@@ -44,10 +44,10 @@ uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, Di
         hr.body = rq.body;
         hr.authorization = authorization;
         const uint32_t sent = http.Send(hr, rq.answerLimit, deadline, response);
-        if (sent != kErrNone)
+        if (sent != sdk::kErrNone)
             return sent;
         if (response.status != 401)
-            return kErrNone;
+            return sdk::kErrNone;
 
         std::vector<DigestChallenge> challenges;
         std::string unusable;
@@ -61,11 +61,11 @@ uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, Di
             // switch wants an authentication this library cannot give.
             if (authorization.empty()) {
                 offered = unusable;
-                return kErrAuthUnsupported;
+                return sdk::kErrAuthUnsupported;
             }
             // A digest answer was refused and nothing else can be tried: the
             // 401 stands.
-            return kErrNone;
+            return sdk::kErrNone;
         }
         bool retry;
         if (!state.hasChallenge || usingStored) {
@@ -82,18 +82,18 @@ uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, Di
         state.changed = true;
         usingStored = false;
         if (!retry)
-            return kErrNone;
+            return sdk::kErrNone;
     }
-    return kErrNone;  // the last answer (a 401) stands
+    return sdk::kErrNone;  // the last answer (a 401) stands
 }
 
 uint32_t StatusCode(uint32_t httpStatus)
 {
     if (httpStatus >= 200 && httpStatus < 300)
-        return kErrNone;
+        return sdk::kErrNone;
     if (httpStatus == 401)
-        return kErrWrongLogin;
-    return kErrDeviceRefused;
+        return sdk::kErrWrongLogin;
+    return sdk::kErrDeviceRefused;
 }
 
 }  // namespace hcnetsdk

@@ -14,18 +14,18 @@ struct ErrorEntry {
 
 // The one table of codes: keep it in step with ErrorCode.
 constexpr ErrorEntry kErrors[] = {
-    {kErrNone, L"エラーはありません。", "no error"},
-    {kErrNotStarted, L"ライブラリが開始されていません。", "library not started"},
-    {kErrConnect, L"スイッチに接続できません。", "cannot connect to the switch"},
-    {kErrTimeout, L"スイッチの応答がタイムアウトしました。", "the switch did not answer in time"},
-    {kErrWrongLogin, L"ユーザー名またはパスワードが違います。", "wrong user name or password"},
-    {kErrNotLoggedIn, L"ログインしていません。", "not logged in"},
-    {kErrDeviceRefused, L"スイッチが要求を拒否しました。", "the switch refused the request"},
-    {kErrAnswerTooLarge, L"応答が大きすぎます。", "answer too large for the buffer"},
-    {kErrAnswerMalformed, L"応答が不正か、接続が切断されました。", "answer malformed or connection broken"},
-    {kErrBadParameter, L"パラメーターが不正です。", "bad parameter"},
-    {kErrInternal, L"内部エラーです（メモリ不足など）。", "internal error (out of memory)"},
-    {kErrAuthUnsupported, L"スイッチが対応していない認証方式を求めています。",
+    {sdk::kErrNone, L"エラーはありません。", "no error"},
+    {sdk::kErrNotStarted, L"ライブラリが開始されていません。", "library not started"},
+    {sdk::kErrConnect, L"スイッチに接続できません。", "cannot connect to the switch"},
+    {sdk::kErrTimeout, L"スイッチの応答がタイムアウトしました。", "the switch did not answer in time"},
+    {sdk::kErrWrongLogin, L"ユーザー名またはパスワードが違います。", "wrong user name or password"},
+    {sdk::kErrNotLoggedIn, L"ログインしていません。", "not logged in"},
+    {sdk::kErrDeviceRefused, L"スイッチが要求を拒否しました。", "the switch refused the request"},
+    {sdk::kErrAnswerTooLarge, L"応答が大きすぎます。", "answer too large for the buffer"},
+    {sdk::kErrAnswerMalformed, L"応答が不正か、接続が切断されました。", "answer malformed or connection broken"},
+    {sdk::kErrBadParameter, L"パラメーターが不正です。", "bad parameter"},
+    {sdk::kErrInternal, L"内部エラーです（メモリ不足など）。", "internal error (out of memory)"},
+    {sdk::kErrAuthUnsupported, L"スイッチが対応していない認証方式を求めています。",
      "the switch asks for an authentication this library does not support"},
 };
 
@@ -41,7 +41,7 @@ const ErrorEntry* Find(uint32_t code)
     return nullptr;
 }
 
-thread_local uint32_t t_lastError = kErrNone;
+thread_local uint32_t t_lastError = sdk::kErrNone;
 // What the switch named with the last failure (printable ASCII), or empty.
 thread_local char t_lastDetail[kMaxFailureDetail + 1] = {};
 // The message of the last failure with its detail, built when asked for.

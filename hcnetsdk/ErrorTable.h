@@ -11,7 +11,7 @@
 namespace hcnetsdk {
 
 // The codes themselves are the boundary's (SdkErrors.h).
-using ErrorCode = SdkErrorCode;
+using ErrorCode = sdk::SdkErrorCode;
 
 // Japanese message for a code (UTF-16); a fixed text for unknown codes.
 const wchar_t* ErrorMessage(uint32_t code);

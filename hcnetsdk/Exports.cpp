@@ -131,10 +131,10 @@ int Init()
     std::unique_lock<std::shared_mutex> lock(lib.lifecycle);
     if (!lib.started) {
         if (!lib.http.Open())
-            return Fail(kErrInternal, 0);
+            return Fail(sdk::kErrInternal, 0);
         lib.started = true;
     }
-    SetLastFailure(kErrNone);
+    SetLastFailure(sdk::kErrNone);
     return 1;
 }
 
@@ -143,11 +143,11 @@ int Cleanup()
     Library& lib = Lib();
     std::unique_lock<std::shared_mutex> lock(lib.lifecycle);
     if (!lib.started)
-        return Fail(kErrNotStarted, 0);
+        return Fail(sdk::kErrNotStarted, 0);
     lib.logins.Clear();
     lib.http.Close();
     lib.started = false;
-    SetLastFailure(kErrNone);
+    SetLastFailure(sdk::kErrNone);
     return 1;
 }
 
@@ -157,12 +157,12 @@ int32_t Login(void* loginRecord, void* deviceRecord)
     Library& lib = Lib();
     std::shared_lock<std::shared_mutex> lock(lib.lifecycle);
     if (!lib.started)
-        return Fail(kErrNotStarted, -1);
+        return Fail(sdk::kErrNotStarted, -1);
     if (!loginRecord || !deviceRecord)
-        return Fail(kErrBadParameter, -1);
+        return Fail(sdk::kErrBadParameter, -1);
     DeviceTarget target;
     if (!ReadLoginRecord(*static_cast<const SdkLoginRecord*>(loginRecord), target)) {
-        return Fail(kErrBadParameter, -1);
+        return Fail(sdk::kErrBadParameter, -1);
     }
 
     DigestState state;
@@ -173,14 +173,14 @@ int32_t Login(void* loginRecord, void* deviceRecord)
     HttpResponse response;
     std::string offered;
     uint32_t code = AuthenticatedExchange(lib.http, target, state, rq, deadline, response, offered);
-    if (code == kErrNone)
+    if (code == sdk::kErrNone)
         code = StatusCode(response.status);
-    if (code != kErrNone)
+    if (code != sdk::kErrNone)
         return Fail(code, -1, offered);
 
     const int32_t id = lib.logins.Add(target, state);
     std::memset(deviceRecord, 0, sizeof(SdkDeviceRecord));
-    SetLastFailure(kErrNone);
+    SetLastFailure(sdk::kErrNone);
     return id;
 }
 
@@ -190,20 +190,20 @@ int Exchange(int32_t loginId, void* input, void* output)
     Library& lib = Lib();
     std::shared_lock<std::shared_mutex> lock(lib.lifecycle);
     if (!lib.started)
-        return Fail(kErrNotStarted, 0);
+        return Fail(sdk::kErrNotStarted, 0);
     if (!input || !output)
-        return Fail(kErrBadParameter, 0);
+        return Fail(sdk::kErrBadParameter, 0);
     const SdkXmlInput& in = *static_cast<const SdkXmlInput*>(input);
     const SdkXmlOutput& out = *static_cast<const SdkXmlOutput*>(output);
     RequestLine line;
     std::string_view body;
     if (!ReadExchangeRecords(in, out, line, body))
-        return Fail(kErrBadParameter, 0);
+        return Fail(sdk::kErrBadParameter, 0);
 
     DeviceTarget target;
     DigestState state;
     if (!lib.logins.Acquire(loginId, target, state))
-        return Fail(kErrNotLoggedIn, 0);
+        return Fail(sdk::kErrNotLoggedIn, 0);
 
     ExchangeRequest rq;
     rq.method = line.method;
@@ -214,7 +214,7 @@ int Exchange(int32_t loginId, void* input, void* output)
     std::string offered;
     uint32_t code = AuthenticatedExchange(lib.http, target, state, rq, deadline, response, offered);
     lib.logins.Store(loginId, state);
-    if (code != kErrNone)
+    if (code != sdk::kErrNone)
         return Fail(code, 0, offered);
 
     // The body goes to the caller whatever the status; a terminating zero
@@ -225,11 +225,11 @@ int Exchange(int32_t loginId, void* input, void* output)
     if (n < out.answerCapacity)
         out.answer[n] = '\0';
     code = StatusCode(response.status);
-    if (code == kErrNone && response.bodyTooLarge)
-        code = kErrAnswerTooLarge;
-    if (code != kErrNone)
+    if (code == sdk::kErrNone && response.bodyTooLarge)
+        code = sdk::kErrAnswerTooLarge;
+    if (code != sdk::kErrNone)
         return Fail(code, 0);
-    SetLastFailure(kErrNone);
+    SetLastFailure(sdk::kErrNone);
     return 1;
 }
 
@@ -264,7 +264,7 @@ HCNETSDK_API int HCNETSDK_CALL NET_DVR_Init(void)
     try {
         return Init();
     } catch (...) {
-        return Fail(kErrInternal, 0);
+        return Fail(sdk::kErrInternal, 0);
     }
 }
 
@@ -273,7 +273,7 @@ HCNETSDK_API int HCNETSDK_CALL NET_DVR_Cleanup(void)
     try {
         return Cleanup();
     } catch (...) {
-        return Fail(kErrInternal, 0);
+        return Fail(sdk::kErrInternal, 0);
     }
 }
 
@@ -282,7 +282,7 @@ HCNETSDK_API int32_t HCNETSDK_CALL NET_DVR_Login_V40(void* loginRecord, void* de
     try {
         return Login(loginRecord, deviceRecord);
     } catch (...) {
-        return Fail(kErrInternal, -1);
+        return Fail(sdk::kErrInternal, -1);
     }
 }
 
@@ -291,7 +291,7 @@ HCNETSDK_API int HCNETSDK_CALL NET_DVR_STDXMLConfig(int32_t loginId, void* input
     try {
         return Exchange(loginId, input, output);
     } catch (...) {
-        return Fail(kErrInternal, 0);
+        return Fail(sdk::kErrInternal, 0);
     }
 }
 

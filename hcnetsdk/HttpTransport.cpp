@@ -220,14 +220,14 @@ uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, Clock::time_
 {
     std::unique_ptr<Connection> connection = Take(rq.host, rq.port);
     if (!connection)
-        return kErrNotStarted;
+        return sdk::kErrNotStarted;
     GuardedClient& client = connection->client;
 
     for (int attempt = 0;; ++attempt) {
         response = HttpResponse{};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
-            return kErrTimeout;
+            return sdk::kErrTimeout;
         const long long connectMs = std::min<long long>(left, kConnectTimeoutMs);
         client.set_connection_timeout(static_cast<time_t>(connectMs / 1000),
                                       static_cast<time_t>(connectMs % 1000) * 1000);
@@ -284,40 +284,40 @@ uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, Clock::time_
         response.status = static_cast<uint32_t>(std::max(0, res.status));
 
         if (watch.timedOut)
-            return kErrTimeout;
+            return sdk::kErrTimeout;
         if (watch.headerTooLarge || unusable)
-            return kErrAnswerMalformed;
+            return sdk::kErrAnswerMalformed;
         if (ok) {
             if (res.status < 100)
-                return kErrAnswerMalformed;
+                return sdk::kErrAnswerMalformed;
             // cpp-httplib takes a chunk followed by anything but CRLF as the
             // end of the body; a whole chunked body ends "0\r\n\r\n".
             if (chunked && std::memcmp(watch.tail, "\n\r\n", 3) != 0)
-                return kErrAnswerMalformed;
+                return sdk::kErrAnswerMalformed;
             if (res.status == 401) {
                 const auto range = res.headers.equal_range("WWW-Authenticate");
                 for (auto it = range.first; it != range.second; ++it)
                     response.challenges.push_back(it->second);
             }
             Give(std::move(connection));
-            return kErrNone;
+            return sdk::kErrNone;
         }
         switch (error) {
         case httplib::Error::Canceled:
             // Stopped at the caller's limit, the answer's length known.
-            return response.bodyTooLarge ? kErrNone : kErrAnswerMalformed;
+            return response.bodyTooLarge ? sdk::kErrNone : sdk::kErrAnswerMalformed;
         case httplib::Error::Connection:
-            return kErrConnect;
+            return sdk::kErrConnect;
         case httplib::Error::ConnectionTimeout:
-            return kErrTimeout;
+            return sdk::kErrTimeout;
         case httplib::Error::Read:
         case httplib::Error::Write:
             // A kept-alive connection the switch had closed: once more, fresh.
             if (reused && attempt == 0 && watch.handedOut == 0)
                 continue;
-            return error == httplib::Error::Write ? kErrConnect : kErrAnswerMalformed;
+            return error == httplib::Error::Write ? sdk::kErrConnect : sdk::kErrAnswerMalformed;
         default:
-            return kErrAnswerMalformed;
+            return sdk::kErrAnswerMalformed;
         }
     }
 }

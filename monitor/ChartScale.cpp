@@ -5,6 +5,8 @@
 #include <cwchar>
 #include <limits>
 
+namespace monitor {
+
 bool IsPlottable(double value)
 {
     return std::isfinite(value) && value >= 0;
@@ -92,3 +94,5 @@ std::vector<ChartPoint> SeriesOf(const CSampleHistory& history, int port, double
     }
     return points;
 }
+
+}  // namespace monitor

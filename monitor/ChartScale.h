@@ -8,6 +8,8 @@
 
 #include "MonitorHistory.h"
 
+namespace monitor {
+
 // A value the chart draws: finite and not below zero. Anything else (a
 // negative, NaN or infinite value from a hostile switch) is a gap in its
 // line, never a point, and never moves an axis.
@@ -43,3 +45,5 @@ struct ChartPoint {
 // and so does more than `gapSeconds` between two points.
 std::vector<ChartPoint> SeriesOf(const CSampleHistory& history, int port, double MonitorSample::*value, int64_t start,
                                  double top, int64_t gapSeconds);
+
+}  // namespace monitor

@@ -9,6 +9,8 @@
 #include "Dpi.h"
 #include "ScopedHandle.h"
 
+namespace monitor {
+
 namespace {
 
 // Pixels at 96 DPI, scaled to the window's DPI as the chart is drawn; the
@@ -207,3 +209,5 @@ void CChartView::Paint(HDC dc, const RECT& client) const
         x += px.X(22) + extent.cx + px.X(14);
     }
 }
+
+}  // namespace monitor

@@ -8,6 +8,8 @@
 
 #include "MonitorHistory.h"
 
+namespace monitor {
+
 class CChartView {
 public:
     static constexpr const wchar_t* kClassName = L"ZentrovaMonitorChart";
@@ -30,3 +32,5 @@ private:
     int m_port = 1;
     int m_intervalSeconds = 2;
 };
+
+}  // namespace monitor

@@ -4,6 +4,8 @@
 
 #include "Figures.h"
 
+namespace monitor {
+
 namespace {
 
 // LOCALE_SGROUPING ("3;0", "3;2;0", "3") as NUMBERFMTW.Grouping (3, 32, 30):
@@ -49,3 +51,5 @@ std::wstring GroupedCountText(const std::wstring& text)
         return text;
     return grouped;
 }
+
+}  // namespace monitor

@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace monitor {
+
 // `text` grouped when it is a plain count (IsPlainCount); as it came otherwise,
 // and when the platform cannot format it.
 std::wstring GroupedCountText(const std::wstring& text);
+
+}  // namespace monitor

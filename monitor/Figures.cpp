@@ -5,6 +5,8 @@
 
 #include "DecimalText.h"
 
+namespace monitor {
+
 namespace {
 
 // The value of a plain decimal text that is finite and not negative.
@@ -60,3 +62,5 @@ bool IsPlainCount(const std::wstring& text)
 {
     return text.size() <= 20 && IsPlainDecimal(text) && text.find_first_not_of(L"0123456789") == std::wstring::npos;
 }
+
+}  // namespace monitor

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace monitor {
+
 // A rate the switch gives in bytes per second ("1250") as bits per second:
 // "950 bps", "10.0 kbps", "12.5 Mbps", "1.0 Gbps" (1 kbps = 1000 bps). The
 // unit is chosen after rounding, so 999 999 bps is "1.0 Mbps", not
@@ -24,3 +26,5 @@ std::wstring PowerText(const std::wstring& watts);
 // True for a count the platform may group: a plain decimal number
 // (DecimalText.h) without sign or point, at most 20 digits (a 64-bit counter).
 bool IsPlainCount(const std::wstring& text);
+
+}  // namespace monitor

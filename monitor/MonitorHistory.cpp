@@ -10,13 +10,15 @@
 #include "Figures.h"
 #include "Utf8.h"
 
+namespace monitor {
+
 CSampleHistory::CSampleHistory(int portCount)
     : m_ring(static_cast<size_t>(portCount > 0 ? portCount : 1) * (kHistorySeconds / kShortestIntervalSeconds)),
       m_lastSecond(static_cast<size_t>(portCount > 0 ? portCount : 1), std::numeric_limits<int64_t>::min())
 {
 }
 
-bool CSampleHistory::Add(const LocalTime& time, int port, const PORT_STATUS& status)
+bool CSampleHistory::Add(const LocalTime& time, int port, const status::PORT_STATUS& status)
 {
     if (port >= 1 && static_cast<size_t>(port) <= m_lastSecond.size()) {
         int64_t& last = m_lastSecond[static_cast<size_t>(port - 1)];
@@ -32,8 +34,8 @@ bool CSampleHistory::Add(const LocalTime& time, int port, const PORT_STATUS& sta
     MonitorSample& sample = m_ring[slot];
     sample.time = time;
     sample.port = port;
-    for (size_t i = 0; i < kPortStatusFieldCount; ++i) {
-        wcsncpy(sample.values[i], FieldOf(status, i), kSampleValueWidth - 1);
+    for (size_t i = 0; i < status::kPortStatusFieldCount; ++i) {
+        wcsncpy(sample.values[i], status::FieldOf(status, i), kSampleValueWidth - 1);
         sample.values[i][kSampleValueWidth - 1] = L'\0';
     }
     // Too large a rate becomes infinite here, which the chart leaves out.
@@ -76,7 +78,7 @@ std::wstring ClockText(int64_t localSeconds)
 std::string CsvHeader()
 {
     std::vector<std::string> names{"time", "port", "name"};
-    for (const PortStatusField& field : kPortStatusFields)
+    for (const status::PortStatusField& field : status::kPortStatusFields)
         names.push_back(field.element);
     return "\xEF\xBB\xBF" + csv::Line(names);
 }
@@ -88,7 +90,7 @@ std::string CsvLine(const MonitorSample& sample, std::string_view name)
     line += std::to_string(sample.port);
     line += ',';
     csv::AppendField(line, name);
-    for (size_t v = 0; v < kPortStatusFieldCount; ++v) {
+    for (size_t v = 0; v < status::kPortStatusFieldCount; ++v) {
         line += ',';
         csv::AppendField(line, utf8::FromWide(sample.values[v]));
     }
@@ -106,3 +108,5 @@ std::string HistoryCsv(const CSampleHistory& history, const std::vector<std::wst
     }
     return csv;
 }
+
+}  // namespace monitor

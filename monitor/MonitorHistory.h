@@ -12,6 +12,8 @@
 #include "LocalTime.h"
 #include "PortStatus.h"
 
+namespace monitor {
+
 constexpr int kHistorySeconds = 600;
 constexpr int kShortestIntervalSeconds = 1;
 // A status value is at most 15 bytes of the answer, so at most 15 units.
@@ -26,7 +28,7 @@ struct MonitorSample {
     double sendRate = 0;
     double recvRate = 0;
     double poePower = 0;
-    wchar_t values[kPortStatusFieldCount][kSampleValueWidth] = {};
+    wchar_t values[status::kPortStatusFieldCount][kSampleValueWidth] = {};
 };
 
 class CSampleHistory {
@@ -38,7 +40,7 @@ public:
     // sample per port and second (the CSV's resolution): false, and nothing
     // added, when that port already has one of the same second (a restart's
     // watch poll next to a full scan's query).
-    bool Add(const LocalTime& time, int port, const PORT_STATUS& status);
+    bool Add(const LocalTime& time, int port, const status::PORT_STATUS& status);
 
     size_t Size() const { return m_count; }
     size_t Capacity() const { return m_ring.size(); }
@@ -82,3 +84,5 @@ std::string CsvLine(const MonitorSample& sample, std::string_view name);
 // oldest first, with the names of `names` (index 0: port 1; a port beyond
 // it has no name).
 std::string HistoryCsv(const CSampleHistory& history, const std::vector<std::wstring>& names);
+
+}  // namespace monitor

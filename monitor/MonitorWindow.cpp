@@ -21,6 +21,8 @@
 #include "Utf8.h"
 #include "WindowsTime.h"
 
+namespace monitor {
+
 namespace {
 
 // How a cell shows its value: as it came, or as a readable figure (a value
@@ -31,7 +33,7 @@ struct Column {
     const wchar_t* header;
     int format;
     int width;
-    int field;  // index into kPortStatusFields, or kPortField / kNameField / kTimeField
+    int field;  // index into status::kPortStatusFields, or kPortField / kNameField / kTimeField
     Figure figure;
 };
 
@@ -125,7 +127,7 @@ const dlg::MessageEntry CMonitorWindow::kMessageEntries[] = {
 
 const dlg::MessageTable CMonitorWindow::kMessageTable = dlg::MakeTable(CMonitorWindow::kMessageEntries);
 
-CMonitorWindow::CMonitorWindow(const SdkApi& api, const MonitorConnection& connection)
+CMonitorWindow::CMonitorWindow(const sdk::SdkApi& api, const MonitorConnection& connection)
     : dlg::CDialog(IDD, nullptr), m_api(api), m_connection(connection), m_journal(journal::JournalBesideExecutable())
 {
 }
@@ -378,7 +380,7 @@ void CMonitorWindow::SetCell(int row, int column, const wchar_t* text)
         m_list.SetItemText(row, column, text);
 }
 
-void CMonitorWindow::UpdateRow(int port, const PORT_STATUS& status, const LocalTime& time)
+void CMonitorWindow::UpdateRow(int port, const status::PORT_STATUS& status, const LocalTime& time)
 {
     const int row = RowOfPort(port);
     if (row < 0)
@@ -386,7 +388,7 @@ void CMonitorWindow::UpdateRow(int port, const PORT_STATUS& status, const LocalT
     for (int column = 0; column < kColumnCount; ++column) {
         const Column& c = kColumns[column];
         if (c.field >= 0)
-            SetCell(row, column, CellText(c.figure, FieldOf(status, static_cast<size_t>(c.field))).c_str());
+            SetCell(row, column, CellText(c.figure, status::FieldOf(status, static_cast<size_t>(c.field))).c_str());
     }
     SetCell(row, kTimeColumn, ClockText(time.localSeconds).c_str());
     m_data->power[static_cast<size_t>(port - 1)] = ParseNumber(status.poePower);
@@ -445,7 +447,7 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
     bool watchChanged = false;
     // A full scan asks every port: a row without a good answer in it is stale.
     std::vector<bool> answered(static_cast<size_t>(m_connection.ports), false);
-    for (const PortReading& answer : report.ports) {
+    for (const device::PortReading& answer : report.ports) {
         if (answer.port < 1 || answer.port > m_connection.ports)
             continue;
         if (!answer.answered) {
@@ -564,7 +566,7 @@ void CMonitorWindow::JournalWatchEnd(const CRestartWatch& watch, const LocalTime
 }
 
 void CMonitorWindow::Record(journal::Kind kind, const LocalTime& time, int port, std::optional<double> seconds,
-                            const HubError* failure, const std::wstring& message)
+                            const device::SwitchError* failure, const std::wstring& message)
 {
     journal::Event event;
     event.time = time;
@@ -576,7 +578,7 @@ void CMonitorWindow::Record(journal::Kind kind, const LocalTime& time, int port,
     event.message = utf8::FromWide(message);
     if (failure) {
         // The library's code when there was one; a refused value has none.
-        if (failure->kind == HubError::kLibrary)
+        if (failure->kind == device::SwitchError::kLibrary)
             event.code = failure->code;
         event.message = utf8::FromWide(failure->message);
     }
@@ -715,7 +717,7 @@ LRESULT CMonitorWindow::OnListColumnClick(NMHDR* header)
     return 0;
 }
 
-void CMonitorWindow::KeepSortValues(int port, const PORT_STATUS& status, const LocalTime& time)
+void CMonitorWindow::KeepSortValues(int port, const status::PORT_STATUS& status, const LocalTime& time)
 {
     const size_t index = static_cast<size_t>(port - 1);
     m_data->lastStatus[index] = status;
@@ -738,7 +740,7 @@ porttable::SortKey CMonitorWindow::SortKeyOf(int port, int column) const
         if (m_data->lastSeconds[index])
             key.number = static_cast<double>(*m_data->lastSeconds[index]);
     } else if (column >= 0 && column < kColumnCount && kColumns[column].field >= 0) {
-        key.text = FieldOf(m_data->lastStatus[index], static_cast<size_t>(kColumns[column].field));
+        key.text = status::FieldOf(m_data->lastStatus[index], static_cast<size_t>(kColumns[column].field));
         key.number = ParseNumber(key.text.c_str());
     }
     return key;
@@ -860,3 +862,5 @@ LRESULT CMonitorWindow::OnDestroy(WPARAM, LPARAM)
     m_data.reset();
     return 0;
 }
+
+}  // namespace monitor

@@ -23,6 +23,8 @@
 #include "RowLooks.h"
 #include "resource.h"
 
+namespace monitor {
+
 // How the monitor flashes when the switch stops answering: FlashWindowEx,
 // replaced by tests that count the calls.
 extern BOOL(WINAPI* g_monitorFlashWindow)(PFLASHWINFO);
@@ -33,7 +35,7 @@ public:
     static constexpr const wchar_t* kSection = L"Monitor";
     static constexpr int kDefaultInterval = 2;
 
-    CMonitorWindow(const SdkApi& api, const MonitorConnection& connection);
+    CMonitorWindow(const sdk::SdkApi& api, const MonitorConnection& connection);
     ~CMonitorWindow() override;
 
     // Creates the window (shown) and starts its worker; false when the window
@@ -80,7 +82,7 @@ private:
     void Layout();
     void OnScanReport(const ScanReport& report);
     void OnRestartReport(const RestartReport& report);
-    void UpdateRow(int port, const PORT_STATUS& status, const LocalTime& time);
+    void UpdateRow(int port, const status::PORT_STATUS& status, const LocalTime& time);
     void MarkStale(int port);
     void SetRowColours(int port, const RowColours& colours);
     void ShowReach(const ScanReport& report);
@@ -89,7 +91,7 @@ private:
     int PortOfRow(int row) const;
     std::vector<int> SelectedPorts() const;
     const std::wstring& NameOf(int port) const;
-    void KeepSortValues(int port, const PORT_STATUS& status, const LocalTime& time);
+    void KeepSortValues(int port, const status::PORT_STATUS& status, const LocalTime& time);
     porttable::SortKey SortKeyOf(int port, int column) const;
     static int CALLBACK CompareRows(LPARAM portA, LPARAM portB, LPARAM self);
     void SortTable();
@@ -102,7 +104,7 @@ private:
     void JournalLink(int port, const wchar_t* linkState, const LocalTime& time);
     void JournalWatchEnd(const CRestartWatch& watch, const LocalTime& time);
     void Record(journal::Kind kind, const LocalTime& time, int port, std::optional<double> seconds = std::nullopt,
-                const HubError* failure = nullptr, const std::wstring& message = std::wstring());
+                const device::SwitchError* failure = nullptr, const std::wstring& message = std::wstring());
     void ShowJournalFailure();
     int ReadSetting(const wchar_t* key, int fallback);
     void WriteSetting(const wchar_t* key, int value);
@@ -110,7 +112,7 @@ private:
     // the window was closed while it ran: the handler then returns at once.
     template <typename Call> auto RunModal(Call call) -> std::optional<decltype(call())>;
 
-    SdkApi m_api;
+    sdk::SdkApi m_api;
     MonitorConnection m_connection;
     std::shared_ptr<CMonitorWorker> m_worker;
     // What the open window holds: made in WM_INITDIALOG and freed in
@@ -124,7 +126,7 @@ private:
         std::vector<double> power;           // last PoE power per port as parsed; NaN when unknown
         std::vector<std::wstring> names;     // per port, cleaned; empty when it has none
         // Each port's last answer and its time, which the table is sorted by.
-        std::vector<PORT_STATUS> lastStatus;
+        std::vector<status::PORT_STATUS> lastStatus;
         std::vector<std::optional<int64_t>> lastSeconds;
         CRestartWatches watch;
         // The switch not answering since `outageSince` (the first failed
@@ -140,7 +142,7 @@ private:
         Reach reach = Reach::kUnknown;
     };
     std::unique_ptr<Data> m_data;
-    CIniSettings m_settings;
+    settings::CIniSettings m_settings;
     journal::CJournal m_journal;
     // A journal that cannot be written is said once in the status bar.
     bool m_journalFailed = false;
@@ -157,3 +159,5 @@ private:
     dlg::CComboBoxCtrl m_intervalCombo;
     CChartView m_chart;
 };
+
+}  // namespace monitor

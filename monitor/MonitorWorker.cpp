@@ -9,6 +9,8 @@
 #include "SwitchScanner.h"
 #include "WindowsTime.h"
 
+namespace monitor {
+
 MonitorConnection::~MonitorConnection()
 {
     if (!password.empty())
@@ -40,7 +42,7 @@ long ReportCounter::Live()
 }
 
 struct CMonitorWorker::Shared {
-    SdkApi api;
+    sdk::SdkApi api;
     HWND target;
     MonitorConnection connection;
     std::atomic<int> intervalSeconds;
@@ -51,7 +53,7 @@ struct CMonitorWorker::Shared {
     std::vector<MonitorReport> reports;
     bool wakePending = false;  // a WM_MONITOR_REPORTS is on its way
 
-    Shared(const SdkApi& a, HWND t, const MonitorConnection& c, int interval)
+    Shared(const sdk::SdkApi& a, HWND t, const MonitorConnection& c, int interval)
         : api(a), target(t), connection(c), intervalSeconds(interval),
           wake(CreateEventW(nullptr, FALSE, FALSE, nullptr))
     {
@@ -71,7 +73,8 @@ struct CMonitorWorker::Shared {
     }
 };
 
-CMonitorWorker::CMonitorWorker(const SdkApi& api, HWND target, const MonitorConnection& connection, int intervalSeconds)
+CMonitorWorker::CMonitorWorker(const sdk::SdkApi& api, HWND target, const MonitorConnection& connection,
+                               int intervalSeconds)
     : m_shared(std::make_shared<Shared>(api, target, connection, intervalSeconds))
 {
 }
@@ -147,12 +150,12 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
     std::unique_ptr<std::shared_ptr<Shared>> reference(static_cast<std::shared_ptr<Shared>*>(parameter));
     Shared& shared = **reference;
     const MonitorConnection& connection = shared.connection;
-    SwitchLogin login;
+    device::SwitchLogin login;
     login.address = connection.address;
     login.tcpPort = connection.tcpPort;
     login.user = connection.user;
     login.password = connection.password;
-    CSwitchScanner scanner(shared.api, std::move(login));
+    device::CSwitchScanner scanner(shared.api, std::move(login));
     const auto stopping = [&shared]() { return shared.stop.load(); };
     // The same watches as the window's, fed with the same answers: a port is
     // polled every second exactly while its watch waits.
@@ -171,10 +174,10 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
         // second before the next try.
         for (int32_t port : ports)
             lastRead[static_cast<size_t>(port)] = start;
-        ScanOutcome outcome = scanner.Scan(ports, stopping);
+        device::ScanOutcome outcome = scanner.Scan(ports, stopping);
         ScanReport report;
         report.fullScan = fullScan;
-        for (PortReading& reading : outcome.ports) {
+        for (device::PortReading& reading : outcome.ports) {
             lastRead[static_cast<size_t>(reading.port)] = reading.steadyMs;
             if (reading.answered)
                 watches.Observe(reading.port, reading.status.linkState, MomentOf(reading.time, reading.steadyMs));
@@ -182,7 +185,7 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
         }
         if (outcome.askedAgain != 0)
             lastRead[static_cast<size_t>(outcome.askedAgain)] = outcome.askedAgainMs;
-        if (outcome.firstFailure.kind != HubError::kNone) {
+        if (outcome.firstFailure.kind != device::SwitchError::kNone) {
             report.error = outcome.firstFailure.Text();
             report.failure = outcome.firstFailure;
         }
@@ -193,7 +196,7 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
         shared.Post(std::move(report));
     };
 
-    const std::vector<int32_t> allPorts = AllPorts(connection.ports);
+    const std::vector<int32_t> allPorts = device::AllPorts(connection.ports);
     // No port is asked twice within a second, so that no two samples of a
     // port share a moment: a scan waits (at most a second) for the ports
     // polled just before it, and a watched port is polled only while the
@@ -267,3 +270,5 @@ DWORD WINAPI CMonitorWorker::ThreadProc(void* parameter)
     }
     return 0;
 }
+
+}  // namespace monitor

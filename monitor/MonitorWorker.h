@@ -15,11 +15,13 @@
 #include <variant>
 #include <vector>
 
-#include "HubError.h"
+#include "SwitchError.h"
 #include "MonitorHistory.h"
 #include "ScopedHandle.h"
 #include "SdkLibrary.h"
 #include "SwitchScanner.h"
+
+namespace monitor {
 
 // The values taken from the main dialog at opening. The password is wiped
 // when the copy is destroyed.
@@ -53,12 +55,12 @@ struct ReportCounter {
 struct ScanReport {
     LocalTime time;
     DWORD durationMs = 0;
-    bool fullScan = true;            // false: the ports watched after a restart
-    std::vector<PortReading> ports;  // every port queried, in order (a port that failed, its stale look)
-    std::wstring error;              // "message(code)" of the first failure; empty when none
-    HubError failure;                // the first failure itself, for the journal
-    bool failed = false;             // ended early: no login, or the login was lost
-    bool unreachable = false;        // and the switch did not answer (connect failure, time-out)
+    bool fullScan = true;                    // false: the ports watched after a restart
+    std::vector<device::PortReading> ports;  // every port queried, in order (a port that failed, its stale look)
+    std::wstring error;                      // "message(code)" of the first failure; empty when none
+    device::SwitchError failure;             // the first failure itself, for the journal
+    bool failed = false;                     // ended early: no login, or the login was lost
+    bool unreachable = false;                // and the switch did not answer (connect failure, time-out)
     ReportCounter counter;
 };
 
@@ -68,7 +70,7 @@ struct RestartReport {
     int32_t port = 0;
     bool accepted = false;
     std::wstring error;
-    HubError failure;
+    device::SwitchError failure;
     ReportCounter counter;
 };
 
@@ -78,7 +80,7 @@ class CMonitorWorker {
 public:
     // `api` is copied: it belongs to a started library that the owner keeps
     // started until the thread has ended (or the bounded wait gave up).
-    CMonitorWorker(const SdkApi& api, HWND target, const MonitorConnection& connection, int intervalSeconds);
+    CMonitorWorker(const sdk::SdkApi& api, HWND target, const MonitorConnection& connection, int intervalSeconds);
     ~CMonitorWorker();
     CMonitorWorker(const CMonitorWorker&) = delete;
     CMonitorWorker& operator=(const CMonitorWorker&) = delete;
@@ -102,3 +104,5 @@ private:
     std::shared_ptr<Shared> m_shared;
     base::ScopedHandle m_thread;
 };
+
+}  // namespace monitor

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace monitor {
+
 CPortMonitor::CPortMonitor() = default;
 
 CPortMonitor::~CPortMonitor()
@@ -32,7 +34,7 @@ bool CPortMonitor::BringForward() const
     return true;
 }
 
-bool CPortMonitor::Open(HWND owner, const SdkApi& api, const MonitorConnection& connection)
+bool CPortMonitor::Open(HWND owner, const sdk::SdkApi& api, const MonitorConnection& connection)
 {
     Close();
     // Workers of earlier monitors that have ended need no more waiting.
@@ -87,3 +89,5 @@ bool CPortMonitor::WaitForWorkers(DWORD ms)
         m_workers.clear();
     return all;
 }
+
+}  // namespace monitor

@@ -10,6 +10,8 @@
 
 #include "MonitorWorker.h"
 
+namespace monitor {
+
 class CMonitorWindow;
 
 class CPortMonitor {
@@ -32,7 +34,7 @@ public:
     bool BringForward() const;
     // Opens a monitor owned by `owner`; `api` belongs to a started library
     // that stays started until this object is destroyed.
-    bool Open(HWND owner, const SdkApi& api, const MonitorConnection& connection);
+    bool Open(HWND owner, const sdk::SdkApi& api, const MonitorConnection& connection);
     // Returns at once; the worker ends by itself. The window object lives on
     // while one of its handlers waits in a box or a dialog.
     void Close();
@@ -55,3 +57,5 @@ private:
     std::vector<std::unique_ptr<CMonitorWindow>> m_closed;
     std::vector<std::shared_ptr<CMonitorWorker>> m_workers;
 };
+
+}  // namespace monitor

@@ -3,6 +3,8 @@
 #include "MessageBox.h"
 #include "PortNameText.h"
 
+namespace monitor {
+
 CPortNameDialog::CPortNameDialog(HWND parent, int port, const std::wstring& name)
     : dlg::CDialog(IDD, parent), m_port(port), m_name(name)
 {
@@ -35,3 +37,5 @@ void CPortNameDialog::OnOK()
     m_name = typed;
     EndDialog(IDOK);
 }
+
+}  // namespace monitor

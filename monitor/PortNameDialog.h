@@ -11,6 +11,8 @@
 #include "Dialog.h"
 #include "resource.h"
 
+namespace monitor {
+
 class CPortNameDialog : public dlg::CDialog {
 public:
     enum { IDD = IDD_PORT_NAME };
@@ -30,3 +32,5 @@ private:
     dlg::CControl m_label;
     dlg::CEditCtrl m_edit;
 };
+
+}  // namespace monitor

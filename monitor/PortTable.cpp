@@ -1,5 +1,7 @@
 #include "PortTable.h"
 
+namespace monitor {
+
 namespace porttable {
 
 namespace {
@@ -89,3 +91,5 @@ std::optional<int> ParseColumnWidth(std::wstring_view text)
 }
 
 }  // namespace porttable
+
+}  // namespace monitor

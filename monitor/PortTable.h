@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace monitor {
+
 namespace porttable {
 
 // What a row is sorted by in one column: the value as the switch sent it
@@ -53,3 +55,5 @@ constexpr int kMaxColumnWidth = 2000;
 std::optional<int> ParseColumnWidth(std::wstring_view text);
 
 }  // namespace porttable
+
+}  // namespace monitor

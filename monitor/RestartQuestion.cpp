@@ -2,6 +2,8 @@
 
 #include "MessageBox.h"
 
+namespace monitor {
+
 bool AskRestartQuestion(HWND owner, const wchar_t* address, int port)
 {
     return AskRestartQuestion(owner, address, {porttable::PortLabel{port, L""}});
@@ -12,3 +14,5 @@ bool AskRestartQuestion(HWND owner, const wchar_t* address, const std::vector<po
     const std::wstring question = porttable::RestartQuestionText(address, ports);
     return dlg::ShowMessageBox(owner, question.c_str(), L"確 認", MB_OKCANCEL | MB_DEFBUTTON1) != IDCANCEL;
 }
+
+}  // namespace monitor

@@ -5,6 +5,8 @@
 
 #include "MonitorHistory.h"
 
+namespace monitor {
+
 void CRestartWatch::Start(int port, WatchMoment now)
 {
     m_state = State::kWaitDown;
@@ -128,3 +130,5 @@ std::wstring CRestartWatches::Text() const
     }
     return text;
 }
+
+}  // namespace monitor

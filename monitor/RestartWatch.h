@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace monitor {
+
 // When an answer came: the local clock for the texts, and a steady
 // millisecond count for durations (whole local seconds taken at two
 // answers can be almost a second off).
@@ -76,3 +78,5 @@ private:
     };
     std::vector<Entry> m_entries;  // the latest restart first
 };
+
+}  // namespace monitor

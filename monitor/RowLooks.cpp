@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+namespace monitor {
+
 namespace {
 
 constexpr size_t kLinkState = 2;
@@ -25,15 +27,15 @@ const size_t kRowLookCount = sizeof(kRowLooks) / sizeof(kRowLooks[0]);
 // which speak of the link now.
 const RowColours kStaleLook = {kGreyText, kPaleYellow};
 
-RowColours RowColoursOf(const PORT_STATUS& status)
+RowColours RowColoursOf(const status::PORT_STATUS& status)
 {
     RowColours colours;
-    size_t decided = kPortStatusFieldCount;  // the field whose first match was taken
+    size_t decided = status::kPortStatusFieldCount;  // the field whose first match was taken
     for (size_t i = 0; i < kRowLookCount; ++i) {
         const RowLookEntry& entry = kRowLooks[i];
         if (entry.field == decided)
             continue;
-        const wchar_t* value = FieldOf(status, entry.field);
+        const wchar_t* value = status::FieldOf(status, entry.field);
         bool match = entry.value ? wcscmp(value, entry.value) == 0 : value[0] != L'\0';
         if (!match)
             continue;
@@ -45,3 +47,5 @@ RowColours RowColoursOf(const PORT_STATUS& status)
     }
     return colours;
 }
+
+}  // namespace monitor

@@ -8,6 +8,8 @@
 
 #include "PortStatus.h"
 
+namespace monitor {
+
 constexpr uint32_t kKeepColour = 0xFFFFFFFFu;
 
 constexpr uint32_t RgbColour(unsigned r, unsigned g, unsigned b)
@@ -21,7 +23,7 @@ struct RowColours {
 };
 
 struct RowLookEntry {
-    size_t field;          // index into kPortStatusFields
+    size_t field;          // index into status::kPortStatusFields
     const wchar_t* value;  // nullptr: any other non-empty value of that field
     RowColours colours;
 };
@@ -36,4 +38,6 @@ extern const RowColours kStaleLook;
 
 // The colours of a row: for each field the first matching entry; later
 // fields' colours win where both set one. Unknown values keep the list's own.
-RowColours RowColoursOf(const PORT_STATUS& status);
+RowColours RowColoursOf(const status::PORT_STATUS& status);
+
+}  // namespace monitor

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace monitor {
+
 namespace {
 
 bool WriteAll(HANDLE file, const char* data, size_t size)
@@ -69,3 +71,5 @@ bool CSampleSpool::SaveAs(const wchar_t* path, const std::string& leading)
         DeleteFileW(path);
     return ok;
 }
+
+}  // namespace monitor

@@ -11,6 +11,8 @@
 
 #include "ScopedHandle.h"
 
+namespace monitor {
+
 class CSampleSpool {
 public:
     // Makes the file in the temporary folder; without it Ready() is false
@@ -33,3 +35,5 @@ private:
     base::ScopedFileHandle m_file;
     uint64_t m_lines = 0;
 };
+
+}  // namespace monitor

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace sdk {
+
 // Stable numbers: the tools show them to the operator as "message(code)".
 enum SdkErrorCode : uint32_t {
     kErrNone = 0,              // no error
@@ -20,3 +22,5 @@ enum SdkErrorCode : uint32_t {
     kErrInternal = 10,         // out of memory or a system call failed
     kErrAuthUnsupported = 11,  // the switch asked only for authentication this library cannot give
 };
+
+}  // namespace sdk

@@ -5,6 +5,8 @@
 #include "CodePage932.h"
 #include "ExeFolder.h"
 
+namespace sdk {
+
 namespace {
 
 const wchar_t* g_testFolder = nullptr;
@@ -120,3 +122,5 @@ bool CSdkLibrary::Load()
                kFileName, missing, folder, static_cast<unsigned long>(g_loadError));
     return false;
 }
+
+}  // namespace sdk

@@ -8,6 +8,8 @@
 #include "HCNetSDK.h"
 #include "ScopedHandle.h"
 
+namespace sdk {
+
 struct SdkApi {
     PFN_NET_DVR_Init Init;
     PFN_NET_DVR_Cleanup Cleanup;
@@ -45,3 +47,5 @@ private:
     SdkApi m_api{};
     wchar_t m_failureText[1024] = {};
 };
+
+}  // namespace sdk

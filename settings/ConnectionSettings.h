@@ -3,7 +3,7 @@
 // and the command-line program.
 #pragma once
 
-namespace hub {
+namespace switch_settings {
 
 constexpr wchar_t kSection[] = L"PoE_HUB";
 constexpr wchar_t kAddressKey[] = L"IP_Address";
@@ -13,4 +13,4 @@ constexpr wchar_t kPasswordKey[] = L"Login_Passwd";
 constexpr wchar_t kDefaultAddress[] = L"192.168.0.232";
 constexpr wchar_t kDefaultUser[] = L"admin";
 
-}  // namespace hub
+}  // namespace switch_settings

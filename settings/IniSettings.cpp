@@ -6,6 +6,8 @@
 #include <cwchar>
 #include <cwctype>
 
+namespace settings {
+
 namespace {
 
 constexpr wchar_t kPasswordKey[] = L"Login_Passwd";
@@ -185,3 +187,5 @@ const wchar_t* CIniSettings::DefaultPassword()
     m_defaultPassword[kValueSize - 1] = L'\0';
     return m_defaultPassword;
 }
+
+}  // namespace settings

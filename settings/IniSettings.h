@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+namespace settings {
+
 class CIniSettings {
 public:
     static constexpr int kPathSize = 260;      // m_modulePath and its four parts
@@ -61,3 +63,5 @@ private:
     wchar_t m_iniPath[kIniPathSize];
     wchar_t m_defaultPassword[kValueSize];
 };
+
+}  // namespace settings

@@ -18,7 +18,7 @@ std::wstring PortNamesSection(const std::wstring& address)
     return L"PortNames " + address;
 }
 
-CPortNames::CPortNames(CIniSettings& settings, const std::wstring& address)
+CPortNames::CPortNames(settings::CIniSettings& settings, const std::wstring& address)
     : m_settings(settings), m_section(PortNamesSection(address))
 {
 }

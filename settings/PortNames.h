@@ -17,7 +17,7 @@ std::wstring PortNamesSection(const std::wstring& address);
 
 class CPortNames {
 public:
-    CPortNames(CIniSettings& settings, const std::wstring& address);
+    CPortNames(settings::CIniSettings& settings, const std::wstring& address);
 
     // The names of ports 1 ... ports (at most kMaxNamedPorts), cleaned;
     // empty where a port has none. Index 0 is port 1.
@@ -28,7 +28,7 @@ public:
     bool Set(int port, const std::wstring& name);
 
 private:
-    CIniSettings& m_settings;
+    settings::CIniSettings& m_settings;
     std::wstring m_section;
 };
 

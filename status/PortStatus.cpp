@@ -6,6 +6,8 @@
 #include "CodePage932.h"
 #include "TagValue.h"
 
+namespace status {
+
 namespace {
 constexpr PortStatusField Field(const char* element, const wchar_t* caption, size_t offset, size_t bytes,
                                 PortValueKind kind)
@@ -81,3 +83,5 @@ wchar_t* ConvertToField(const char* value, wchar_t* field, size_t width)
     cp932::ToWide(value, field, width);
     return field;
 }
+
+}  // namespace status

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace status {
+
 struct PORT_STATUS {
     wchar_t id[8];
     wchar_t enabled[32];
@@ -63,3 +65,5 @@ void ParsePortStatus(PORT_STATUS* status, const char* answer, size_t length);
 // cut to width - 1 characters, and text not valid in the code page gives an
 // empty field. Returns the field.
 wchar_t* ConvertToField(const char* value, wchar_t* field, size_t width);
+
+}  // namespace status

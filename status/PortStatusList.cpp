@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+namespace status {
+
 namespace {
 
 struct Column {
@@ -46,3 +48,5 @@ void CPortStatusList::AddRow(int row, const wchar_t* caption, const wchar_t* val
     m_list.SetItemText(row, 1, caption);
     m_list.SetItemText(row, 2, value);
 }
+
+}  // namespace status

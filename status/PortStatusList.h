@@ -6,6 +6,8 @@
 #include "Dpi.h"
 #include "PortStatus.h"
 
+namespace status {
+
 class CPortStatusList {
 public:
     // Sets up full-row selection, grid lines and the three columns, their
@@ -22,3 +24,5 @@ private:
     PORT_STATUS m_status;
     dlg::CListViewCtrl m_list;
 };
+
+}  // namespace status

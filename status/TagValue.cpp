@@ -6,6 +6,8 @@
 
 #include "CodePage932.h"
 
+namespace status {
+
 namespace {
 // One value buffer per thread: the port monitor decodes on a worker while the
 // dialog may decode on its own thread.
@@ -80,3 +82,5 @@ const char* GetTagValue(const char* answer, size_t length, const char* name)
     memcpy(t_value, value.data(), CutLength(value.data(), value.size(), kTagValueSize - 1));
     return t_value;
 }
+
+}  // namespace status

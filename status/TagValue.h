@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace status {
+
 constexpr size_t kTagValueSize = 16;  // at most 15 bytes and a zero
 
 // Returns the calling thread's value buffer, overwritten by its next call. The
@@ -17,3 +19,5 @@ const char* GetTagValue(const char* answer, const char* name);
 // zero bytes: a value with a zero byte in it is invalid and comes back empty,
 // and the elements after it are found as usual.
 const char* GetTagValue(const char* answer, size_t length, const char* name);
+
+}  // namespace status

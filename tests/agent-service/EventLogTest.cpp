@@ -129,16 +129,16 @@ TEST(EventEntries, IdentifiersDiffer)
 agent::AgentConfig SiteConfig()
 {
     agent::AgentConfig config;
-    agent::SwitchConfig hub;
-    hub.name = "entrance";
-    hub.address = "127.0.0.232";
+    agent::SwitchConfig switchConfig;
+    switchConfig.name = "entrance";
+    switchConfig.address = "127.0.0.232";
     agent::PortConfig camera;
     camera.port = 5;
     camera.name = "entrance camera";
     camera.maxPerDay = 4;
-    hub.ports.push_back(camera);
-    config.switches.push_back(hub);
-    agent::SwitchConfig other = hub;
+    switchConfig.ports.push_back(camera);
+    config.switches.push_back(switchConfig);
+    agent::SwitchConfig other = switchConfig;
     other.name = "hall";  // the same port number on another switch: not this one's name
     other.ports[0].name = "hall ap";
     other.ports[0].maxPerDay = 9;

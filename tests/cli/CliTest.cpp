@@ -500,7 +500,8 @@ void ExpectMatchesSwitch(const Row& row, int port)
     SCOPED_TRACE("port " + std::to_string(port));
     // JSON and CSV carry the port's name always, text only for a named port;
     // a scan's CSV has its error column always, empty for a port that answered.
-    EXPECT_EQ(row.size(), kPortStatusFieldCount + 1 + row.count("time") + row.count("name") + row.count("error"));
+    EXPECT_EQ(row.size(),
+              status::kPortStatusFieldCount + 1 + row.count("time") + row.count("name") + row.count("error"));
     if (row.count("name")) {
         EXPECT_EQ(row.at("name"), "") << "no port is named here";
     }
@@ -512,7 +513,7 @@ void ExpectMatchesSwitch(const Row& row, int port)
     const std::string answer = Reference(port);
     ASSERT_FALSE(answer.empty()) << "no reference answer";
     for (size_t steady : kSteadyRows) {
-        const char* element = kPortStatusFields[steady].element;
+        const char* element = status::kPortStatusFields[steady].element;
         ASSERT_EQ(row.count(element), 1u) << element;
         EXPECT_EQ(row.at(element), ElementValue(answer, element)) << element;
     }
@@ -520,7 +521,7 @@ void ExpectMatchesSwitch(const Row& row, int port)
         ASSERT_EQ(row.count(counter), 1u) << counter;
         EXPECT_GE(std::stod(row.at(counter)), std::stod(ElementValue(answer, counter))) << counter;
     }
-    for (const PortStatusField& field : kPortStatusFields)
+    for (const status::PortStatusField& field : status::kPortStatusFields)
         EXPECT_EQ(row.count(field.element), 1u) << field.element;
 }
 
@@ -567,7 +568,10 @@ protected:
     }
 
     // The window program's settings, as its copy in the case's folder keeps them.
-    CIniSettings Settings() const { return CIniSettings(FileName(L"Zentrova.exe").wstring().c_str()); }
+    settings::CIniSettings Settings() const
+    {
+        return settings::CIniSettings(FileName(L"Zentrova.exe").wstring().c_str());
+    }
     // Writes what the profile service still holds into Zentrova.ini.
     void FlushSettings() const
     {
@@ -1010,7 +1014,7 @@ TEST_P(PasswordTest, TakesThePasswordFromItsSources)
         launch.args.insert(launch.args.begin(), {L"--address", kStatus});
     } else {
         // As the window program saves them; the address comes from here too.
-        CIniSettings settings = Settings();
+        settings::CIniSettings settings = Settings();
         ASSERT_TRUE(settings.WriteString(L"PoE_HUB", L"IP_Address", kStatus));
         ASSERT_TRUE(settings.WriteString(L"PoE_HUB", L"Login_ID", L"admin"));
         std::wstring password = Resolve(c.savedPassword);
@@ -1141,7 +1145,7 @@ using TypedJsonTest = CliTest;
 
 TEST_F(TypedJsonTest, EveryElementHasItsType)
 {
-    static_assert(std::size(kElementTypes) == kPortStatusFieldCount, "one type per element");
+    static_assert(std::size(kElementTypes) == status::kPortStatusFieldCount, "one type per element");
     Outcome result = Run({L"--address", kStatus, L"--format", L"json", L"scan"});
     ASSERT_EQ(result.code, kOk) << result.err;
     Json document = Json::parse(result.out, nullptr, false);
@@ -1151,10 +1155,10 @@ TEST_F(TypedJsonTest, EveryElementHasItsType)
         SCOPED_TRACE(object.dump());
         EXPECT_TRUE(object["port"].is_number_unsigned());
         EXPECT_FALSE(object.contains("raw"));
-        EXPECT_EQ(object.size(), kPortStatusFieldCount + 2);
+        EXPECT_EQ(object.size(), status::kPortStatusFieldCount + 2);
         EXPECT_EQ(object["name"], "");
-        for (size_t i = 0; i < kPortStatusFieldCount; ++i) {
-            const char* element = kPortStatusFields[i].element;
+        for (size_t i = 0; i < status::kPortStatusFieldCount; ++i) {
+            const char* element = status::kPortStatusFields[i].element;
             EXPECT_TRUE(HasType(object[element], kElementTypes[i])) << element;
         }
         // The number is the switch's text read exactly.
@@ -1236,7 +1240,7 @@ TEST_F(TextEscapeTest, ControlCharactersAreShownEscaped)
 {
     Outcome status = Run({L"--address", kHostile, L"status", L"5"});
     ASSERT_EQ(status.code, kOk) << status.err;
-    EXPECT_EQ(Lines(FromCodePage(status.out, ShellCodePage())).size(), kPortStatusFieldCount + 1) << status.out;
+    EXPECT_EQ(Lines(FromCodePage(status.out, ShellCodePage())).size(), status::kPortStatusFieldCount + 1) << status.out;
     std::vector<Row> rows = Parse(status.out, "text", Shape::kStatus);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["portMode"], R"(a\tb\r\nc\x01\\n)");
@@ -1265,7 +1269,7 @@ using PortNameTest = CliTest;
 TEST_F(PortNameTest, TheMonitorsNamesOfTheAddressAreInTheOutput)
 {
     {
-        CIniSettings settings = Settings();
+        settings::CIniSettings settings = Settings();
         settings::CPortNames names(settings, kStatus);
         ASSERT_TRUE(names.Set(3, L"入口カメラ"));
         ASSERT_TRUE(names.Set(4, L"=1+1"));
@@ -1492,7 +1496,7 @@ using SettingsUsageErrorTest = OfflineCliTest;
 // An address from the settings is checked as one from the command line.
 TEST_F(SettingsUsageErrorTest, AnAddressFromTheSettingsIsChecked)
 {
-    CIniSettings settings = Settings();
+    settings::CIniSettings settings = Settings();
     ASSERT_TRUE(settings.WriteString(L"PoE_HUB", L"IP_Address", L"192.168.0"));
     Outcome result = Run({L"status", L"1"});
     EXPECT_EQ(result.code, kUsage) << result.err;

@@ -64,7 +64,7 @@ protected:
 
 TEST_F(HubSessionTest, LoginRecordHoldsEachFieldAtItsOffset)
 {
-    CHubSession session;
+    zentrova::CHubSession session;
     fake.Script().loginResult = 5;
     EXPECT_EQ(5, session.Login(L"127.0.0.1", 8000, L"管理者", L"pa ss"));
 
@@ -86,7 +86,7 @@ TEST_F(HubSessionTest, LoginRecordHoldsEachFieldAtItsOffset)
 
 TEST_F(HubSessionTest, FailedLoginThenFailedQueryShowsTwoErrorBoxesAndSendsUnderMinusOne)
 {
-    CHubSession session;
+    zentrova::CHubSession session;
     fake.Script().loginResult = -1;
     fake.Script().xmlResult = 0;
     fake.SetError(7, L"接続できません");
@@ -109,7 +109,7 @@ TEST_F(HubSessionTest, FailedLoginThenFailedQueryShowsTwoErrorBoxesAndSendsUnder
 
 TEST_F(HubSessionTest, StatusQueryRecordsAndRequestText)
 {
-    CHubSession session;
+    zentrova::CHubSession session;
     session.Login(L"127.0.0.1", 8000, L"admin", L"pw");
     session.GetPortState(24);
 
@@ -137,7 +137,7 @@ TEST_F(HubSessionTest, StatusQueryRecordsAndRequestText)
 
 TEST_F(HubSessionTest, AnswerBufferIsZeroedBeforeEachExchangeAndHandedOnWhole)
 {
-    CHubSession session;
+    zentrova::CHubSession session;
     session.Login(L"127.0.0.1", 8000, L"admin", L"pw");
 
     fake.SetAnswer(std::string(5000, 'x'));  // more than the buffer: the fake writes 4096
@@ -166,7 +166,7 @@ class RestartBodyTest : public HubSessionTest, public ::testing::WithParamInterf
 TEST_P(RestartBodyTest, BodyTextAndLengthField)
 {
     const RestartCase& c = GetParam();
-    CHubSession session;
+    zentrova::CHubSession session;
     session.Login(L"127.0.0.1", 8000, L"admin", L"pw");
     session.RestartPort(c.port);
 
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Ports, RestartBodyTest,
 
 TEST_F(HubSessionTest, RestartOutcomeDependsOnTheExchangeOnly)
 {
-    CHubSession session;
+    zentrova::CHubSession session;
     session.Login(L"127.0.0.1", 8000, L"admin", L"pw");
     fake.SetAnswer("{\"statusCode\":4,\"statusString\":\"Invalid Content\"}");
     session.RestartPort(3);
@@ -212,7 +212,7 @@ TEST_F(HubSessionTest, RestartOutcomeDependsOnTheExchangeOnly)
 
 TEST_F(HubSessionTest, FailedLoginThenFailedRestartShowsThreeBoxesInOrder)
 {
-    CHubSession session;
+    zentrova::CHubSession session;
     fake.Script().loginResult = -1;
     fake.Script().xmlResult = 0;
     fake.SetError(1, L"E");
@@ -228,7 +228,7 @@ TEST_F(HubSessionTest, FailedLoginThenFailedRestartShowsThreeBoxesInOrder)
 
 TEST_F(HubSessionTest, TwoCommandsMakeTwoLoginsWithoutClosingTheFirst)
 {
-    CHubSession session;
+    zentrova::CHubSession session;
     session.Login(L"127.0.0.1", 8000, L"admin", L"pw");
     session.GetPortState(1);
     fake.Script().loginResult = 1;
@@ -242,7 +242,7 @@ TEST_F(HubSessionTest, TwoCommandsMakeTwoLoginsWithoutClosingTheFirst)
 
 TEST_F(HubSessionTest, ErrorTextIsMessageThenCodeAndUsesTheCodeTheLibraryGivesBack)
 {
-    CHubSession session;
+    zentrova::CHubSession session;
     fake.Script().loginResult = -1;
     fake.SetError(7, L"M");
     fake.Script().rewriteCode = true;
@@ -254,7 +254,7 @@ TEST_F(HubSessionTest, ErrorTextIsMessageThenCodeAndUsesTheCodeTheLibraryGivesBa
 
 TEST_F(HubSessionTest, OverlongErrorMessageIsCutSoThatTheCodeStillShows)
 {
-    CHubSession session;
+    zentrova::CHubSession session;
     fake.Script().loginResult = -1;
     std::wstring longMessage(400, L'あ');
     fake.SetError(123, longMessage.c_str());
@@ -270,7 +270,7 @@ TEST_F(HubSessionTest, StartAndStopFailuresAreShownAndTheSessionGoesOn)
     fake.Script().initResult = 0;
     fake.SetError(3, L"開始できません");
     {
-        CHubSession session;
+        zentrova::CHubSession session;
         ASSERT_EQ(1u, boxes.boxes.size()) << "one box while the session is constructed";
         EXPECT_EQ(L"開始できません(3)", boxes.boxes[0].text);
         session.Login(L"127.0.0.1", 8000, L"admin", L"pw");
@@ -296,7 +296,7 @@ class LoginLengthTest : public HubSessionTest, public ::testing::WithParamInterf
 TEST_P(LoginLengthTest, ValuesTooLongOrNotInCodePage932AreRefusedWithoutCallingTheLibrary)
 {
     const TooLongCase& c = GetParam();
-    CHubSession session;
+    zentrova::CHubSession session;
     int32_t id = session.Login(L"127.0.0.1", 8000, c.user.c_str(), c.password.c_str());
     EXPECT_EQ(c.sent, LastCallOf(FakeCallKind::Login) != nullptr);
     if (c.sent) {
@@ -332,10 +332,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HubSessionTest, MissingLibraryIsReportedOnceAndLaterCallsFailClearly)
 {
     const std::wstring empty = FakeSdk::FolderWithoutLibrary();
-    CSdkLibrary::SetFolderForTesting(empty.c_str());
+    sdk::CSdkLibrary::SetFolderForTesting(empty.c_str());
     {
-        CHubSession session;
-        CSdkLibrary::SetFolderForTesting(nullptr);
+        zentrova::CHubSession session;
+        sdk::CSdkLibrary::SetFolderForTesting(nullptr);
         ASSERT_EQ(1u, boxes.boxes.size());
         const std::wstring& text = boxes.boxes[0].text;
         EXPECT_EQ(L"エラーメッセージ", boxes.boxes[0].title);
@@ -357,9 +357,9 @@ TEST_F(HubSessionTest, MissingLibraryIsReportedOnceAndLaterCallsFailClearly)
 TEST_F(HubSessionTest, LibraryWithoutAnExportIsReportedByName)
 {
     std::wstring partial = fake.Folder() + L"partial\\";
-    CSdkLibrary::SetFolderForTesting(partial.c_str());
-    CHubSession session;
-    CSdkLibrary::SetFolderForTesting(nullptr);
+    sdk::CSdkLibrary::SetFolderForTesting(partial.c_str());
+    zentrova::CHubSession session;
+    sdk::CSdkLibrary::SetFolderForTesting(nullptr);
     ASSERT_EQ(1u, boxes.boxes.size());
     EXPECT_NE(std::wstring::npos, boxes.boxes[0].text.find(L"NET_DVR_Login_V40"));
     EXPECT_NE(std::wstring::npos, boxes.boxes[0].text.find(L"127")) << "ERROR_PROC_NOT_FOUND";

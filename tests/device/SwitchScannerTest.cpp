@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FakeSdk.h"
-#include "HubLibrary.h"
+#include "SwitchLibrary.h"
 #include "MessageBoxRecorder.h"
 #include "SwitchScanner.h"
 
@@ -25,9 +25,9 @@ protected:
         fake.SetAnswer("<linkState>up</linkState>");
     }
 
-    SwitchLogin Login() const
+    device::SwitchLogin Login() const
     {
-        SwitchLogin login;
+        device::SwitchLogin login;
         login.address = L"127.0.0.1";
         login.user = L"admin";
         login.password = L"secret";
@@ -57,15 +57,15 @@ protected:
 
     FakeSdk fake;
     MessageBoxRecorder boxes;
-    CHubLibrary library;
-    HubError startError;
+    device::CSwitchLibrary library;
+    device::SwitchError startError;
 };
 
 // Each port's reading as "port" when it answered, "port:code" when not.
-std::string Readings(const ScanOutcome& outcome)
+std::string Readings(const device::ScanOutcome& outcome)
 {
     std::string text;
-    for (const PortReading& reading : outcome.ports) {
+    for (const device::PortReading& reading : outcome.ports) {
         text += (text.empty() ? "" : " ") + std::to_string(reading.port);
         if (!reading.answered)
             text += ":" + std::to_string(reading.failure.code);
@@ -88,26 +88,26 @@ struct ScanCase {
 
 const ScanCase kScanCases[] = {
     {"EveryPortAnswers", [](FakeScript&) {}, 4, "1 2 3 4", "1 2 3 4", true, false, false, 0, 0},
-    {"ARefusedPortIsReportedAndTheScanGoesOn", [](FakeScript& s) { s.portErrors[1] = kErrDeviceRefused; }, 4, "1 2 3 4",
-     "1 2:6 3 4", false, false, false, 0, kErrDeviceRefused},
-    {"APortTimingOutWhileThePortBeforeAnswersGoesOn", [](FakeScript& s) { s.portErrors[2] = kErrTimeout; }, 4,
-     "1 2 3 2 4", "1 2 3:3 4", false, false, false, 2, kErrTimeout},
+    {"ARefusedPortIsReportedAndTheScanGoesOn", [](FakeScript& s) { s.portErrors[1] = sdk::kErrDeviceRefused; }, 4,
+     "1 2 3 4", "1 2:6 3 4", false, false, false, 0, sdk::kErrDeviceRefused},
+    {"APortTimingOutWhileThePortBeforeAnswersGoesOn", [](FakeScript& s) { s.portErrors[2] = sdk::kErrTimeout; }, 4,
+     "1 2 3 2 4", "1 2 3:3 4", false, false, false, 2, sdk::kErrTimeout},
     {"ASwitchGoneMidScanEndsItAfterOneMoreQuestion",
      [](FakeScript& s) {
-         s.goneError = kErrTimeout;
+         s.goneError = sdk::kErrTimeout;
          s.answersBeforeGone = 2;
      },
-     8, "1 2 3 2", "1 2 3:3", false, true, true, 2, kErrTimeout},
-    {"TheFirstPortTimingOutEndsAtOnce", [](FakeScript& s) { s.portErrors[0] = kErrConnect; }, 4, "1", "1:2", false,
-     true, true, 0, kErrConnect},
-    {"ALostLoginEndsTheScanWithoutSayingUnreachable", [](FakeScript& s) { s.portErrors[1] = kErrNotLoggedIn; }, 4,
-     "1 2", "1 2:5", false, true, false, 0, kErrNotLoggedIn},
+     8, "1 2 3 2", "1 2 3:3", false, true, true, 2, sdk::kErrTimeout},
+    {"TheFirstPortTimingOutEndsAtOnce", [](FakeScript& s) { s.portErrors[0] = sdk::kErrConnect; }, 4, "1", "1:2", false,
+     true, true, 0, sdk::kErrConnect},
+    {"ALostLoginEndsTheScanWithoutSayingUnreachable", [](FakeScript& s) { s.portErrors[1] = sdk::kErrNotLoggedIn; }, 4,
+     "1 2", "1 2:5", false, true, false, 0, sdk::kErrNotLoggedIn},
     {"AFailedLoginAsksNoPort",
      [](FakeScript& s) {
          s.loginResult = -1;
-         s.lastError = kErrConnect;
+         s.lastError = sdk::kErrConnect;
      },
-     4, "", "", false, true, true, 0, kErrConnect},
+     4, "", "", false, true, true, 0, sdk::kErrConnect},
 };
 
 class ScanTable : public SwitchScannerTest, public testing::WithParamInterface<ScanCase> {};
@@ -116,10 +116,10 @@ TEST_P(ScanTable, AsksReportsAndEndsByTheRule)
 {
     const ScanCase& c = GetParam();
     c.script(fake.Script());
-    CSwitchScanner scanner(library.Api(), Login());
+    device::CSwitchScanner scanner(library.Api(), Login());
     const size_t from = fake.CallCount();
 
-    const ScanOutcome outcome = scanner.Scan(AllPorts(c.ports), []() { return false; });
+    const device::ScanOutcome outcome = scanner.Scan(device::AllPorts(c.ports), []() { return false; });
 
     EXPECT_EQ(c.asked, Asked(from));
     EXPECT_EQ(c.readings, Readings(outcome));
@@ -130,9 +130,9 @@ TEST_P(ScanTable, AsksReportsAndEndsByTheRule)
     EXPECT_EQ(c.unreachable, outcome.unreachable);
     EXPECT_EQ(c.askedAgain, outcome.askedAgain);
     EXPECT_EQ(c.firstCode, outcome.firstFailure.code);
-    EXPECT_EQ(c.firstCode == 0 ? HubError::kNone : HubError::kLibrary, outcome.firstFailure.kind);
+    EXPECT_EQ(c.firstCode == 0 ? device::SwitchError::kNone : device::SwitchError::kLibrary, outcome.firstFailure.kind);
     EXPECT_FALSE(outcome.stopped);
-    for (const PortReading& reading : outcome.ports)
+    for (const device::PortReading& reading : outcome.ports)
         if (reading.answered) {
             EXPECT_STREQ(L"up", reading.status.linkState) << reading.port;
             EXPECT_NE(0u, reading.steadyMs);
@@ -147,28 +147,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanTable, testing::ValuesIn(kScanCases),
 // before the next one, and only then.
 TEST_F(SwitchScannerTest, KeepsOneLoginAndMakesItAgainOnlyAfterItWasLost)
 {
-    CSwitchScanner scanner(library.Api(), Login());
+    device::CSwitchScanner scanner(library.Api(), Login());
     const auto never = []() { return false; };
     const size_t from = fake.CallCount();
-    EXPECT_TRUE(scanner.Scan(AllPorts(2), never).complete);
-    EXPECT_TRUE(scanner.Scan(AllPorts(2), never).complete);
+    EXPECT_TRUE(scanner.Scan(device::AllPorts(2), never).complete);
+    EXPECT_TRUE(scanner.Scan(device::AllPorts(2), never).complete);
     EXPECT_EQ(1u, Logins(from));
 
-    fake.Script().portErrors[0] = kErrNotLoggedIn;
-    EXPECT_TRUE(scanner.Scan(AllPorts(2), never).ended);
+    fake.Script().portErrors[0] = sdk::kErrNotLoggedIn;
+    EXPECT_TRUE(scanner.Scan(device::AllPorts(2), never).ended);
     fake.Script().portErrors[0] = 0;
-    EXPECT_TRUE(scanner.Scan(AllPorts(2), never).complete);
+    EXPECT_TRUE(scanner.Scan(device::AllPorts(2), never).complete);
     EXPECT_EQ(2u, Logins(from));
 
     // A refused restart keeps the login; a timed-out read loses it.
     fake.Script().xmlResult = 0;
-    fake.Script().lastError = kErrDeviceRefused;
+    fake.Script().lastError = sdk::kErrDeviceRefused;
     EXPECT_FALSE(scanner.RestartPort(3));
     EXPECT_TRUE(scanner.LoggedIn());
-    fake.Script().portErrors[3] = kErrTimeout;
-    PORT_STATUS status{};
+    fake.Script().portErrors[3] = sdk::kErrTimeout;
+    status::PORT_STATUS status{};
     EXPECT_FALSE(scanner.ReadPort(4, status));
-    EXPECT_EQ(kErrTimeout, static_cast<uint32_t>(scanner.LastError().code));
+    EXPECT_EQ(sdk::kErrTimeout, static_cast<uint32_t>(scanner.LastError().code));
     EXPECT_FALSE(scanner.LoggedIn());
     fake.Script().portErrors[3] = 0;
     fake.Script().xmlResult = 1;
@@ -180,10 +180,10 @@ TEST_F(SwitchScannerTest, KeepsOneLoginAndMakesItAgainOnlyAfterItWasLost)
 // Asked to stop, the scan asks no further port and says it is partial.
 TEST_F(SwitchScannerTest, StopsBeforeTheNextPort)
 {
-    CSwitchScanner scanner(library.Api(), Login());
+    device::CSwitchScanner scanner(library.Api(), Login());
     const size_t from = fake.CallCount();
     int asked = 0;
-    const ScanOutcome outcome = scanner.Scan(AllPorts(8), [&]() { return asked++ == 3; });
+    const device::ScanOutcome outcome = scanner.Scan(device::AllPorts(8), [&]() { return asked++ == 3; });
     EXPECT_TRUE(outcome.stopped);
     EXPECT_FALSE(outcome.complete);
     EXPECT_EQ("1 2 3", Asked(from));

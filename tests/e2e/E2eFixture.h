@@ -54,10 +54,10 @@ const wchar_t* const kBroken = L"応答が不正か、接続が切断されま�
 
 // The status elements in the list's order, as the tool knows them; the
 // list's captions are these, the first in capitals.
-static_assert(driver::kStatusRows == kPortStatusFieldCount, "one row for each element");
+static_assert(driver::kStatusRows == status::kPortStatusFieldCount, "one row for each element");
 inline const char* ElementOf(int row)
 {
-    return kPortStatusFields[row].element;
+    return status::kPortStatusFields[row].element;
 }
 // The values that do not move with the simulated traffic; rows 1 to 7 and 21.
 constexpr int kSteadyRows[] = {0, 1, 2, 3, 4, 5, 6, 20};

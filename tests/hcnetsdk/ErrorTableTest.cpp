@@ -16,7 +16,7 @@ namespace {
 TEST(ErrorTableTest, EveryCodeHasADistinctJapaneseMessage)
 {
     std::set<std::wstring> seen;
-    for (uint32_t code = kErrNone; code <= kErrAuthUnsupported; ++code) {
+    for (uint32_t code = sdk::kErrNone; code <= sdk::kErrAuthUnsupported; ++code) {
         const std::wstring message = ErrorMessage(code);
         EXPECT_FALSE(message.empty()) << code;
         EXPECT_TRUE(seen.insert(message).second) << "message repeated for code " << code;
@@ -27,7 +27,7 @@ TEST(ErrorTableTest, EveryCodeHasADistinctJapaneseMessage)
         EXPECT_GT(n, 1) << code;
         EXPECT_FALSE(lossy) << code;
     }
-    EXPECT_EQ(seen.count(ErrorMessage(kErrAuthUnsupported + 1)), 0u) << "unknown codes get their own text";
+    EXPECT_EQ(seen.count(ErrorMessage(sdk::kErrAuthUnsupported + 1)), 0u) << "unknown codes get their own text";
 }
 
 // A failure's detail appears in the message of that failure only, cleaned
@@ -46,7 +46,7 @@ class FailureDetailTest : public testing::TestWithParam<DetailCase> {};
 TEST_P(FailureDetailTest, ShowsInItsOwnMessage)
 {
     const DetailCase& c = GetParam();
-    SetLastFailure(kErrAuthUnsupported, "Earlier");  // replaced by the next failure
+    SetLastFailure(sdk::kErrAuthUnsupported, "Earlier");  // replaced by the next failure
     SetLastFailure(c.code, c.detail);
     EXPECT_EQ(LastFailure(), c.code);
     EXPECT_EQ(FailureMessage(c.asked), c.message);
@@ -54,14 +54,17 @@ TEST_P(FailureDetailTest, ShowsInItsOwnMessage)
 }
 
 const DetailCase kDetailCases[] = {
-    {"Basic", kErrAuthUnsupported, "Basic", kErrAuthUnsupported,
+    {"Basic", sdk::kErrAuthUnsupported, "Basic", sdk::kErrAuthUnsupported,
      L"スイッチが対応していない認証方式を求めています（Basic）。", "Basic"},
-    {"NoDetail", kErrAuthUnsupported, "", kErrAuthUnsupported, L"スイッチが対応していない認証方式を求めています。", ""},
-    {"OtherCodeAsked", kErrAuthUnsupported, "Basic", kErrWrongLogin, L"ユーザー名またはパスワードが違います。", ""},
-    {"AnyCodeCarriesIt", kErrDeviceRefused, "x", kErrDeviceRefused, L"スイッチが要求を拒否しました（x）。", "x"},
-    {"OnlyPrintableAscii", kErrAuthUnsupported, "Ba\x01s\xE3\x82\xB9ic\r\n", kErrAuthUnsupported,
+    {"NoDetail", sdk::kErrAuthUnsupported, "", sdk::kErrAuthUnsupported,
+     L"スイッチが対応していない認証方式を求めています。", ""},
+    {"OtherCodeAsked", sdk::kErrAuthUnsupported, "Basic", sdk::kErrWrongLogin,
+     L"ユーザー名またはパスワードが違います。", ""},
+    {"AnyCodeCarriesIt", sdk::kErrDeviceRefused, "x", sdk::kErrDeviceRefused, L"スイッチが要求を拒否しました（x）。",
+     "x"},
+    {"OnlyPrintableAscii", sdk::kErrAuthUnsupported, "Ba\x01s\xE3\x82\xB9ic\r\n", sdk::kErrAuthUnsupported,
      L"スイッチが対応していない認証方式を求めています（Basic）。", "Basic"},
-    {"Bounded", kErrAuthUnsupported, std::string(kMaxFailureDetail + 20, 'x'), kErrAuthUnsupported,
+    {"Bounded", sdk::kErrAuthUnsupported, std::string(kMaxFailureDetail + 20, 'x'), sdk::kErrAuthUnsupported,
      L"スイッチが対応していない認証方式を求めています（" + std::wstring(kMaxFailureDetail, L'x') + L"）。",
      std::string(kMaxFailureDetail, 'x')},
 };
@@ -71,21 +74,21 @@ INSTANTIATE_TEST_SUITE_P(Details, FailureDetailTest, testing::ValuesIn(kDetailCa
 
 TEST(ErrorTableTest, LastFailureIsPerThread)
 {
-    SetLastFailure(kErrTimeout);
+    SetLastFailure(sdk::kErrTimeout);
     uint32_t other = 12345;
     HANDLE t = CreateThread(
         nullptr, 0,
         [](void* p) -> DWORD {
             *static_cast<uint32_t*>(p) = LastFailure();
-            SetLastFailure(kErrConnect);
+            SetLastFailure(sdk::kErrConnect);
             return 0;
         },
         &other, 0, nullptr);
     ASSERT_NE(t, nullptr);
     WaitForSingleObject(t, INFINITE);
     CloseHandle(t);
-    EXPECT_EQ(other, kErrNone);
-    EXPECT_EQ(LastFailure(), kErrTimeout);
+    EXPECT_EQ(other, sdk::kErrNone);
+    EXPECT_EQ(LastFailure(), sdk::kErrTimeout);
 }
 
 }  // namespace

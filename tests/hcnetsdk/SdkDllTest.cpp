@@ -485,7 +485,7 @@ TEST_F(SimulatorTest, StatusAnswerHoldsAllTwentyOneElements)
         ASSERT_EQ(ex.Run(id), 1) << sdk.LastError();
         const std::string text = ex.Text();
         ASSERT_LT(text.size(), kAnswerSize);
-        for (const PortStatusField& field : kPortStatusFields) {
+        for (const status::PortStatusField& field : status::kPortStatusFields) {
             const char* name = field.element;
             const std::string open = "<" + std::string(name) + ">";
             const std::string close = "</" + std::string(name) + ">";

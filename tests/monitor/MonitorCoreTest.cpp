@@ -23,9 +23,9 @@ namespace {
 
 constexpr int64_t k20260304T050607 = 1772600767;
 
-PORT_STATUS Status(const wchar_t* link, const wchar_t* failure)
+status::PORT_STATUS Status(const wchar_t* link, const wchar_t* failure)
 {
-    PORT_STATUS status{};
+    status::PORT_STATUS status{};
     wcscpy(status.linkState, link);
     wcscpy(status.portFailure, failure);
     return status;
@@ -35,9 +35,9 @@ PORT_STATUS Status(const wchar_t* link, const wchar_t* failure)
 
 TEST(MonitorHistoryTest, HoldsTenMinutesOfOneSecondScansAndDropsTheOldest)
 {
-    CSampleHistory history(2);
+    monitor::CSampleHistory history(2);
     ASSERT_EQ(2u * 600u, history.Capacity());
-    PORT_STATUS status{};
+    status::PORT_STATUS status{};
     for (int i = 0; i < 1300; ++i) {
         swprintf(status.sendBytes, 32, L"%d", i);
         history.Add(LocalTime{1000 + i / 2, 0}, 1 + i % 2, status);
@@ -51,8 +51,8 @@ TEST(MonitorHistoryTest, HoldsTenMinutesOfOneSecondScansAndDropsTheOldest)
 
 TEST(MonitorHistoryTest, NonNumbersBecomeGapsAndNumbersAreKept)
 {
-    CSampleHistory history(1);
-    PORT_STATUS status{};
+    monitor::CSampleHistory history(1);
+    status::PORT_STATUS status{};
     wcscpy(status.sendBytesSpeed, L"1250");
     wcscpy(status.recvBytesSpeed, L"");
     wcscpy(status.poePower, L"n/a");
@@ -67,15 +67,15 @@ TEST(MonitorHistoryTest, NonNumbersBecomeGapsAndNumbersAreKept)
 // the history (and so the CSV) keeps the first of them only.
 TEST(MonitorHistoryTest, OneSamplePerPortAndSecond)
 {
-    CSampleHistory history(3);
-    PORT_STATUS first{};
+    monitor::CSampleHistory history(3);
+    status::PORT_STATUS first{};
     wcscpy(first.linkState, L"down");
-    PORT_STATUS second{};
+    status::PORT_STATUS second{};
     wcscpy(second.linkState, L"up");
     const struct {
         int64_t second;
         int port;
-        const PORT_STATUS* status;
+        const status::PORT_STATUS* status;
         bool stored;
     } steps[] = {
         {1000, 2, &first, true},   {1000, 3, &first, true},   // two ports, one second
@@ -104,16 +104,16 @@ TEST_P(PlainNumberTest, NumberFiguresAndCounts)
 {
     const plain_number_cases::Case& c = GetParam();
     const std::wstring text = utf8::ToWide(c.text);
-    const double number = ParseNumber(text.c_str());
+    const double number = monitor::ParseNumber(text.c_str());
     if (c.number) {
         EXPECT_DOUBLE_EQ(c.value, number);
     } else {
         EXPECT_TRUE(std::isnan(number)) << number;
     }
     const bool notNegative = c.number && c.text[0] != '-';
-    EXPECT_EQ(notNegative, !PowerText(text).empty());
-    EXPECT_EQ(notNegative, !BitRateText(text).empty());
-    EXPECT_EQ(notNegative && text.find(L'.') == std::wstring::npos, IsPlainCount(text));
+    EXPECT_EQ(notNegative, !monitor::PowerText(text).empty());
+    EXPECT_EQ(notNegative, !monitor::BitRateText(text).empty());
+    EXPECT_EQ(notNegative && text.find(L'.') == std::wstring::npos, monitor::IsPlainCount(text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PlainNumberTest, ::testing::ValuesIn(plain_number_cases::kCases),
@@ -123,29 +123,29 @@ INSTANTIATE_TEST_SUITE_P(Texts, PlainNumberTest, ::testing::ValuesIn(plain_numbe
 
 TEST(ParseNumberTest, WordsAndNull)
 {
-    EXPECT_DOUBLE_EQ(-3.5, ParseNumber(L"-3.5"));
-    EXPECT_TRUE(std::isnan(ParseNumber(L"n/a")));
-    EXPECT_TRUE(std::isnan(ParseNumber(nullptr)));
+    EXPECT_DOUBLE_EQ(-3.5, monitor::ParseNumber(L"-3.5"));
+    EXPECT_TRUE(std::isnan(monitor::ParseNumber(L"n/a")));
+    EXPECT_TRUE(std::isnan(monitor::ParseNumber(nullptr)));
 }
 
 // --- Times --------------------------------------------------------------------
 
 TEST(MonitorTextTest, ClockTextOfALocalTime)
 {
-    EXPECT_EQ(L"05:06:07", ClockText(k20260304T050607));
+    EXPECT_EQ(L"05:06:07", monitor::ClockText(k20260304T050607));
 }
 
 TEST(MonitorCsvTest, ExactBytesOfASmallHistory)
 {
-    CSampleHistory history(2);
-    PORT_STATUS first{};
-    for (size_t i = 0; i < kPortStatusFieldCount; ++i)
-        swprintf(FieldOf(first, i), kPortStatusFields[i].width, L"v%zu", i + 1);
+    monitor::CSampleHistory history(2);
+    status::PORT_STATUS first{};
+    for (size_t i = 0; i < status::kPortStatusFieldCount; ++i)
+        swprintf(status::FieldOf(first, i), status::kPortStatusFields[i].width, L"v%zu", i + 1);
     wcscpy(first.speed, L"1,000M");
     wcscpy(first.portMode, L"say \"hi\"");
     wcscpy(first.portFailure, L"正常");
     history.Add(LocalTime{k20260304T050607, 540}, 3, first);
-    PORT_STATUS empty{};
+    status::PORT_STATUS empty{};
     history.Add(LocalTime{k20260304T050607 + 2, 540}, 4, empty);
 
     std::string expected =
@@ -158,13 +158,13 @@ TEST(MonitorCsvTest, ExactBytesOfASmallHistory)
         "v16,v17,v18,v19,v20,\xE6\xAD\xA3\xE5\xB8\xB8\r\n"
         "2026-03-04T05:06:09+09:00,4,,,,,,,,,,,,,,,,,,,,,,\r\n";
     // Port 3 is named 入口, port 4 has no name.
-    EXPECT_EQ(expected, HistoryCsv(history, {L"", L"", L"入口"}));
+    EXPECT_EQ(expected, monitor::HistoryCsv(history, {L"", L"", L"入口"}));
 }
 
 TEST(MonitorCsvTest, ValuesThatRunAsFormulasAreWrittenAsText)
 {
-    CSampleHistory history(1);
-    PORT_STATUS hostile{};
+    monitor::CSampleHistory history(1);
+    status::PORT_STATUS hostile{};
     wcscpy(hostile.portMode, L"@SUM(A1,A2)");
     wcscpy(hostile.portFailure, L"=1+1");
     wcscpy(hostile.portRunType, L"+cmd|' /C x'");
@@ -173,7 +173,7 @@ TEST(MonitorCsvTest, ValuesThatRunAsFormulasAreWrittenAsText)
     history.Add(LocalTime{k20260304T050607, -330}, 2, hostile);
 
     // A name edited into the settings file by hand is neutralised like a value.
-    std::string csv = HistoryCsv(history, {L"", L"=1+1,2"});
+    std::string csv = monitor::HistoryCsv(history, {L"", L"=1+1,2"});
     std::string line = csv.substr(csv.find("\r\n") + 2);
     EXPECT_EQ(
         "2026-03-04T05:06:07-05:30,2,\"'=1+1,2\",,,,,,\"'@SUM(A1,A2)\",'+cmd|' /C x',,-5,,,,,,,,,,,-1.5,'=1+1\r\n",
@@ -182,7 +182,7 @@ TEST(MonitorCsvTest, ValuesThatRunAsFormulasAreWrittenAsText)
 
 TEST(MonitorCsvTest, EmptyHistoryIsTheHeaderAlone)
 {
-    std::string csv = HistoryCsv(CSampleHistory(4), {});
+    std::string csv = monitor::HistoryCsv(monitor::CSampleHistory(4), {});
     ASSERT_EQ(0u, csv.find("\xEF\xBB\xBFtime,port,name,id,"));
     EXPECT_EQ(csv.size() - 2, csv.find("\r\n")) << "one line";
 }
@@ -197,16 +197,16 @@ struct LookCase {
     uint32_t background;
 };
 
-constexpr uint32_t kGreen = RgbColour(0xD8, 0xF5, 0xD0);
-constexpr uint32_t kGrey = RgbColour(0x80, 0x80, 0x80);
-constexpr uint32_t kRed = RgbColour(0xFF, 0xD0, 0xD0);
+constexpr uint32_t kGreen = monitor::RgbColour(0xD8, 0xF5, 0xD0);
+constexpr uint32_t kGrey = monitor::RgbColour(0x80, 0x80, 0x80);
+constexpr uint32_t kRed = monitor::RgbColour(0xFF, 0xD0, 0xD0);
 
 class RowLookTest : public ::testing::TestWithParam<LookCase> {};
 
 TEST_P(RowLookTest, ColoursFromTheTable)
 {
     const LookCase& c = GetParam();
-    RowColours colours = RowColoursOf(Status(c.link, c.failure));
+    monitor::RowColours colours = monitor::RowColoursOf(Status(c.link, c.failure));
     EXPECT_EQ(c.text, colours.text);
     EXPECT_EQ(c.background, colours.background);
 }
@@ -215,40 +215,42 @@ TEST_P(RowLookTest, ColoursFromTheTable)
 // of the link now), not the list's own colours, not a down link's grey alone.
 TEST(RowLookTest, TheStaleLookIsLikeNoLiveRow)
 {
-    const PORT_STATUS rows[] = {Status(L"up", L"normal"),  Status(L"down", L"normal"),    Status(L"up", L"fault"),
-                                Status(L"down", L"fault"), Status(L"testing", L"normal"), Status(L"", L"")};
-    for (const PORT_STATUS& row : rows) {
-        RowColours live = RowColoursOf(row);
-        EXPECT_NE(live.background, kStaleLook.background) << row.linkState << " " << row.portFailure;
+    const status::PORT_STATUS rows[] = {Status(L"up", L"normal"),      Status(L"down", L"normal"),
+                                        Status(L"up", L"fault"),       Status(L"down", L"fault"),
+                                        Status(L"testing", L"normal"), Status(L"", L"")};
+    for (const status::PORT_STATUS& row : rows) {
+        monitor::RowColours live = monitor::RowColoursOf(row);
+        EXPECT_NE(live.background, monitor::kStaleLook.background) << row.linkState << " " << row.portFailure;
     }
-    EXPECT_NE(kKeepColour, kStaleLook.text);
-    EXPECT_NE(kKeepColour, kStaleLook.background);
-    for (size_t i = 0; i < kRowLookCount; ++i)
-        EXPECT_NE(kStaleLook.background, kRowLooks[i].colours.background) << "entry " << i;
+    EXPECT_NE(monitor::kKeepColour, monitor::kStaleLook.text);
+    EXPECT_NE(monitor::kKeepColour, monitor::kStaleLook.background);
+    for (size_t i = 0; i < monitor::kRowLookCount; ++i)
+        EXPECT_NE(monitor::kStaleLook.background, monitor::kRowLooks[i].colours.background) << "entry " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, RowLookTest,
-                         ::testing::Values(LookCase{"UpNormal", L"up", L"normal", kKeepColour, kGreen},
-                                           LookCase{"DownNormal", L"down", L"normal", kGrey, kKeepColour},
-                                           LookCase{"UpFault", L"up", L"fault", kKeepColour, kRed},
-                                           LookCase{"DownFault", L"down", L"fault", kGrey, kRed},
-                                           LookCase{"UnknownLink", L"testing", L"normal", kKeepColour, kKeepColour},
-                                           LookCase{"CapitalUpIsUnknown", L"UP", L"normal", kKeepColour, kKeepColour},
-                                           LookCase{"EmptyAnswer", L"", L"", kKeepColour, kKeepColour},
-                                           LookCase{"UpWithoutFailureValue", L"up", L"", kKeepColour, kGreen}),
-                         [](const ::testing::TestParamInfo<LookCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Values, RowLookTest,
+    ::testing::Values(LookCase{"UpNormal", L"up", L"normal", monitor::kKeepColour, kGreen},
+                      LookCase{"DownNormal", L"down", L"normal", kGrey, monitor::kKeepColour},
+                      LookCase{"UpFault", L"up", L"fault", monitor::kKeepColour, kRed},
+                      LookCase{"DownFault", L"down", L"fault", kGrey, kRed},
+                      LookCase{"UnknownLink", L"testing", L"normal", monitor::kKeepColour, monitor::kKeepColour},
+                      LookCase{"CapitalUpIsUnknown", L"UP", L"normal", monitor::kKeepColour, monitor::kKeepColour},
+                      LookCase{"EmptyAnswer", L"", L"", monitor::kKeepColour, monitor::kKeepColour},
+                      LookCase{"UpWithoutFailureValue", L"up", L"", monitor::kKeepColour, kGreen}),
+    [](const ::testing::TestParamInfo<LookCase>& info) { return info.param.name; });
 
 // --- Restart watch -------------------------------------------------------------
 
 // A moment whole seconds in, with the steady clock on the same second.
-WatchMoment At(int64_t seconds, uint64_t extraMs = 0)
+monitor::WatchMoment At(int64_t seconds, uint64_t extraMs = 0)
 {
-    return WatchMoment{seconds, static_cast<uint64_t>(seconds) * 1000 + extraMs};
+    return monitor::WatchMoment{seconds, static_cast<uint64_t>(seconds) * 1000 + extraMs};
 }
 
 TEST(RestartWatchTest, DownThenUpGivesTheSecondsBetween)
 {
-    CRestartWatch watch;
+    monitor::CRestartWatch watch;
     EXPECT_EQ(L"", watch.Text());
     watch.Start(5, At(1000));
     EXPECT_TRUE(watch.Watching());
@@ -269,24 +271,24 @@ TEST(RestartWatchTest, DownThenUpGivesTheSecondsBetween)
 // time that passed; the steady clock decides, to the nearest second.
 TEST(RestartWatchTest, SecondsComeFromTheSteadyClock)
 {
-    CRestartWatch watch;
-    watch.Start(2, WatchMoment{999, 999'950});
-    watch.Observe(2, L"down", WatchMoment{1000, 1'000'950});  // 00:16:40.95
-    watch.Observe(2, L"up", WatchMoment{1003, 1'003'050});    // 00:16:43.05, 2.1 s later
+    monitor::CRestartWatch watch;
+    watch.Start(2, monitor::WatchMoment{999, 999'950});
+    watch.Observe(2, L"down", monitor::WatchMoment{1000, 1'000'950});  // 00:16:40.95
+    watch.Observe(2, L"up", monitor::WatchMoment{1003, 1'003'050});    // 00:16:43.05, 2.1 s later
     EXPECT_EQ(L"2 番ポート: 00:16:40 にリンク切断、2 秒後に復帰しました。", watch.Text());
     EXPECT_EQ(watch.SecondsUntilBack(), 3);  // 3.1 s after the restart
 }
 
 TEST(RestartWatchTest, NotBackWithinTwoMinutes)
 {
-    CRestartWatch down;
+    monitor::CRestartWatch down;
     down.Start(2, At(0));
     down.Observe(2, L"down", At(3));
     EXPECT_FALSE(down.Tick(At(119, 999)));
     EXPECT_TRUE(down.Tick(At(120)));
     EXPECT_EQ(L"2 番ポート: 00:00:03 にリンク切断、2 分以内に復帰しませんでした。", down.Text());
 
-    CRestartWatch never;
+    monitor::CRestartWatch never;
     never.Start(3, At(0));
     EXPECT_TRUE(never.Observe(3, L"up", At(125))) << "an answer after the limit ends the watch too";
     EXPECT_EQ(L"3 番ポート: リンク切断を確認できないまま 2 分が過ぎました。", never.Text());
@@ -296,7 +298,7 @@ TEST(RestartWatchTest, NotBackWithinTwoMinutes)
 // first's result stays when the second is restarted and when it ends.
 TEST(RestartWatchesTest, SeveralPortsAreFollowedAtOnce)
 {
-    CRestartWatches watches;
+    monitor::CRestartWatches watches;
     EXPECT_EQ(L"", watches.Text());
     watches.Start(3, At(1000));
     watches.Start(5, At(1001));
@@ -310,7 +312,7 @@ TEST(RestartWatchesTest, SeveralPortsAreFollowedAtOnce)
     EXPECT_FALSE(watches.Watching(3));
     EXPECT_TRUE(watches.Watching(5)) << "port 3 coming back ends only its own watch";
 
-    std::vector<CRestartWatch> ended = watches.TakeEnded();
+    std::vector<monitor::CRestartWatch> ended = watches.TakeEnded();
     ASSERT_EQ(1u, ended.size());
     EXPECT_EQ(3, ended[0].Port());
     EXPECT_TRUE(ended[0].CameBack());
@@ -337,14 +339,14 @@ TEST(RestartWatchesTest, SeveralPortsAreFollowedAtOnce)
 
 TEST(RestartWatchesTest, EachPortGivesUpOnItsOwnTwoMinutes)
 {
-    CRestartWatches watches;
+    monitor::CRestartWatches watches;
     watches.Start(1, At(0));
     watches.Start(2, At(60));
     EXPECT_FALSE(watches.Tick(At(119, 999)));
     EXPECT_TRUE(watches.Tick(At(120)));
     EXPECT_FALSE(watches.Watching(1));
     EXPECT_TRUE(watches.Watching(2)) << "restarted a minute later";
-    std::vector<CRestartWatch> ended = watches.TakeEnded();
+    std::vector<monitor::CRestartWatch> ended = watches.TakeEnded();
     ASSERT_EQ(1u, ended.size());
     EXPECT_FALSE(ended[0].CameBack());
     EXPECT_TRUE(watches.Tick(At(180)));
@@ -364,7 +366,7 @@ class BitRateTextTest : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(BitRateTextTest, BitsPerSecondWithAUnitThatFits)
 {
-    EXPECT_EQ(GetParam().shown, BitRateText(GetParam().bytesPerSecond));
+    EXPECT_EQ(GetParam().shown, monitor::BitRateText(GetParam().bytesPerSecond));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -391,7 +393,7 @@ TEST(FiguresTest, PowerWithOneDecimalAndCountsThatMayBeGrouped)
         {L"1000000000", L"1e+09"}, {L"-5", L""},        {L"nan", L""},  {L"", L""},
     };
     for (const auto& c : powers)
-        EXPECT_EQ(c.shown, PowerText(c.watts)) << c.watts;
+        EXPECT_EQ(c.shown, monitor::PowerText(c.watts)) << c.watts;
 
     const struct {
         const wchar_t* text;
@@ -408,7 +410,7 @@ TEST(FiguresTest, PowerWithOneDecimalAndCountsThatMayBeGrouped)
         {L"１２", false},
     };
     for (const auto& c : counts)
-        EXPECT_EQ(c.count, IsPlainCount(c.text)) << c.text;
+        EXPECT_EQ(c.count, monitor::IsPlainCount(c.text)) << c.text;
 }
 
 // --- Chart scale ---------------------------------------------------------------
@@ -421,13 +423,13 @@ TEST(ChartScaleTest, RoundCeilingsAndLabels)
     } ceilings[] = {{0, 1},       {-5, 1},      {0.3, 0.5}, {1, 1},          {1.2, 2},
                     {3000, 5000}, {5000, 5000}, {7, 10},    {120001, 200000}};
     for (const auto& c : ceilings)
-        EXPECT_DOUBLE_EQ(c.ceiling, NiceCeiling(c.value)) << c.value;
-    EXPECT_DOUBLE_EQ(1, NiceCeiling(std::nan("")));
-    EXPECT_EQ(L"0", AxisLabel(0));
-    EXPECT_EQ(L"250", AxisLabel(250));
-    EXPECT_EQ(L"1.5k", AxisLabel(1500));
-    EXPECT_EQ(L"12M", AxisLabel(12e6));
-    EXPECT_EQ(L"2.5", AxisLabel(2.5));
+        EXPECT_DOUBLE_EQ(c.ceiling, monitor::NiceCeiling(c.value)) << c.value;
+    EXPECT_DOUBLE_EQ(1, monitor::NiceCeiling(std::nan("")));
+    EXPECT_EQ(L"0", monitor::AxisLabel(0));
+    EXPECT_EQ(L"250", monitor::AxisLabel(250));
+    EXPECT_EQ(L"1.5k", monitor::AxisLabel(1500));
+    EXPECT_EQ(L"12M", monitor::AxisLabel(12e6));
+    EXPECT_EQ(L"2.5", monitor::AxisLabel(2.5));
 }
 
 TEST(ChartScaleTest, OnlyFiniteValuesNotBelowZeroArePlotted)
@@ -445,35 +447,35 @@ TEST(ChartScaleTest, OnlyFiniteValuesNotBelowZeroArePlotted)
                  {std::numeric_limits<double>::infinity(), false},
                  {-std::numeric_limits<double>::infinity(), false}};
     for (const auto& c : cases)
-        EXPECT_EQ(c.plottable, IsPlottable(c.value)) << c.value;
+        EXPECT_EQ(c.plottable, monitor::IsPlottable(c.value)) << c.value;
 }
 
 TEST(ChartScaleTest, CeilingsOfHugeValuesStayFinite)
 {
-    EXPECT_DOUBLE_EQ(1e15, NiceCeiling(1e15));
-    EXPECT_DOUBLE_EQ(2e19, NiceCeiling(18446744073709551615.0));
-    EXPECT_DOUBLE_EQ(1, NiceCeiling(std::numeric_limits<double>::infinity()));
-    double top = NiceCeiling(std::numeric_limits<double>::max());
+    EXPECT_DOUBLE_EQ(1e15, monitor::NiceCeiling(1e15));
+    EXPECT_DOUBLE_EQ(2e19, monitor::NiceCeiling(18446744073709551615.0));
+    EXPECT_DOUBLE_EQ(1, monitor::NiceCeiling(std::numeric_limits<double>::infinity()));
+    double top = monitor::NiceCeiling(std::numeric_limits<double>::max());
     EXPECT_TRUE(std::isfinite(top));
     EXPECT_GE(top, std::numeric_limits<double>::max());
 }
 
 TEST(ChartScaleTest, EveryAxisLabelStaysShortForHugeScales)
 {
-    EXPECT_EQ(L"1P", AxisLabel(1e15));
-    EXPECT_EQ(L"800T", AxisLabel(8e14));
-    EXPECT_EQ(L"16E", AxisLabel(1.6e19));
-    EXPECT_EQ(L"1.5G", AxisLabel(1.5e9));
-    EXPECT_EQ(L"2e+21", AxisLabel(2e21));
+    EXPECT_EQ(L"1P", monitor::AxisLabel(1e15));
+    EXPECT_EQ(L"800T", monitor::AxisLabel(8e14));
+    EXPECT_EQ(L"16E", monitor::AxisLabel(1.6e19));
+    EXPECT_EQ(L"1.5G", monitor::AxisLabel(1.5e9));
+    EXPECT_EQ(L"2e+21", monitor::AxisLabel(2e21));
     const double values[] = {
         0.3, 7, 999.96, 3000, 120001, 1e9, 1e15, 18446744073709551615.0, 1e31, std::numeric_limits<double>::max()};
     for (double value : values) {
-        double top = NiceCeiling(value);
+        double top = monitor::NiceCeiling(value);
         // The chart's five grid steps.
         for (int k = 0; k <= 5; ++k) {
-            std::wstring label = AxisLabel(top * k / 5);
+            std::wstring label = monitor::AxisLabel(top * k / 5);
             EXPECT_FALSE(label.empty()) << value << " step " << k;
-            EXPECT_LE(label.size(), kAxisLabelMaxChars)
+            EXPECT_LE(label.size(), monitor::kAxisLabelMaxChars)
                 << value << " step " << k << ": " << std::string(label.begin(), label.end());
         }
     }
@@ -496,41 +498,41 @@ TEST(ChartScaleTest, HostileValuesAreGapsAndNoPointLeavesTheAxis)
         {L"-0.5", L"-0.5"},                 // 5: gap
         {L"100", L"3"},                     // 6
     };
-    CSampleHistory history(2);
+    monitor::CSampleHistory history(2);
     for (int i = 0; i < static_cast<int>(sizeof(samples) / sizeof(samples[0])); ++i) {
-        PORT_STATUS status{};
+        status::PORT_STATUS status{};
         wcscpy(status.sendBytesSpeed, samples[i].rate);
         wcscpy(status.recvBytesSpeed, L"0");
         wcscpy(status.poePower, samples[i].power);
         history.Add(LocalTime{1000 + i, 0}, 2, status);
-        PORT_STATUS other{};
+        status::PORT_STATUS other{};
         wcscpy(other.poePower, L"1e300");
         wcscpy(other.sendBytesSpeed, L"99999999999999999999999");
         history.Add(LocalTime{1000 + i, 0}, 1, other);
     }
 
-    ChartTops tops = TopsOf(history, 2, 0);
+    monitor::ChartTops tops = monitor::TopsOf(history, 2, 0);
     EXPECT_DOUBLE_EQ(2e19, tops.power) << "the largest good power, 18446744073709551615";
     EXPECT_DOUBLE_EQ(2e20, tops.rate) << "the largest good rate, 18446744073709551615 B/s in bits";
-    EXPECT_DOUBLE_EQ(1, TopsOf(history, 3, 0).power) << "a port with no samples";
+    EXPECT_DOUBLE_EQ(1, monitor::TopsOf(history, 3, 0).power) << "a port with no samples";
 
     const struct {
         const char* name;
-        double MonitorSample::*value;
+        double monitor::MonitorSample::*value;
         double top;
         std::vector<int64_t> seconds;
         std::vector<bool> joined;
     } lines[] = {
-        {"power", &MonitorSample::poePower, tops.power, {1000, 1002, 1003, 1006}, {false, false, true, false}},
-        {"send", &MonitorSample::sendRate, tops.rate, {1000, 1002, 1004, 1006}, {false, false, false, false}},
+        {"power", &monitor::MonitorSample::poePower, tops.power, {1000, 1002, 1003, 1006}, {false, false, true, false}},
+        {"send", &monitor::MonitorSample::sendRate, tops.rate, {1000, 1002, 1004, 1006}, {false, false, false, false}},
         {"receive",
-         &MonitorSample::recvRate,
+         &monitor::MonitorSample::recvRate,
          tops.rate,
          {1000, 1001, 1002, 1003, 1004, 1005, 1006},
          {false, true, true, true, true, true, true}},
     };
     for (const auto& line : lines) {
-        std::vector<ChartPoint> points = SeriesOf(history, 2, line.value, 0, line.top, 3);
+        std::vector<monitor::ChartPoint> points = monitor::SeriesOf(history, 2, line.value, 0, line.top, 3);
         ASSERT_EQ(line.seconds.size(), points.size()) << line.name;
         for (size_t i = 0; i < points.size(); ++i) {
             EXPECT_EQ(line.seconds[i], points[i].seconds) << line.name << " " << i;
@@ -539,11 +541,13 @@ TEST(ChartScaleTest, HostileValuesAreGapsAndNoPointLeavesTheAxis)
             EXPECT_LE(points[i].fraction, 1) << line.name << " " << i;
         }
     }
-    std::vector<ChartPoint> power = SeriesOf(history, 2, &MonitorSample::poePower, 0, tops.power, 3);
+    std::vector<monitor::ChartPoint> power =
+        monitor::SeriesOf(history, 2, &monitor::MonitorSample::poePower, 0, tops.power, 3);
     EXPECT_DOUBLE_EQ(18446744073709551615.0 / 2e19, power[2].fraction);
     EXPECT_DOUBLE_EQ(1.5e-19, power[3].fraction);
     // More than the gap between two good values breaks the line as well.
-    std::vector<ChartPoint> receive = SeriesOf(history, 2, &MonitorSample::recvRate, 1003, tops.rate, 0);
+    std::vector<monitor::ChartPoint> receive =
+        monitor::SeriesOf(history, 2, &monitor::MonitorSample::recvRate, 1003, tops.rate, 0);
     ASSERT_EQ(4u, receive.size());
     EXPECT_FALSE(receive[1].joined);
 }
@@ -567,8 +571,8 @@ TEST(PowerTotalTest, OnlyFiniteValuesNotBelowZeroAreAdded)
         {"Huge", {-5, 1e15, 18446744073709551615.0}, 1e15 + 18446744073709551615.0, L"PoE合計 1.845e+19 W"},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(c.total, PowerTotal(c.powers)) << c.name;
-        EXPECT_EQ(c.text, PowerTotalText(PowerTotal(c.powers))) << c.name;
+        EXPECT_DOUBLE_EQ(c.total, monitor::PowerTotal(c.powers)) << c.name;
+        EXPECT_EQ(c.text, monitor::PowerTotalText(monitor::PowerTotal(c.powers))) << c.name;
     }
 }
 

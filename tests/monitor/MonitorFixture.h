@@ -17,8 +17,8 @@
 #include "Controls.h"
 #include "DialogHarness.h"
 #include "FakeSdk.h"
-#include "HubClient.h"
-#include "HubLibrary.h"
+#include "SwitchClient.h"
+#include "SwitchLibrary.h"
 #include "Journal.h"
 #include "MessageBoxRecorder.h"
 #include "PortMonitor.h"
@@ -158,7 +158,7 @@ protected:
     void SetUp() override
     {
         MonitorTest::SetUp();
-        HubError error;
+        device::SwitchError error;
         ASSERT_TRUE(library.Start(error));
         owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     }
@@ -172,7 +172,7 @@ protected:
 
     HWND Open(int ports = 8)
     {
-        MonitorConnection connection;
+        monitor::MonitorConnection connection;
         connection.address = L"127.0.0.1";
         connection.tcpPort = 8000;
         connection.user = L"admin";
@@ -187,8 +187,8 @@ protected:
         return done();
     }
 
-    CHubLibrary library;
-    CPortMonitor monitor;
+    device::CSwitchLibrary library;
+    monitor::CPortMonitor monitor;
     HWND owner = nullptr;
 };
 

@@ -67,11 +67,11 @@ protected:
     {
         MonitorWindowTest::SetUp();
         g_flashes = 0;
-        g_monitorFlashWindow = &CountFlash;
+        monitor::g_monitorFlashWindow = &CountFlash;
     }
     void TearDown() override
     {
-        g_monitorFlashWindow = &FlashWindowEx;
+        monitor::g_monitorFlashWindow = &FlashWindowEx;
         if (other)
             DestroyWindow(other);
         MonitorWindowTest::TearDown();
@@ -191,7 +191,7 @@ TEST_F(MonitorScanTest, ASwitchThatStopsAnsweringIsSaidWithSinceWhenAndEveryRowS
         const std::wstring since = StatusPart(window, kPartScan);
         std::set<std::wstring> possible;
         for (int64_t second = before; second <= after; ++second)
-            possible.insert(ClockText(second) + L" から応答なし");
+            possible.insert(monitor::ClockText(second) + L" から応答なし");
         EXPECT_EQ(1u, possible.count(since)) << "the time of the first failed scan";
         EXPECT_EQ(L"PoE合計 —", StatusPart(window, kPartPower));
         EXPECT_EQ(L"応答がありません(3)", StatusPart(window, kPartError));

@@ -308,7 +308,7 @@ TEST_F(MonitorTableTest, APortNameIsKeptInItsSwitchsSectionAndShownInTheColumnTh
               file.find(std::string("[PortNames 127.0.0.1]\r\nPort3=") + kEntranceCamera932 + "\r\n"))
         << file;
     EXPECT_EQ(std::string::npos, file.find("PoE_HUB"));
-    CIniSettings ini;
+    settings::CIniSettings ini;
     EXPECT_EQ(L"入口カメラ", settings::CPortNames(ini, L"127.0.0.1").LoadAll(4)[2]);
     EXPECT_EQ(L"", settings::CPortNames(ini, L"127.0.0.2").LoadAll(4)[2]) << "another switch's ports";
 

@@ -24,8 +24,8 @@
 #include "MonitorFixture.h"
 #include "MonitorWindow.h"
 #include "FakeSdk.h"
-#include "HubClient.h"
-#include "HubLibrary.h"
+#include "SwitchClient.h"
+#include "SwitchLibrary.h"
 #include "MonitorDriver.h"
 #include "Journal.h"
 #include "MessageBoxRecorder.h"
@@ -469,7 +469,7 @@ TEST_P(MonitorClosedInItsOwnModalLoopTest, TheHandlerReturnsWithoutTouchingAnyth
         if (c.reopen)
             reopened = Open(4);
         else
-            freedBlockFiller.assign(sizeof(CMonitorWindow), 0xDD);
+            freedBlockFiller.assign(sizeof(monitor::CMonitorWindow), 0xDD);
     };
     if (c.kind == ModalKind::kRestartQuestion) {
         g_recordingHandler = dlg::SetMessageBoxHandler(&ActInsideTheBox);
@@ -559,7 +559,7 @@ TEST_F(MonitorWindowTest, TheSpoolFileIsDeletedAsSoonAsTheMonitorCloses)
 
 TEST_F(MonitorWindowTest, ReportsNotTakenBeforeTheCloseAreFreed)
 {
-    ASSERT_EQ(0, ReportCounter::Live());
+    ASSERT_EQ(0, monitor::ReportCounter::Live());
     std::ofstream(iniPath.c_str(), std::ios::binary) << "[Monitor]\r\nInterval=1\r\n";
     HWND window = Open(4);
     // No messages are handled: the scans' reports wait for the window.
@@ -567,10 +567,10 @@ TEST_F(MonitorWindowTest, ReportsNotTakenBeforeTheCloseAreFreed)
         Sleep(25);
     ASSERT_GE(CountOf(FakeCallKind::StdXmlConfig), 8u) << "two scans";
     Sleep(100);
-    EXPECT_GE(ReportCounter::Live(), 1) << "two scans wait";
+    EXPECT_GE(monitor::ReportCounter::Live(), 1) << "two scans wait";
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     ASSERT_FALSE(IsWindow(window));
-    EXPECT_EQ(0, ReportCounter::Live()) << "freed by the close, with the worker still there";
+    EXPECT_EQ(0, monitor::ReportCounter::Live()) << "freed by the close, with the worker still there";
     uitest::Pump(100);
 }
 
@@ -591,7 +591,7 @@ LRESULT CALLBACK HoldingMonitorProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 
 TEST_F(MonitorWindowTest, AReportMadeWhileTheWindowIsBeingDestroyedIsFreed)
 {
-    ASSERT_EQ(0, ReportCounter::Live());
+    ASSERT_EQ(0, monitor::ReportCounter::Live());
     fake.Script().holdMs = 1000;
     HWND window = Open(4);
     ASSERT_TRUE(WaitFor([&] { return fake.Holding() > 0; }));
@@ -601,9 +601,9 @@ TEST_F(MonitorWindowTest, AReportMadeWhileTheWindowIsBeingDestroyedIsFreed)
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     ASSERT_FALSE(IsWindow(window));
     EXPECT_EQ(0, fake.Holding()) << "the query returned inside WM_NCDESTROY";
-    EXPECT_EQ(0, ReportCounter::Live()) << "its report is freed, the worker still referenced";
+    EXPECT_EQ(0, monitor::ReportCounter::Live()) << "its report is freed, the worker still referenced";
     uitest::Pump(200);
-    EXPECT_EQ(0, ReportCounter::Live());
+    EXPECT_EQ(0, monitor::ReportCounter::Live());
     EXPECT_TRUE(monitor.WaitForWorkers(10000));
 }
 
@@ -618,7 +618,7 @@ TEST_F(MonitorWindowTest, AWorkerStillInTheLibraryAfterTheBoundLeavesTheLibraryL
     EXPECT_FALSE(ended) << "the worker is still in its call";
     if (!ended)
         library.LeaveLoaded();
-    HubError error;
+    device::SwitchError error;
     EXPECT_TRUE(library.Stop(error)) << "a library left loaded is not stopped";
     EXPECT_EQ(0u, CountOf(FakeCallKind::Cleanup)) << "no cleanup under the worker";
     EXPECT_GT(fake.Holding(), 0);
@@ -652,7 +652,7 @@ class MainDialogMonitorTest : public MonitorTest {};
 
 TEST_F(MainDialogMonitorTest, WindowMenuEntryFollowsAbout)
 {
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     uitest::RunDialog(dialog, [&](HWND hwnd) {
         HMENU menu = GetSystemMenu(hwnd, FALSE);
         int count = GetMenuItemCount(menu);
@@ -666,7 +666,7 @@ TEST_F(MainDialogMonitorTest, WindowMenuEntryFollowsAbout)
 
 TEST_F(MainDialogMonitorTest, OpeningChecksTheInputLikeARequest)
 {
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     uitest::RunDialog(dialog, [&](HWND hwnd) {
         SendDlgItemMessageW(hwnd, IDC_IP_ADDRESS, IPM_CLEARADDRESS, 0, 0);
         SendMessageW(hwnd, WM_SYSCOMMAND, IDM_MONITOR, 0);
@@ -683,7 +683,7 @@ TEST_F(MainDialogMonitorTest, OpensOnceWithTheDialogsValuesAndClosesBeforeTheExi
 {
     boxes.answers = {IDOK};
     HWND monitorWindow = nullptr;
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     uitest::RunDialog(
         dialog,
         [&](HWND hwnd) {
@@ -721,7 +721,7 @@ TEST_F(MainDialogMonitorTest, OpensOnceWithTheDialogsValuesAndClosesBeforeTheExi
 
 TEST_F(MainDialogMonitorTest, TabMovesTheFocusInsideTheMonitorWhileTheMainDialogRunsModally)
 {
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     uitest::RunDialog(dialog, [&](HWND hwnd) {
         SendDlgItemMessageW(hwnd, IDC_IP_ADDRESS, IPM_SETADDRESS, 0, MAKEIPADDRESS(127, 0, 0, 1));
         SetDlgItemTextW(hwnd, IDC_LOGIN_ID, L"admin");

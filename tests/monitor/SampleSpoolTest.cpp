@@ -23,17 +23,17 @@ std::wstring TempCsvPath()
 
 TEST(SampleSpoolTest, SavesEverySampleSinceOpeningWhileTheHistoryKeepsTenMinutes)
 {
-    CSampleHistory history(1);
-    CSampleSpool spool;
+    monitor::CSampleHistory history(1);
+    monitor::CSampleSpool spool;
     ASSERT_TRUE(spool.Ready());
     const size_t samples = history.Capacity() + 100;
-    std::string expected = CsvHeader();
+    std::string expected = monitor::CsvHeader();
     for (size_t i = 0; i < samples; ++i) {
-        PORT_STATUS status{};
+        status::PORT_STATUS status{};
         swprintf(status.sendBytes, 32, L"%u", static_cast<unsigned>(i));
         wcscpy(status.portFailure, i % 2 ? L"normal" : L"a,b");
         history.Add(LocalTime{1700000000 + static_cast<int64_t>(i), 540}, 1, status);
-        std::string line = CsvLine(history.At(history.Size() - 1), "");
+        std::string line = monitor::CsvLine(history.At(history.Size() - 1), "");
         spool.Append(line);
         expected += line;
     }
@@ -41,10 +41,10 @@ TEST(SampleSpoolTest, SavesEverySampleSinceOpeningWhileTheHistoryKeepsTenMinutes
     EXPECT_EQ(samples, spool.Lines());
 
     const std::wstring path = TempCsvPath();
-    ASSERT_TRUE(spool.SaveAs(path.c_str(), CsvHeader()));
+    ASSERT_TRUE(spool.SaveAs(path.c_str(), monitor::CsvHeader()));
     EXPECT_EQ(expected, ReadFileBytes(path));
     // A second save holds the same lines again, not only the ones since the first.
-    ASSERT_TRUE(spool.SaveAs(path.c_str(), CsvHeader()));
+    ASSERT_TRUE(spool.SaveAs(path.c_str(), monitor::CsvHeader()));
     EXPECT_EQ(expected, ReadFileBytes(path));
     DeleteFileW(path.c_str());
 }

@@ -123,22 +123,22 @@ TEST(AgentConfig, ReadsTheValuesWithDefaultsAndComments)
     EXPECT_TRUE(config.dryRun);
     EXPECT_EQ(config.journal, "Zentrova.journal.jsonl");
     ASSERT_EQ(config.switches.size(), 1u);
-    const agent::SwitchConfig& hub = config.switches[0];
-    EXPECT_EQ(hub.name, "entrance");
-    EXPECT_EQ(hub.user, "ope;rator");  // ';' starts a comment only after a space
-    EXPECT_TRUE(hub.PasswordProtected());
-    ASSERT_EQ(hub.ports.size(), 2u);
-    EXPECT_EQ(hub.ports[0].name, "entrance camera");
-    ASSERT_TRUE(hub.ports[0].watch);
-    EXPECT_EQ(hub.ports[0].watch->kind, agent::WatchTarget::kTcp);
-    EXPECT_EQ(hub.ports[0].watch->address, "127.0.0.50");
-    EXPECT_EQ(hub.ports[0].watch->tcpPort, 554);
-    EXPECT_EQ(hub.ports[0].fails, 2);
-    EXPECT_EQ(hub.ports[0].everySeconds, 10);
-    EXPECT_EQ(hub.ports[0].cooldownSeconds, 600);
-    EXPECT_EQ(hub.ports[0].maxPerDay, 3);
-    EXPECT_EQ(hub.ports[1].port, 7);
-    EXPECT_EQ(hub.ports[1].watch->kind, agent::WatchTarget::kIcmp);
+    const agent::SwitchConfig& switchConfig = config.switches[0];
+    EXPECT_EQ(switchConfig.name, "entrance");
+    EXPECT_EQ(switchConfig.user, "ope;rator");  // ';' starts a comment only after a space
+    EXPECT_TRUE(switchConfig.PasswordProtected());
+    ASSERT_EQ(switchConfig.ports.size(), 2u);
+    EXPECT_EQ(switchConfig.ports[0].name, "entrance camera");
+    ASSERT_TRUE(switchConfig.ports[0].watch);
+    EXPECT_EQ(switchConfig.ports[0].watch->kind, agent::WatchTarget::kTcp);
+    EXPECT_EQ(switchConfig.ports[0].watch->address, "127.0.0.50");
+    EXPECT_EQ(switchConfig.ports[0].watch->tcpPort, 554);
+    EXPECT_EQ(switchConfig.ports[0].fails, 2);
+    EXPECT_EQ(switchConfig.ports[0].everySeconds, 10);
+    EXPECT_EQ(switchConfig.ports[0].cooldownSeconds, 600);
+    EXPECT_EQ(switchConfig.ports[0].maxPerDay, 3);
+    EXPECT_EQ(switchConfig.ports[1].port, 7);
+    EXPECT_EQ(switchConfig.ports[1].watch->kind, agent::WatchTarget::kIcmp);
     // check never shows a password.
     EXPECT_EQ(agent::DescribeConfig(config).find("AQID"), std::string::npos);
 }

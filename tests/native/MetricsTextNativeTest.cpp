@@ -26,16 +26,16 @@ std::vector<std::string> SamplesOf(const std::string& text, const std::string& f
 
 SwitchSnapshot Entrance()
 {
-    SwitchSnapshot hub;
-    hub.name = "entrance";
-    hub.scanned = true;
-    hub.up = true;
-    hub.scanSeconds = 0.25;
-    hub.lastScanUnixSeconds = 1767225600.125;
-    hub.ports.push_back({1, "", "up", "1000M", "12.5", "100", "200", "normal"});
-    hub.ports.push_back({3, "cam \"a\"\\b\nc", "down", "unknown", "0.0", "0", "0", "fault"});
-    hub.watched.push_back({3, "cam \"a\"\\b\nc", false, 2, true});
-    return hub;
+    SwitchSnapshot snapshot;
+    snapshot.name = "entrance";
+    snapshot.scanned = true;
+    snapshot.up = true;
+    snapshot.scanSeconds = 0.25;
+    snapshot.lastScanUnixSeconds = 1767225600.125;
+    snapshot.ports.push_back({1, "", "up", "1000M", "12.5", "100", "200", "normal"});
+    snapshot.ports.push_back({3, "cam \"a\"\\b\nc", "down", "unknown", "0.0", "0", "0", "fault"});
+    snapshot.watched.push_back({3, "cam \"a\"\\b\nc", false, 2, true});
+    return snapshot;
 }
 
 TEST(MetricsText, EveryFamilyHasHelpAndTypeOnce)
@@ -99,12 +99,12 @@ TEST(MetricsText, SamplesOfASnapshot)
 
 TEST(MetricsText, ValuesThatAreNotNumbersAreLeftOut)
 {
-    SwitchSnapshot hub;
-    hub.name = "s";
-    hub.scanned = hub.up = true;
-    hub.ports.push_back({1, "", "unknown", "fast", ".5", "1e3", "12 ", ""});
-    hub.ports.push_back({2, "", "", "", "1.", "-5", "0x10", ""});
-    std::string text = MetricsText("v", {hub});
+    SwitchSnapshot snapshot;
+    snapshot.name = "s";
+    snapshot.scanned = snapshot.up = true;
+    snapshot.ports.push_back({1, "", "unknown", "fast", ".5", "1e3", "12 ", ""});
+    snapshot.ports.push_back({2, "", "", "", "1.", "-5", "0x10", ""});
+    std::string text = MetricsText("v", {snapshot});
     for (const char* family :
          {"zentrova_port_link_up", "zentrova_port_speed_bytes", "zentrova_port_poe_power_watts",
           "zentrova_port_transmit_bytes_total", "zentrova_port_receive_bytes_total", "zentrova_port_fault"})
@@ -119,11 +119,11 @@ class PlainNumbers : public testing::TestWithParam<plain_number_cases::Case> {};
 TEST_P(PlainNumbers, WrittenAsSentOrLeftOut)
 {
     const plain_number_cases::Case& c = GetParam();
-    SwitchSnapshot hub;
-    hub.name = "s";
-    hub.scanned = hub.up = true;
-    hub.ports.push_back({1, "", "up", "1000M", c.text, c.text, c.text, "normal"});
-    const std::string text = MetricsText("v", {hub});
+    SwitchSnapshot snapshot;
+    snapshot.name = "s";
+    snapshot.scanned = snapshot.up = true;
+    snapshot.ports.push_back({1, "", "up", "1000M", c.text, c.text, c.text, "normal"});
+    const std::string text = MetricsText("v", {snapshot});
     const std::string labels = "{switch=\"s\",port=\"1\",name=\"\"} ";
     const auto samples = [&](const char* family, bool present) {
         return present ? std::vector<std::string>{family + labels + c.text} : std::vector<std::string>{};
@@ -160,11 +160,11 @@ class Durations : public testing::TestWithParam<DurationCase> {};
 
 TEST_P(Durations, WrittenToTheMicrosecond)
 {
-    SwitchSnapshot hub;
-    hub.name = "s";
-    hub.scanned = true;
-    hub.scanSeconds = GetParam().seconds;
-    EXPECT_EQ(SamplesOf(MetricsText("v", {hub}), "zentrova_switch_scan_duration_seconds"),
+    SwitchSnapshot snapshot;
+    snapshot.name = "s";
+    snapshot.scanned = true;
+    snapshot.scanSeconds = GetParam().seconds;
+    EXPECT_EQ(SamplesOf(MetricsText("v", {snapshot}), "zentrova_switch_scan_duration_seconds"),
               std::vector<std::string>{std::string("zentrova_switch_scan_duration_seconds{switch=\"s\"} ") +
                                        GetParam().text});
 }

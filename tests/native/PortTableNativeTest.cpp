@@ -14,16 +14,16 @@
 
 namespace {
 
-using porttable::SortKey;
+using monitor::porttable::SortKey;
 
 struct Row {
     int port;
     const wchar_t* cell;  // as a switch sent it; a plain number becomes one
 };
 
-SortKey KeyOf(const wchar_t* cell)
+monitor::porttable::SortKey KeyOf(const wchar_t* cell)
 {
-    SortKey key;
+    monitor::porttable::SortKey key;
     key.text = cell;
     wchar_t* end = nullptr;
     double number = std::wcstod(cell, &end);
@@ -35,7 +35,7 @@ SortKey KeyOf(const wchar_t* cell)
 std::vector<int> SortedPorts(std::vector<Row> rows, bool ascending)
 {
     std::sort(rows.begin(), rows.end(), [ascending](const Row& a, const Row& b) {
-        return porttable::CompareRows(KeyOf(a.cell), a.port, KeyOf(b.cell), b.port, ascending) < 0;
+        return monitor::porttable::CompareRows(KeyOf(a.cell), a.port, KeyOf(b.cell), b.port, ascending) < 0;
     });
     std::vector<int> ports;
     for (const Row& row : rows)
@@ -74,18 +74,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, SortOrderTest, ::testing::ValuesIn(kSortCases),
 
 TEST(SortOrderTest, OnlyTheSamePortComparesEqual)
 {
-    SortKey same = KeyOf(L"4.5");
-    EXPECT_EQ(0, porttable::CompareRows(same, 3, same, 3, true));
-    EXPECT_LT(porttable::CompareRows(same, 2, same, 3, false), 0);
-    EXPECT_GT(porttable::CompareRows(same, 3, same, 2, false), 0);
+    monitor::porttable::SortKey same = KeyOf(L"4.5");
+    EXPECT_EQ(0, monitor::porttable::CompareRows(same, 3, same, 3, true));
+    EXPECT_LT(monitor::porttable::CompareRows(same, 2, same, 3, false), 0);
+    EXPECT_GT(monitor::porttable::CompareRows(same, 3, same, 2, false), 0);
 }
 
 TEST(CopyTextTest, TitlesAndRowsTabSeparatedWithCrLf)
 {
-    EXPECT_EQ(
-        L"ポート\t名前\tリンク\r\n2\t入口カメラ\tup\r\n5\t\tdown\r\n",
-        porttable::CopyText({L"ポート", L"名前", L"リンク"}, {{L"2", L"入口カメラ", L"up"}, {L"5", L"", L"down"}}));
-    EXPECT_EQ(L"a\tb\r\n", porttable::CopyText({L"a", L"b"}, {})) << "no rows: the titles alone";
+    EXPECT_EQ(L"ポート\t名前\tリンク\r\n2\t入口カメラ\tup\r\n5\t\tdown\r\n",
+              monitor::porttable::CopyText({L"ポート", L"名前", L"リンク"},
+                                           {{L"2", L"入口カメラ", L"up"}, {L"5", L"", L"down"}}));
+    EXPECT_EQ(L"a\tb\r\n", monitor::porttable::CopyText({L"a", L"b"}, {})) << "no rows: the titles alone";
 }
 
 struct CellCase {
@@ -99,8 +99,8 @@ class CopyCellTest : public ::testing::TestWithParam<CellCase> {};
 TEST_P(CopyCellTest, NoCellBreaksTheTable)
 {
     const CellCase& c = GetParam();
-    EXPECT_EQ(c.copied, porttable::CopyCell(c.cell));
-    std::wstring text = porttable::CopyText({L"A", L"B"}, {{c.cell, L"x"}});
+    EXPECT_EQ(c.copied, monitor::porttable::CopyCell(c.cell));
+    std::wstring text = monitor::porttable::CopyText({L"A", L"B"}, {{c.cell, L"x"}});
     EXPECT_EQ(2, std::count(text.begin(), text.end(), L'\t')) << "one tab per line";
     EXPECT_EQ(2, std::count(text.begin(), text.end(), L'\n'));
     EXPECT_EQ(2, std::count(text.begin(), text.end(), L'\r'));
@@ -126,15 +126,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyCellTest, ::testing::ValuesIn(kCellCases),
 
 TEST(RestartQuestionTest, OnePortKeepsTheMainWindowsTextAndAddsTheName)
 {
-    EXPECT_EQ(L"127.0.0.1 の 3 番ポートをリブートしますか？", porttable::RestartQuestionText(L"127.0.0.1", {{3, L""}}));
+    EXPECT_EQ(L"127.0.0.1 の 3 番ポートをリブートしますか？",
+              monitor::porttable::RestartQuestionText(L"127.0.0.1", {{3, L""}}));
     EXPECT_EQ(L"127.10.0.232 の 5 番ポート（入口カメラ）をリブートしますか？",
-              porttable::RestartQuestionText(L"127.10.0.232", {{5, L"入口カメラ"}}));
+              monitor::porttable::RestartQuestionText(L"127.10.0.232", {{5, L"入口カメラ"}}));
 }
 
 TEST(RestartQuestionTest, SeveralPortsAreListedOneALine)
 {
     EXPECT_EQ(L"127.10.0.232 の次のポートをリブートしますか？\n2 番ポート（入口カメラ）\n5 番ポート\n24 番ポート",
-              porttable::RestartQuestionText(L"127.10.0.232", {{2, L"入口カメラ"}, {5, L""}, {24, L""}}));
+              monitor::porttable::RestartQuestionText(L"127.10.0.232", {{2, L"入口カメラ"}, {5, L""}, {24, L""}}));
 }
 
 struct WidthCase {
@@ -148,7 +149,7 @@ class ColumnWidthTest : public ::testing::TestWithParam<WidthCase> {};
 TEST_P(ColumnWidthTest, OnlyASaneWidthIsTaken)
 {
     const WidthCase& c = GetParam();
-    std::optional<int> width = porttable::ParseColumnWidth(c.text);
+    std::optional<int> width = monitor::porttable::ParseColumnWidth(c.text);
     if (c.width == 0)
         EXPECT_FALSE(width.has_value()) << *width;
     else

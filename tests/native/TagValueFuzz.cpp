@@ -20,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string name(reinterpret_cast<const char*>(data), nameLength);
     std::string answer(reinterpret_cast<const char*>(data + nameLength), size - nameLength);
     // The answer with its zero bytes, as the device client hands it on.
-    const char* value = GetTagValue(answer.data(), answer.size(), name.c_str());
-    if (memchr(value, '\0', kTagValueSize) == nullptr)
+    const char* value = status::GetTagValue(answer.data(), answer.size(), name.c_str());
+    if (memchr(value, '\0', status::kTagValueSize) == nullptr)
         __builtin_trap();
-    value = GetTagValue(answer.c_str(), name.c_str());
-    if (memchr(value, '\0', kTagValueSize) == nullptr)
+    value = status::GetTagValue(answer.c_str(), name.c_str());
+    if (memchr(value, '\0', status::kTagValueSize) == nullptr)
         __builtin_trap();
     return 0;
 }

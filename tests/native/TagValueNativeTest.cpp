@@ -38,12 +38,12 @@ TEST_P(TagValueTest, ValueIsTheBytesBetweenTheFirstTags)
     // A heap copy with no slack, so that reading one byte too far is caught.
     char* answer = new char[c.answer.size() + 1];
     memcpy(answer, c.answer.c_str(), c.answer.size() + 1);
-    const char* value = GetTagValue(answer, c.answer.size(), c.element.c_str());
+    const char* value = status::GetTagValue(answer, c.answer.size(), c.element.c_str());
     EXPECT_EQ(c.value, value);
-    EXPECT_LE(strlen(value), kTagValueSize - 1);
+    EXPECT_LE(strlen(value), status::kTagValueSize - 1);
     // Read as a C string, an answer without zero bytes gives the same value.
     if (c.answer.find('\0') == std::string::npos)
-        EXPECT_EQ(c.value, GetTagValue(answer, c.element.c_str()));
+        EXPECT_EQ(c.value, status::GetTagValue(answer, c.element.c_str()));
     delete[] answer;
 }
 
@@ -79,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagValueTest, ::testing::ValuesIn(kTagCases),
 
 TEST(TagValueTest, NullInputsGiveAnEmptyValue)
 {
-    EXPECT_STREQ("", GetTagValue(nullptr, "a"));
-    EXPECT_STREQ("", GetTagValue(nullptr, 8, "a"));
-    EXPECT_STREQ("", GetTagValue("<a>1</a>", nullptr));
+    EXPECT_STREQ("", status::GetTagValue(nullptr, "a"));
+    EXPECT_STREQ("", status::GetTagValue(nullptr, 8, "a"));
+    EXPECT_STREQ("", status::GetTagValue("<a>1</a>", nullptr));
 }
 
 }  // namespace

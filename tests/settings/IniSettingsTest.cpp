@@ -38,7 +38,7 @@ protected:
     const fs::path ini = folder.Path() / L"Zentrova.ini";
     const fs::path defaults = folder.Path() / L"Zentrova.defaults.ini";
 
-    std::wstring Read(CIniSettings& store, const wchar_t* key, const wchar_t* defaultValue)
+    std::wstring Read(settings::CIniSettings& store, const wchar_t* key, const wchar_t* defaultValue)
     {
         const int count = store.ReadString(kSection, key, defaultValue);
         EXPECT_EQ(static_cast<int>(std::wcslen(store.Value())), count);
@@ -46,7 +46,7 @@ protected:
     }
 
     // Writes the three values in the main dialog's order; true when all succeeded.
-    static bool WriteAll(CIniSettings& store, const wchar_t* ip, const wchar_t* id, const wchar_t* password)
+    static bool WriteAll(settings::CIniSettings& store, const wchar_t* ip, const wchar_t* id, const wchar_t* password)
     {
         const BOOL a = store.WriteString(kSection, kIp, ip);
         const BOOL b = store.WriteString(kSection, kId, id);
@@ -75,7 +75,7 @@ class IniPath : public testing::TestWithParam<PathCase> {};
 
 TEST_P(IniPath, IsTheExecutablesPathWithTheEndingIni)
 {
-    CIniSettings store(GetParam().modulePath.c_str());
+    settings::CIniSettings store(GetParam().modulePath.c_str());
     EXPECT_EQ(GetParam().iniPath, std::wstring(store.IniPath()));
 }
 
@@ -109,7 +109,7 @@ TEST_P(NoPath, ReadsGiveDefaultsAndWritesDoNothing)
     GetCurrentDirectoryW(MAX_PATH, previous);
     SetCurrentDirectoryW(work.Path().c_str());
 
-    CIniSettings store(GetParam().modulePath);
+    settings::CIniSettings store(GetParam().modulePath);
     EXPECT_STREQ(L"", store.IniPath());
 
     EXPECT_EQ(13, store.ReadString(kSection, kIp, kDefaultIp));
@@ -157,7 +157,7 @@ TEST_P(ReadingFiles, DeliverTheValueOrTheDefault)
         WriteBytes(ini, *c.file);
     const std::string before = ReadBytes(ini);
 
-    CIniSettings store(exe.c_str());
+    settings::CIniSettings store(exe.c_str());
     EXPECT_EQ(c.expected, Read(store, c.key, c.defaultValue));
 
     EXPECT_EQ(c.file.has_value(), FileExists(ini)) << "reading must not create the file";
@@ -203,13 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StoreFolder, SecondReadLeavesOnlyTheSecondValue)
 {
     WriteBytes(ini, "[PoE_HUB]\r\nLogin_ID=" + std::string(400, 'i') + "\r\nIP_Address=127.0.0.7\r\n");
-    CIniSettings store(exe.c_str());
+    settings::CIniSettings store(exe.c_str());
     EXPECT_EQ(400, store.ReadString(kSection, kId, kDefaultId));
     EXPECT_EQ(9, store.ReadString(kSection, kIp, kDefaultIp));
     EXPECT_STREQ(L"127.0.0.7", store.Value());
     // Nothing of the first value is left behind the second one's end.
     const wchar_t* value = store.Value();
-    for (int i = 9; i < CIniSettings::kValueSize; ++i)
+    for (int i = 9; i < settings::CIniSettings::kValueSize; ++i)
         ASSERT_EQ(L'\0', value[i]) << "at unit " << i;
 
     // The default may be the store's own last value.
@@ -221,7 +221,7 @@ TEST_F(StoreFolder, SecondReadLeavesOnlyTheSecondValue)
 
 TEST_F(StoreFolder, FirstWriteCreatesSectionAndKeysInOrder)
 {
-    CIniSettings store(exe.c_str());
+    settings::CIniSettings store(exe.c_str());
     ASSERT_TRUE(WriteAll(store, L"127.0.0.10", L"operator", L"Zx9!Secret"));
 
     const std::vector<std::string> lines = NonBlankLines(ReadBytes(ini));
@@ -232,7 +232,7 @@ TEST_F(StoreFolder, FirstWriteCreatesSectionAndKeysInOrder)
     EXPECT_EQ(0u, lines[3].find("Login_Passwd=DPAPI:")) << lines[3];
     ExpectNoClearPassword(L"Zx9!Secret");
 
-    CIniSettings next(exe.c_str());
+    settings::CIniSettings next(exe.c_str());
     EXPECT_EQ(L"127.0.0.10", Read(next, kIp, kDefaultIp));
     EXPECT_EQ(L"operator", Read(next, kId, kDefaultId));
     EXPECT_EQ(L"Zx9!Secret", Read(next, kPassword, kDefaultPassword));
@@ -242,7 +242,7 @@ TEST_F(StoreFolder, ExistingKeysKeepTheirPlaceAndOtherLinesStay)
 {
     WriteBytes(ini, "; written by hand\r\n[Other]\r\nIP_Address=127.1.1.1\r\n[PoE_HUB]\r\nLogin_ID=old\r\n"
                     "Extra=keep\r\n[Last]\r\nx=1\r\n");
-    CIniSettings store(exe.c_str());
+    settings::CIniSettings store(exe.c_str());
     ASSERT_TRUE(WriteAll(store, L"127.0.0.2", L"new", L"Pw-2"));
 
     const std::vector<std::string> lines = NonBlankLines(ReadBytes(ini));
@@ -262,7 +262,7 @@ TEST_F(StoreFolder, ExistingKeysKeepTheirPlaceAndOtherLinesStay)
 TEST_F(StoreFolder, PlainPasswordIsDeliveredThenReplacedByItsProtectedForm)
 {
     WriteBytes(ini, "[PoE_HUB]\r\nIP_Address=127.0.0.3\r\nLogin_ID=operator\r\nLogin_Passwd=OldPlain#1\r\n");
-    CIniSettings store(exe.c_str());
+    settings::CIniSettings store(exe.c_str());
     EXPECT_EQ(L"OldPlain#1", Read(store, kPassword, kDefaultPassword));
 
     ASSERT_TRUE(WriteAll(store, L"127.0.0.3", L"operator", store.Value()));
@@ -276,7 +276,7 @@ TEST_F(StoreFolder, PasswordKeyInAnyLetterCaseIsProtected)
     const wchar_t* keys[] = {L"LOGIN_PASSWD", L"login_passwd", L" Login_Passwd\t"};
     for (const wchar_t* key : keys) {
         SCOPED_TRACE(testing::Message() << "key of " << std::wcslen(key) << " units");
-        CIniSettings store(exe.c_str());
+        settings::CIniSettings store(exe.c_str());
         ASSERT_TRUE(store.WriteString(kSection, key, L"Case#Pw7"));
         ExpectNoClearPassword(L"Case#Pw7");
         EXPECT_EQ(L"Case#Pw7", Read(store, kPassword, kDefaultPassword));
@@ -287,7 +287,7 @@ TEST_F(StoreFolder, PasswordKeyInAnyLetterCaseIsProtected)
 TEST_F(StoreFolder, DamagedProtectedPasswordGivesTheDefaultAndKeepsTheOtherValues)
 {
     {
-        CIniSettings store(exe.c_str());
+        settings::CIniSettings store(exe.c_str());
         ASSERT_TRUE(WriteAll(store, L"127.0.0.4", L"operator", L"Good#Pw4"));
     }
     // Change one byte of the encrypted part at the blob's end.
@@ -305,7 +305,7 @@ TEST_F(StoreFolder, DamagedProtectedPasswordGivesTheDefaultAndKeepsTheOtherValue
     edited.replace(edited.find(stored), stored.size(), std::string(damagedText.begin(), damagedText.end()));
     WriteBytes(ini, edited);
 
-    CIniSettings store(exe.c_str());
+    settings::CIniSettings store(exe.c_str());
     EXPECT_EQ(L"127.0.0.4", Read(store, kIp, kDefaultIp));
     EXPECT_EQ(L"operator", Read(store, kId, kDefaultId));
     EXPECT_EQ(kDefaultPassword, Read(store, kPassword, kDefaultPassword));
@@ -315,17 +315,17 @@ TEST_F(StoreFolder, DamagedProtectedPasswordGivesTheDefaultAndKeepsTheOtherValue
 TEST_F(StoreFolder, JapaneseLoginIdIsStoredInCodePage932)
 {
     ASSERT_EQ(932u, GetACP()) << "run under LANG=ja_JP.UTF-8 with the ja_JP.UTF-8 locale generated";
-    CIniSettings store(exe.c_str());
+    settings::CIniSettings store(exe.c_str());
     ASSERT_TRUE(WriteAll(store, L"127.0.0.5", L"管理者", L"Pw5"));
     EXPECT_TRUE(Contains(ReadBytes(ini), "\r\nLogin_ID=\x8a\xc7\x97\x9d\x8e\xd2\r\n"));
 
-    CIniSettings next(exe.c_str());
+    settings::CIniSettings next(exe.c_str());
     EXPECT_EQ(L"管理者", Read(next, kId, kDefaultId));
 }
 
 TEST_F(StoreFolder, ValueWithALineBreakIsNotWritten)
 {
-    CIniSettings store(exe.c_str());
+    settings::CIniSettings store(exe.c_str());
     ASSERT_TRUE(store.WriteString(kSection, kIp, L"127.0.0.6"));
     const std::string before = ReadBytes(ini);
     EXPECT_FALSE(store.WriteString(kSection, kId, L"admin\r\nLogin_Passwd=clear"));
@@ -359,7 +359,7 @@ TEST_P(FailingWrite, ReturnsZeroAndLeavesTheFileAsItWas)
         ASSERT_NE(INVALID_HANDLE_VALUE, lock);
     }
 
-    CIniSettings store(exe.c_str());
+    settings::CIniSettings store(exe.c_str());
     EXPECT_FALSE(store.WriteString(kSection, kIp, L"127.1.1.1"));
     EXPECT_FALSE(store.WriteString(kSection, kId, L"after"));
     EXPECT_FALSE(store.WriteString(kSection, kPassword, L"Pw#fail"));
@@ -369,7 +369,7 @@ TEST_P(FailingWrite, ReturnsZeroAndLeavesTheFileAsItWas)
     if (lock != INVALID_HANDLE_VALUE) {
         CloseHandle(lock);
         EXPECT_EQ(old, ReadBytes(ini));
-        CIniSettings next(exe.c_str());
+        settings::CIniSettings next(exe.c_str());
         EXPECT_EQ(L"127.9.9.9", Read(next, kIp, kDefaultIp));
         EXPECT_EQ(L"before", Read(next, kId, kDefaultId));
         EXPECT_EQ(kDefaultPassword, Read(next, kPassword, kDefaultPassword));
@@ -401,7 +401,7 @@ TEST_P(DefaultsFile, GivesTheDefaultPassword)
         WriteBytes(defaults, c.file);
     const std::string before = ReadBytes(defaults);
 
-    CIniSettings store(exe.c_str());
+    settings::CIniSettings store(exe.c_str());
     EXPECT_EQ(c.expected, std::wstring(store.DefaultPassword()));
     EXPECT_EQ(c.expected, Read(store, kPassword, store.DefaultPassword()));
 
@@ -431,7 +431,7 @@ TEST(DeliveredDefaultsFile, OffersTheDeliveredPassword)
     TempFolder folder;
     fs::copy_file(delivered, folder.Path() / L"Zentrova.defaults.ini");
 
-    CIniSettings store((folder.Path() / L"Zentrova.exe").c_str());
+    settings::CIniSettings store((folder.Path() / L"Zentrova.exe").c_str());
     EXPECT_STREQ(kDefaultPassword, store.DefaultPassword());
 }
 

@@ -31,7 +31,7 @@ int Run(int argc, wchar_t** argv)
     if (!write && std::wcscmp(argv[1], L"expect") != 0)
         return kUsage;
 
-    CIniSettings store;
+    settings::CIniSettings store;
     int failed = store.IniPath()[0] == L'\0' ? kNoPath : 0;
     for (int i = 0; i < 3; ++i) {
         const wchar_t* wanted = argv[2 + i];

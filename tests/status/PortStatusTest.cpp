@@ -15,8 +15,8 @@ namespace {
 std::string FullAnswer()
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PortState version=\"2.0\">\n";
-    for (size_t i = 0; i < kPortStatusFieldCount; ++i) {
-        std::string name = kPortStatusFields[i].element;
+    for (size_t i = 0; i < status::kPortStatusFieldCount; ++i) {
+        std::string name = status::kPortStatusFields[i].element;
         xml += "<" + name + ">v" + std::to_string(i) + "</" + name + ">\n";
     }
     return xml + "</PortState>\n";
@@ -38,22 +38,22 @@ class ParsePortStatusTest : public ::testing::TestWithParam<AnswerCase> {};
 TEST_P(ParsePortStatusTest, FieldsHoldExactlyTheExpectedText)
 {
     const AnswerCase& c = GetParam();
-    PORT_STATUS status;
+    status::PORT_STATUS status;
     memset(&status, 0x55, sizeof(status));  // garbage: every field must be written
-    ParsePortStatus(&status, c.answer.c_str());
-    for (size_t i = 0; i < kPortStatusFieldCount; ++i) {
-        const char* element = kPortStatusFields[i].element;
+    status::ParsePortStatus(&status, c.answer.c_str());
+    for (size_t i = 0; i < status::kPortStatusFieldCount; ++i) {
+        const char* element = status::kPortStatusFields[i].element;
         auto it = c.fields.find(element);
         std::wstring expected = it == c.fields.end() ? L"" : it->second;
-        EXPECT_EQ(expected, FieldOf(status, i)) << "field " << element;
+        EXPECT_EQ(expected, status::FieldOf(status, i)) << "field " << element;
     }
 }
 
 std::map<std::string, std::wstring> AllFields()
 {
     std::map<std::string, std::wstring> fields;
-    for (size_t i = 0; i < kPortStatusFieldCount; ++i)
-        fields[kPortStatusFields[i].element] = Expected(i);
+    for (size_t i = 0; i < status::kPortStatusFieldCount; ++i)
+        fields[status::kPortStatusFields[i].element] = Expected(i);
     return fields;
 }
 
@@ -119,23 +119,23 @@ INSTANTIATE_TEST_SUITE_P(Answers, ParsePortStatusTest, ::testing::ValuesIn(kAnsw
 
 TEST(PortStatusRecordTest, FieldsHaveTheirWidthsInRecordOrder)
 {
-    EXPECT_EQ((8 + 20 * 32) * sizeof(wchar_t), sizeof(PORT_STATUS));
-    EXPECT_STREQ("id", kPortStatusFields[0].element);
-    EXPECT_EQ(8u, kPortStatusFields[0].width);
-    EXPECT_STREQ("portFailure", kPortStatusFields[20].element);
+    EXPECT_EQ((8 + 20 * 32) * sizeof(wchar_t), sizeof(status::PORT_STATUS));
+    EXPECT_STREQ("id", status::kPortStatusFields[0].element);
+    EXPECT_EQ(8u, status::kPortStatusFields[0].width);
+    EXPECT_STREQ("portFailure", status::kPortStatusFields[20].element);
     size_t offset = 0;
-    for (size_t i = 0; i < kPortStatusFieldCount; ++i) {
-        EXPECT_EQ(offset, kPortStatusFields[i].offset) << kPortStatusFields[i].element;
-        offset += kPortStatusFields[i].width * sizeof(wchar_t);
+    for (size_t i = 0; i < status::kPortStatusFieldCount; ++i) {
+        EXPECT_EQ(offset, status::kPortStatusFields[i].offset) << status::kPortStatusFields[i].element;
+        offset += status::kPortStatusFields[i].width * sizeof(wchar_t);
     }
 }
 
 TEST(PortStatusRecordTest, CaptionsAreTheElementNamesWithTheIdInCapitals)
 {
-    EXPECT_STREQ(L"ID", kPortStatusFields[0].caption);
-    for (size_t i = 1; i < kPortStatusFieldCount; ++i) {
-        const std::string element = kPortStatusFields[i].element;
-        EXPECT_EQ(std::wstring(element.begin(), element.end()), kPortStatusFields[i].caption) << element;
+    EXPECT_STREQ(L"ID", status::kPortStatusFields[0].caption);
+    for (size_t i = 1; i < status::kPortStatusFieldCount; ++i) {
+        const std::string element = status::kPortStatusFields[i].element;
+        EXPECT_EQ(std::wstring(element.begin(), element.end()), status::kPortStatusFields[i].caption) << element;
     }
 }
 
@@ -143,15 +143,15 @@ TEST(ConvertToFieldTest, CutsToWidthLessOneAndNeverWritesPastIt)
 {
     wchar_t field[6];
     field[5] = L'#';
-    ConvertToField("abcdefghij", field, 5);
+    status::ConvertToField("abcdefghij", field, 5);
     EXPECT_STREQ(L"abcd", field);
     EXPECT_EQ(L'#', field[5]) << "wrote past the width";
 }
 
 TEST(GetTagValueTest, ResultIsTheSharedBufferOverwrittenByTheNextCall)
 {
-    const char* first = GetTagValue("<a>1</a><b>2</b>", "a");
-    const char* second = GetTagValue("<a>1</a><b>2</b>", "b");
+    const char* first = status::GetTagValue("<a>1</a><b>2</b>", "a");
+    const char* second = status::GetTagValue("<a>1</a><b>2</b>", "b");
     EXPECT_EQ(first, second);
     EXPECT_STREQ("2", first);
 }

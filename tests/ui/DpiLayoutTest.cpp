@@ -22,7 +22,7 @@
 #include "DialogHarness.h"
 #include "Dpi.h"
 #include "FakeSdk.h"
-#include "HubLibrary.h"
+#include "SwitchLibrary.h"
 #include "MessageBoxRecorder.h"
 #include "MonitorDriver.h"
 #include "PortMonitor.h"
@@ -172,7 +172,7 @@ TEST_F(DpiLayoutTest, TheProgramRunsAtThePrefixDpi)
     HDC screen = GetDC(nullptr);
     EXPECT_EQ(ExpectedDpi(), GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(nullptr, screen);
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     uitest::RunDialog(dialog, [&](HWND hwnd) {
         EXPECT_EQ(ExpectedDpi(), dlg::WindowDpi(hwnd));
         DialogScale scale = ScaleOf(hwnd);
@@ -209,7 +209,7 @@ class MainDialogDpiTest : public DpiLayoutTest, public ::testing::WithParamInter
 TEST_P(MainDialogDpiTest, EveryControlInsideNothingCutPlacesScaled)
 {
     const ModelCase& c = GetParam();
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     uitest::RunDialog(dialog, [&](HWND hwnd) {
         uitest::ChooseModel(hwnd, c.item == 3 ? 0 : 3);  // each layout is made from scratch
         uitest::ChooseModel(hwnd, c.item);
@@ -285,12 +285,12 @@ TEST_F(DpiLayoutTest, MonitorEveryControlInsideFiguresScaled)
 {
     fake.SetAnswer("<PortState><id>1</id><linkState>up</linkState><speed>1000M</speed><poePower>4.5</poePower>"
                    "<portFailure>normal</portFailure></PortState>");
-    CHubLibrary library;
-    HubError error;
+    device::CSwitchLibrary library;
+    device::SwitchError error;
     ASSERT_TRUE(library.Start(error));
     HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    CPortMonitor monitor;
-    MonitorConnection connection;
+    monitor::CPortMonitor monitor;
+    monitor::MonitorConnection connection;
     connection.address = L"127.0.0.1";
     connection.tcpPort = 8000;
     connection.user = L"admin";

@@ -36,8 +36,8 @@ bool FileExists(const std::wstring& path)
 std::string FullAnswer(const char* id)
 {
     std::string xml = "<PortState><id>" + std::string(id) + "</id>";
-    for (size_t i = 1; i < kPortStatusFieldCount; ++i) {
-        const std::string name = kPortStatusFields[i].element;
+    for (size_t i = 1; i < status::kPortStatusFieldCount; ++i) {
+        const std::string name = status::kPortStatusFields[i].element;
         xml += "<" + name + ">v" + std::to_string(i + 1) + "</" + name + ">";
     }
     return xml + "</PortState>";
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(MainDialogTest, StartUpState)
 {
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     RunDialog(dialog, [&](HWND hwnd) {
         RECT window;
         GetWindowRect(hwnd, &window);
@@ -159,7 +159,7 @@ class InputCheckTest : public MainDialogTest, public ::testing::WithParamInterfa
 TEST_P(InputCheckTest, OnlyTheFirstFailingCheckSpeaksAndNothingIsSent)
 {
     const InputCase& c = GetParam();
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     RunDialog(dialog, [&](HWND hwnd) {
         if (c.address)
             SendDlgItemMessageW(hwnd, IDC_IP_ADDRESS, IPM_SETADDRESS, 0, c.address);
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainDialogTest, StatusQueryFills21RowsAndWritesTheSettings)
 {
     fake.SetAnswer(FullAnswer("3"));
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     RunDialog(dialog, [&](HWND hwnd) {
         SetIp(hwnd, 127, 0, 0, 1);
         SetDlgItemTextW(hwnd, IDC_LOGIN_ID, L"管理者");
@@ -217,7 +217,7 @@ TEST_F(MainDialogTest, StatusQueryFills21RowsAndWritesTheSettings)
         EXPECT_EQ(L"v21", view.GetItemText(20, 2));
         // Every other row: its number, its element's name, its value.
         for (int row = 1; row < 20; ++row) {
-            const std::string element = kPortStatusFields[row].element;
+            const std::string element = status::kPortStatusFields[row].element;
             EXPECT_EQ(std::to_wstring(row + 1), view.GetItemText(row, 0)) << element;
             EXPECT_EQ(std::wstring(element.begin(), element.end()), view.GetItemText(row, 1)) << element;
             EXPECT_EQ(L"v" + std::to_wstring(row + 1), view.GetItemText(row, 2)) << element;
@@ -251,7 +251,7 @@ TEST_F(MainDialogTest, FailedLoginThenFailedQueryShowsTwoBoxesAndEmptyRows)
     fake.Script().loginResult = -1;
     fake.Script().xmlResult = 0;
     fake.SetError(7, L"接続できません");
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     RunDialog(dialog, [&](HWND hwnd) {
         SetIp(hwnd, 127, 0, 0, 99);
         Click(hwnd, IDC_GET_STATUS);
@@ -272,7 +272,7 @@ TEST_F(MainDialogTest, FailedLoginThenFailedQueryShowsTwoBoxesAndEmptyRows)
 TEST_F(MainDialogTest, RestartQuestionAnsweredCancelSendsAndWritesNothing)
 {
     boxes.answers = {IDCANCEL};
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     RunDialog(dialog, [&](HWND hwnd) {
         SetIp(hwnd, 127, 0, 0, 1);
         Click(hwnd, IDC_REBOOT);
@@ -289,7 +289,7 @@ TEST_F(MainDialogTest, RestartQuestionAnsweredCancelSendsAndWritesNothing)
 
 TEST_F(MainDialogTest, RestartQuestionAnsweredOkRestartsThePortAndShowsTheOutcome)
 {
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     RunDialog(dialog, [&](HWND hwnd) {
         SetIp(hwnd, 127, 0, 0, 1);
         ChooseModel(hwnd, 3);
@@ -330,7 +330,7 @@ class PortSelectorTest : public MainDialogTest, public ::testing::WithParamInter
 TEST_P(PortSelectorTest, ModelShowsItsPortsGroupAndSize)
 {
     const ModelCase& c = GetParam();
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     RunDialog(dialog, [&](HWND hwnd) {
         ChooseModel(hwnd, 3);  // start from another layout: each one is made from scratch
         ChooseModel(hwnd, c.item);
@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Models, PortSelectorTest,
 
 TEST_F(MainDialogTest, HiddenPortStaysCheckedAndIsTheOneAskedFor)
 {
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     RunDialog(dialog, [&](HWND hwnd) {
         SetIp(hwnd, 127, 0, 0, 1);
         ChooseModel(hwnd, 1);
@@ -396,7 +396,7 @@ TEST_F(MainDialogTest, HiddenPortStaysCheckedAndIsTheOneAskedFor)
 
 TEST_F(MainDialogTest, AboutBoxOpensFromTheWindowMenuAlsoForCommand0x13)
 {
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     RunDialog(dialog, [&](HWND hwnd) {
         for (WPARAM command : {WPARAM(IDM_ABOUTBOX), WPARAM(0x0013)}) {
             bool seen = false;
@@ -419,7 +419,7 @@ TEST_F(MainDialogTest, AboutBoxOpensFromTheWindowMenuAlsoForCommand0x13)
 TEST_F(MainDialogTest, ExitQuestionCancelKeepsTheDialogAndOkEndsIt)
 {
     boxes.answers = {IDCANCEL, IDCANCEL, IDCANCEL, IDOK};
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     INT_PTR result = RunDialog(
         dialog,
         [&](HWND hwnd) {
@@ -448,7 +448,7 @@ TEST_F(MainDialogTest, ExitQuestionCancelKeepsTheDialogAndOkEndsIt)
 
 TEST_F(MainDialogTest, ModelListIsYellowWithOneBrushAndOthersKeepTheirColours)
 {
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     RunDialog(dialog, [&](HWND hwnd) {
         HDC dc = CreateCompatibleDC(nullptr);
         HWND combo = GetDlgItem(hwnd, IDC_PORT_MODEL);
@@ -476,7 +476,7 @@ TEST_F(MainDialogTest, ModelListIsYellowWithOneBrushAndOthersKeepTheirColours)
 TEST_F(MainDialogTest, ScreenshotAfterAStatusQuery)
 {
     fake.SetAnswer(FullAnswer("1"));
-    CZentrovaDlg dialog;
+    zentrova::CZentrovaDlg dialog;
     std::wstring path = ExeSibling(L"-status.bmp");
     RunDialog(dialog, [&](HWND hwnd) {
         SetIp(hwnd, 127, 0, 0, 1);

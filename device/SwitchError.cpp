@@ -1,10 +1,12 @@
-#include "HubError.h"
+#include "SwitchError.h"
 
 #include "CodePage932.h"
 #include "DeviceRecords.h"
 #include "SdkLibrary.h"
 
-std::wstring HubError::Text() const
+namespace device {
+
+std::wstring SwitchError::Text() const
 {
     if (kind != kLibrary)
         return message;
@@ -13,7 +15,7 @@ std::wstring HubError::Text() const
     return text;
 }
 
-HubError LastLibraryError(const SdkApi& api)
+SwitchError LastLibraryError(const sdk::SdkApi& api)
 {
     // The library may give back another code than the one asked about; the
     // message belongs to the code it gives back.
@@ -21,17 +23,19 @@ HubError LastLibraryError(const SdkApi& api)
     const char* text = api.GetErrorMsg(&code);
     wchar_t message[kErrorTextSize];
     cp932::ToWide(text ? text : "", message, kErrorTextSize);
-    return HubError{HubError::kLibrary, code, message};
+    return SwitchError{SwitchError::kLibrary, code, message};
 }
 
-bool LoginLost(const HubError& error)
+bool LoginLost(const SwitchError& error)
 {
-    if (error.kind != HubError::kLibrary)
+    if (error.kind != SwitchError::kLibrary)
         return true;
-    return error.Is(kErrNotLoggedIn) || SwitchNotReached(error);
+    return error.Is(sdk::kErrNotLoggedIn) || SwitchNotReached(error);
 }
 
-bool SwitchNotReached(const HubError& error)
+bool SwitchNotReached(const SwitchError& error)
 {
-    return error.Is(kErrConnect) || error.Is(kErrTimeout);
+    return error.Is(sdk::kErrConnect) || error.Is(sdk::kErrTimeout);
 }
+
+}  // namespace device

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "FakeSdk.h"
-#include "HubClient.h"
-#include "HubLibrary.h"
+#include "SwitchClient.h"
+#include "SwitchLibrary.h"
 #include "MessageBoxRecorder.h"
 #include "PortScan.h"
 
 namespace {
 
-class HubClientTest : public ::testing::Test {
+class SwitchClientTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -27,23 +27,23 @@ protected:
 
     FakeSdk fake;
     MessageBoxRecorder boxes;
-    CHubLibrary library;
-    HubError startError;
+    device::CSwitchLibrary library;
+    device::SwitchError startError;
 };
 
-TEST_F(HubClientTest, LibraryFailuresComeBackAsMessageAndCodeWithoutBoxes)
+TEST_F(SwitchClientTest, LibraryFailuresComeBackAsMessageAndCodeWithoutBoxes)
 {
-    CHubClient client(library.Api());
+    device::CSwitchClient client(library.Api());
     fake.Script().loginResult = -1;
     fake.Script().xmlResult = 0;
     fake.SetError(7, L"接続できません");
 
     EXPECT_FALSE(client.Login(L"127.0.0.9", 8000, L"admin", L"pw"));
     EXPECT_EQ(-1, client.LoginId());
-    EXPECT_EQ(HubError::kLibrary, client.LastError().kind);
+    EXPECT_EQ(device::SwitchError::kLibrary, client.LastError().kind);
     EXPECT_EQ(L"接続できません(7)", client.LastError().Text());
 
-    PORT_STATUS status{};
+    status::PORT_STATUS status{};
     wcscpy(status.linkState, L"up");
     fake.SetAnswer("<linkState>down</linkState>");
     EXPECT_FALSE(client.GetPortState(3, status));
@@ -54,7 +54,7 @@ TEST_F(HubClientTest, LibraryFailuresComeBackAsMessageAndCodeWithoutBoxes)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST_F(HubClientTest, RefusedLoginValuesCallNothingAndSayWhy)
+TEST_F(SwitchClientTest, RefusedLoginValuesCallNothingAndSayWhy)
 {
     struct Case {
         const wchar_t* user;
@@ -69,23 +69,23 @@ TEST_F(HubClientTest, RefusedLoginValuesCallNothingAndSayWhy)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        CHubClient client(library.Api());
+        device::CSwitchClient client(library.Api());
         EXPECT_FALSE(client.Login(L"127.0.0.1", 8000, c.user, c.password.c_str()));
-        EXPECT_EQ(HubError::kInput, client.LastError().kind);
+        EXPECT_EQ(device::SwitchError::kInput, client.LastError().kind);
         EXPECT_EQ(c.message, client.LastError().Text());
         EXPECT_EQ(nullptr, fake.LastCallOf(FakeCallKind::Login));
     }
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST_F(HubClientTest, DecodesTheAnswerOnAWorkerThread)
+TEST_F(SwitchClientTest, DecodesTheAnswerOnAWorkerThread)
 {
     fake.SetAnswer(
         "<id>5</id><linkState>up</linkState><poePower>6.4</poePower><portFailure>\x90\xb3\x8f\xed</portFailure>");
-    PORT_STATUS status{};
+    status::PORT_STATUS status{};
     bool ok = false;
     std::thread worker([&] {
-        CHubClient client(library.Api());
+        device::CSwitchClient client(library.Api());
         ok = client.Login(L"127.0.0.1", 8000, L"admin", L"pw") && client.GetPortState(5, status);
     });
     worker.join();
@@ -97,14 +97,14 @@ TEST_F(HubClientTest, DecodesTheAnswerOnAWorkerThread)
     EXPECT_STREQ(L"", status.speed);
 }
 
-TEST_F(HubClientTest, AZeroByteEmptiesOnlyTheValueThatHoldsIt)
+TEST_F(SwitchClientTest, AZeroByteEmptiesOnlyTheValueThatHoldsIt)
 {
     // A hostile switch puts a zero byte into one value: the fault reported
     // after it must still show.
     const char answer[] = "<id>5</id><linkState>u\0p</linkState><portFailure>\x88\xd9\x8f\xed</portFailure>";
     fake.SetAnswer(std::string(answer, sizeof(answer) - 1));
-    CHubClient client(library.Api());
-    PORT_STATUS status{};
+    device::CSwitchClient client(library.Api());
+    status::PORT_STATUS status{};
     ASSERT_TRUE(client.Login(L"127.0.0.1", 8000, L"admin", L"pw"));
     ASSERT_TRUE(client.GetPortState(5, status));
     EXPECT_EQ(sizeof(answer) - 1, client.AnswerLength());
@@ -113,21 +113,21 @@ TEST_F(HubClientTest, AZeroByteEmptiesOnlyTheValueThatHoldsIt)
     EXPECT_STREQ(L"異常", status.portFailure);
 }
 
-TEST(HubLibraryTest, MissingLibraryIsAValueNamingFileAndWindowsError)
+TEST(SwitchLibraryTest, MissingLibraryIsAValueNamingFileAndWindowsError)
 {
     MessageBoxRecorder boxes;
     const std::wstring empty = FakeSdk::FolderWithoutLibrary();
-    CSdkLibrary::SetFolderForTesting(empty.c_str());
-    CHubLibrary library;
-    HubError error;
+    sdk::CSdkLibrary::SetFolderForTesting(empty.c_str());
+    device::CSwitchLibrary library;
+    device::SwitchError error;
     EXPECT_FALSE(library.Start(error));
-    CSdkLibrary::SetFolderForTesting(nullptr);
-    EXPECT_EQ(HubError::kNotLoaded, error.kind);
+    sdk::CSdkLibrary::SetFolderForTesting(nullptr);
+    EXPECT_EQ(device::SwitchError::kNotLoaded, error.kind);
     EXPECT_EQ(126, error.code) << "ERROR_MOD_NOT_FOUND";
     EXPECT_NE(std::wstring::npos, error.Text().find(L"HCNetSDK.dll"));
 
     // The stand-ins answer every later call with their own clear message.
-    CHubClient client(library.Api());
+    device::CSwitchClient client(library.Api());
     EXPECT_FALSE(client.Login(L"127.0.0.1", 8000, L"admin", L"pw"));
     EXPECT_EQ(L"HCNetSDK.dll を読み込めなかったため、実行できません。(126)", client.LastError().Text());
     EXPECT_TRUE(boxes.boxes.empty());
@@ -135,37 +135,49 @@ TEST(HubLibraryTest, MissingLibraryIsAValueNamingFileAndWindowsError)
 
 // After one port's failed query in a scan: go on, ask the port that answered
 // last once more, or end (the login lost, or the switch gone).
-TEST_F(HubClientTest, AScanGoesOnAfterAPortsOwnTroubleAndEndsWhenTheSwitchIsGone)
+TEST_F(SwitchClientTest, AScanGoesOnAfterAPortsOwnTroubleAndEndsWhenTheSwitchIsGone)
 {
-    const HubError timeout{HubError::kLibrary, kErrTimeout, L"時間切れ"};
-    const HubError refused{HubError::kLibrary, kErrConnect, L"接続できません"};
+    const device::SwitchError timeout{device::SwitchError::kLibrary, sdk::kErrTimeout, L"時間切れ"};
+    const device::SwitchError refused{device::SwitchError::kLibrary, sdk::kErrConnect, L"接続できません"};
     const struct {
         const char* name;
-        HubError failure;
+        device::SwitchError failure;
         int lastAnswered;
         uint32_t secondAnswer;  // 0: the port asked again answers; else its code
         bool askedAgain;
         bool ends;
         int32_t endingCode;
     } cases[] = {
-        {"MalformedAnswerGoesOn", {HubError::kLibrary, kErrAnswerMalformed, L"不正"}, 2, 0, false, false, 0},
-        {"NotLoggedInEnds", {HubError::kLibrary, kErrNotLoggedIn, L"未ログイン"}, 2, 0, false, true, kErrNotLoggedIn},
-        {"TimeoutBeforeAnyAnswerEnds", timeout, 0, 0, false, true, kErrTimeout},
+        {"MalformedAnswerGoesOn",
+         {device::SwitchError::kLibrary, sdk::kErrAnswerMalformed, L"不正"},
+         2,
+         0,
+         false,
+         false,
+         0},
+        {"NotLoggedInEnds",
+         {device::SwitchError::kLibrary, sdk::kErrNotLoggedIn, L"未ログイン"},
+         2,
+         0,
+         false,
+         true,
+         sdk::kErrNotLoggedIn},
+        {"TimeoutBeforeAnyAnswerEnds", timeout, 0, 0, false, true, sdk::kErrTimeout},
         {"TimeoutWhileThePortBeforeAnswersGoesOn", timeout, 2, 0, true, false, 0},
-        {"TimeoutAndThePortBeforeTimesOutEnds", timeout, 2, kErrTimeout, true, true, kErrTimeout},
-        {"RefusedAndThePortBeforeRefusedEnds", refused, 5, kErrConnect, true, true, kErrConnect},
-        {"TimeoutAndAMalformedSecondAnswerGoesOn", timeout, 2, kErrAnswerMalformed, true, false, 0},
-        {"NoLibraryCallEnds", {HubError::kNotLoaded, 126, L"読み込めません"}, 2, 0, false, true, 126},
+        {"TimeoutAndThePortBeforeTimesOutEnds", timeout, 2, sdk::kErrTimeout, true, true, sdk::kErrTimeout},
+        {"RefusedAndThePortBeforeRefusedEnds", refused, 5, sdk::kErrConnect, true, true, sdk::kErrConnect},
+        {"TimeoutAndAMalformedSecondAnswerGoesOn", timeout, 2, sdk::kErrAnswerMalformed, true, false, 0},
+        {"NoLibraryCallEnds", {device::SwitchError::kNotLoaded, 126, L"読み込めません"}, 2, 0, false, true, 126},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fake.SetAnswer("<linkState>up</linkState>");
         fake.SetError(c.secondAnswer, L"二度目");
         fake.Script().xmlResult = c.secondAnswer ? 0 : 1;
-        CHubClient client(library.Api());
+        device::CSwitchClient client(library.Api());
         const size_t from = fake.CallCount();
 
-        const ScanVerdict verdict = AfterPortFailure(client, c.failure, c.lastAnswered);
+        const device::ScanVerdict verdict = device::AfterPortFailure(client, c.failure, c.lastAnswered);
         EXPECT_EQ(c.askedAgain, verdict.askedAgain);
         EXPECT_EQ(c.ends, verdict.ends);
         if (c.ends) {

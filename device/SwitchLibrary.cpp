@@ -1,16 +1,18 @@
-#include "HubLibrary.h"
+#include "SwitchLibrary.h"
 
-CHubLibrary::~CHubLibrary()
+namespace device {
+
+CSwitchLibrary::~CSwitchLibrary()
 {
     if (m_started && !m_stopped)
         m_sdk.Api().Cleanup();
 }
 
-bool CHubLibrary::Start(HubError& error)
+bool CSwitchLibrary::Start(SwitchError& error)
 {
-    error = HubError{};
+    error = SwitchError{};
     if (!m_sdk.Load()) {
-        error.kind = HubError::kNotLoaded;
+        error.kind = SwitchError::kNotLoaded;
         error.code = static_cast<int32_t>(m_sdk.Api().GetLastError());
         error.message = m_sdk.FailureText();
         return false;
@@ -23,15 +25,15 @@ bool CHubLibrary::Start(HubError& error)
     return true;
 }
 
-void CHubLibrary::LeaveLoaded()
+void CSwitchLibrary::LeaveLoaded()
 {
     m_stopped = true;
     m_sdk.LeaveLoaded();
 }
 
-bool CHubLibrary::Stop(HubError& error)
+bool CSwitchLibrary::Stop(SwitchError& error)
 {
-    error = HubError{};
+    error = SwitchError{};
     if (m_stopped)
         return true;
     m_stopped = true;
@@ -40,3 +42,5 @@ bool CHubLibrary::Stop(HubError& error)
     error = LastLibraryError(m_sdk.Api());
     return false;
 }
+
+}  // namespace device

@@ -9,9 +9,13 @@
 
 #include "SdkErrors.h"
 
+namespace sdk {
 struct SdkApi;
+}  // namespace sdk
 
-struct HubError {
+namespace device {
+
+struct SwitchError {
     enum Kind {
         kNone,
         kLibrary,    // the library failed a call: its code and message
@@ -23,7 +27,7 @@ struct HubError {
     std::wstring message;
 
     // True for a library failure with this code.
-    bool Is(SdkErrorCode library) const { return kind == kLibrary && code == static_cast<int32_t>(library); }
+    bool Is(sdk::SdkErrorCode library) const { return kind == kLibrary && code == static_cast<int32_t>(library); }
 
     // What the operator sees: "message(code)" for a library failure, as the
     // library's errors are shown everywhere; the message alone otherwise.
@@ -31,12 +35,14 @@ struct HubError {
 };
 
 // True when the switch was not reached: no connection, or a time-out.
-bool SwitchNotReached(const HubError& error);
+bool SwitchNotReached(const SwitchError& error);
 
 // True when the login no longer holds after this failure: not logged in, or
 // the switch unreachable (no connection, time-out), or no library call at
 // all. A program that keeps one login logs in again before its next command.
-bool LoginLost(const HubError& error);
+bool LoginLost(const SwitchError& error);
 
 // The library's last failure on the calling thread, with its message.
-HubError LastLibraryError(const SdkApi& api);
+SwitchError LastLibraryError(const sdk::SdkApi& api);
+
+}  // namespace device

@@ -1,4 +1,4 @@
-#include "HubClient.h"
+#include "SwitchClient.h"
 
 #include <windows.h>
 
@@ -6,7 +6,9 @@
 
 #include "CodePage932.h"
 
-CHubClient::~CHubClient()
+namespace device {
+
+CSwitchClient::~CSwitchClient()
 {
     SecureZeroMemory(&m_loginRecord, sizeof(m_loginRecord));
 }
@@ -30,20 +32,20 @@ LoginFieldProblem CheckLoginField(const wchar_t* text, size_t size)
     return problem;
 }
 
-bool CHubClient::FillField(char* field, size_t size, const wchar_t* text, const wchar_t* what)
+bool CSwitchClient::FillField(char* field, size_t size, const wchar_t* text, const wchar_t* what)
 {
     LoginFieldProblem problem = ConvertLoginField(field, size, text);
     if (problem == LoginFieldProblem::kNone)
         return true;
     wchar_t message[kErrorTextSize];
     FormatLoginFieldProblem(problem, what, size, message, kErrorTextSize);
-    m_error = HubError{HubError::kInput, 0, message};
+    m_error = SwitchError{SwitchError::kInput, 0, message};
     return false;
 }
 
-bool CHubClient::Login(const wchar_t* address, int32_t port, const wchar_t* user, const wchar_t* password)
+bool CSwitchClient::Login(const wchar_t* address, int32_t port, const wchar_t* user, const wchar_t* password)
 {
-    m_error = HubError{};
+    m_error = SwitchError{};
     m_loginId = -1;
     memset(&m_loginRecord, 0, sizeof(m_loginRecord));
     memset(&m_deviceRecord, 0, sizeof(m_deviceRecord));
@@ -63,9 +65,9 @@ bool CHubClient::Login(const wchar_t* address, int32_t port, const wchar_t* user
     return false;
 }
 
-bool CHubClient::Exchange(const char* request, const char* body)
+bool CSwitchClient::Exchange(const char* request, const char* body)
 {
-    m_error = HubError{};
+    m_error = SwitchError{};
     PrepareExchange(m_xmlInput, m_xmlOutput, request, body, m_answer, kAnswerCapacity);
     bool ok = m_api.StdXmlConfig(m_loginId, &m_xmlInput, &m_xmlOutput) != 0;
     // Whatever the library did, the answer stays zero-terminated.
@@ -75,21 +77,21 @@ bool CHubClient::Exchange(const char* request, const char* body)
     return ok;
 }
 
-bool CHubClient::QueryPortState(int32_t port)
+bool CSwitchClient::QueryPortState(int32_t port)
 {
     FormatStatusRequest(m_request, sizeof(m_request), port);
     return Exchange(m_request, nullptr);
 }
 
-bool CHubClient::GetPortState(int32_t port, PORT_STATUS& status)
+bool CSwitchClient::GetPortState(int32_t port, status::PORT_STATUS& status)
 {
     if (!QueryPortState(port))
         return false;
-    ParsePortStatus(&status, m_answer, AnswerLength());
+    status::ParsePortStatus(&status, m_answer, AnswerLength());
     return true;
 }
 
-size_t CHubClient::AnswerLength() const
+size_t CSwitchClient::AnswerLength() const
 {
     size_t length = kAnswerCapacity;
     while (length > 0 && m_answer[length - 1] == '\0')
@@ -97,8 +99,10 @@ size_t CHubClient::AnswerLength() const
     return length;
 }
 
-bool CHubClient::RestartPort(int32_t port)
+bool CSwitchClient::RestartPort(int32_t port)
 {
     FormatRestartRequest(m_request, sizeof(m_request), m_body, sizeof(m_body), port);
     return Exchange(m_request, m_body);
 }
+
+}  // namespace device

@@ -1,6 +1,6 @@
 // The one code that talks to the switch through the device library: login,
 // the status query and the port restart, with the records and request texts
-// of DeviceRecords. Every failure comes back as a value (HubError); the
+// of DeviceRecords. Every failure comes back as a value (SwitchError); the
 // programs decide how to show it. One client belongs to one thread at a time:
 // it keeps no shared buffers and makes no window calls.
 #pragma once
@@ -8,9 +8,11 @@
 #include <cstdint>
 
 #include "DeviceRecords.h"
-#include "HubError.h"
+#include "SwitchError.h"
 #include "PortStatus.h"
 #include "SdkLibrary.h"
+
+namespace device {
 
 // The switch's login port; the programs offer no other.
 constexpr int32_t kSwitchTcpPort = 8000;
@@ -23,13 +25,13 @@ LoginFieldProblem ConvertLoginField(char* field, size_t size, const wchar_t* tex
 // it loads the library; `size` is the field's (sizeof of the record member).
 LoginFieldProblem CheckLoginField(const wchar_t* text, size_t size);
 
-class CHubClient {
+class CSwitchClient {
 public:
     // `api` belongs to a started library that outlives the client.
-    explicit CHubClient(const SdkApi& api) : m_api(api) {}
-    ~CHubClient();
-    CHubClient(const CHubClient&) = delete;
-    CHubClient& operator=(const CHubClient&) = delete;
+    explicit CSwitchClient(const sdk::SdkApi& api) : m_api(api) {}
+    ~CSwitchClient();
+    CSwitchClient(const CSwitchClient&) = delete;
+    CSwitchClient& operator=(const CSwitchClient&) = delete;
 
     // Logs in and keeps the login ID for the commands; false (ID -1) on
     // failure. A value that does not fit its field, or has a character code
@@ -41,7 +43,7 @@ public:
     // stays in Answer() whether it succeeded or not.
     bool QueryPortState(int32_t port);
     // The status query, decoded; `status` is left as it was when it fails.
-    bool GetPortState(int32_t port, PORT_STATUS& status);
+    bool GetPortState(int32_t port, status::PORT_STATUS& status);
     // The port restart; true when the switch accepted it. The answer is not examined.
     bool RestartPort(int32_t port);
 
@@ -51,15 +53,15 @@ public:
     // The answer's length up to its last non-zero byte: the buffer is zeroed
     // before each exchange, so zero bytes inside the answer are kept.
     size_t AnswerLength() const;
-    const HubError& LastError() const { return m_error; }
+    const SwitchError& LastError() const { return m_error; }
 
 private:
     bool Exchange(const char* request, const char* body);
     bool FillField(char* field, size_t size, const wchar_t* text, const wchar_t* what);
 
-    const SdkApi& m_api;
+    const sdk::SdkApi& m_api;
     int32_t m_loginId = -1;
-    HubError m_error;
+    SwitchError m_error;
 
     SdkLoginRecord m_loginRecord{};
     SdkDeviceRecord m_deviceRecord{};
@@ -70,3 +72,5 @@ private:
     // The answer plus one byte that always stays zero.
     char m_answer[kAnswerCapacity + 1] = {};
 };
+
+}  // namespace device
