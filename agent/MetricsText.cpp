@@ -9,6 +9,14 @@ namespace agent {
 
 namespace {
 
+// A sample's value when it passes its family's rule; left out otherwise.
+std::optional<std::string> Kept(bool valid, const std::string& value)
+{
+    if (valid)
+        return value;
+    return std::nullopt;
+}
+
 // A counter's value: a plain decimal number that is not negative (a
 // counter never goes below zero; a gauge may).
 bool IsCounterValue(const std::string& text)
@@ -187,25 +195,13 @@ std::string MetricsText(const std::string& version, const std::vector<SwitchSnap
                    return std::nullopt;
                });
     PortFamily(out, switches, "zentrova_port_poe_power_watts", "gauge", "The power the port delivers over PoE.",
-               [](const PortSample& p) -> std::optional<std::string> {
-                   if (IsPlainDecimal(p.poePower))
-                       return p.poePower;
-                   return std::nullopt;
-               });
+               [](const PortSample& p) { return Kept(IsPlainDecimal(p.poePower), p.poePower); });
     PortFamily(out, switches, "zentrova_port_transmit_bytes_total", "counter",
                "Bytes the port has sent, as the switch counts them.",
-               [](const PortSample& p) -> std::optional<std::string> {
-                   if (IsCounterValue(p.sendBytes))
-                       return p.sendBytes;
-                   return std::nullopt;
-               });
+               [](const PortSample& p) { return Kept(IsCounterValue(p.sendBytes), p.sendBytes); });
     PortFamily(out, switches, "zentrova_port_receive_bytes_total", "counter",
                "Bytes the port has received, as the switch counts them.",
-               [](const PortSample& p) -> std::optional<std::string> {
-                   if (IsCounterValue(p.recvBytes))
-                       return p.recvBytes;
-                   return std::nullopt;
-               });
+               [](const PortSample& p) { return Kept(IsCounterValue(p.recvBytes), p.recvBytes); });
     PortFamily(out, switches, "zentrova_port_fault", "gauge", "1 when the port's fault value is not \"normal\".",
                [](const PortSample& p) -> std::optional<std::string> {
                    if (p.portFailure.empty())

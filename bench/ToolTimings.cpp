@@ -316,24 +316,22 @@ int Query(const std::wstring& exe, int runs, DWORD holdMs)
     StartedTool started;
     if (!started.Start(exe))
         return 1;
-    const CClock& clock = started.clock;
-    ChildProcess& child = started.child;
     ToolWindow tool(started.main);
-    if (!PrintMemory(child.Handle(), "memory_at_start"))
+    if (!PrintMemory(started.child.Handle(), "memory_at_start"))
         return 1;
 
     std::vector<double> handled;
     std::vector<double> shown;
     for (int run = 1; run <= runs; ++run) {
         QueryTiming timing{};
-        if (!RunQuery(tool, clock, &timing))
+        if (!RunQuery(tool, started.clock, &timing))
             return 1;
         // The first and the last answer are checked for content, the others by their row count.
         if ((run == 1 || run == runs) && !CheckPortOneShown(tool))
             return 1;
         handled.push_back(timing.handlerMs);
         shown.push_back(timing.shownMs);
-        if (run == kMemoryAfterQueries && !PrintMemory(child.Handle(), "memory_after_10"))
+        if (run == kMemoryAfterQueries && !PrintMemory(started.child.Handle(), "memory_after_10"))
             return 1;
     }
     PrintSeries("query_handler", handled);
@@ -342,7 +340,7 @@ int Query(const std::wstring& exe, int runs, DWORD holdMs)
         Print("holding %lu\n", holdMs);
         Sleep(holdMs);
     }
-    child.Terminate();
+    started.child.Terminate();
     return 0;
 }
 
@@ -534,8 +532,6 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
     StartedTool started;
     if (!started.Start(exe))
         return 1;
-    const CClock& clock = started.clock;
-    ChildProcess& child = started.child;
     ToolWindow tool(started.main);
     HWND hwnd = OpenMonitorOn(tool, nullptr);
     if (!hwnd)
@@ -551,8 +547,8 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
     std::vector<double> durations;
     std::wstring scan, failure;
     monitor->ReadStatus(driver::kScanPart, scan);
-    CDelayProbe probe(*monitor, clock);
-    const double deadline = clock.Now() + 10000.0 + 6000.0 * scans;
+    CDelayProbe probe(*monitor, started.clock);
+    const double deadline = started.clock.Now() + 10000.0 + 6000.0 * scans;
     double nextLook = 0;
     while (static_cast<int>(durations.size()) < 2 * scans) {
         const bool probing = static_cast<int>(durations.size()) >= scans;
@@ -562,12 +558,12 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
         }
         if (!probing)
             Sleep(10);
-        if (clock.Now() < nextLook)
+        if (started.clock.Now() < nextLook)
             continue;
-        nextLook = clock.Now() + 100.0;
+        nextLook = started.clock.Now() + 100.0;
         std::wstring now, duration;
         if (!monitor->ReadStatus(driver::kScanPart, now) || now == scan) {
-            if (clock.Now() > deadline) {
+            if (started.clock.Now() > deadline) {
                 Fail("only %u scans in time", static_cast<unsigned>(durations.size()));
                 return 1;
             }
@@ -593,16 +589,16 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
         return 1;
     }
     double cpuStart = 0, cpuEnd = 0;
-    const double wallStart = clock.Now();
-    if (!ProcessCpuMs(child.Handle(), &cpuStart)) {
+    const double wallStart = started.clock.Now();
+    if (!ProcessCpuMs(started.child.Handle(), &cpuStart)) {
         Fail("GetProcessTimes failed (error %lu)", GetLastError());
         return 1;
     }
     Print("cpu_window_start\n");
     Sleep(static_cast<DWORD>(cpuSeconds) * 1000);
-    ProcessCpuMs(child.Handle(), &cpuEnd);
+    ProcessCpuMs(started.child.Handle(), &cpuEnd);
     Print("cpu_window_end\n");
-    const double wall = clock.Now() - wallStart;
+    const double wall = started.clock.Now() - wallStart;
     Print("monitor_cpu_wall_ms %.1f\n", wall);
     Print("monitor_cpu_ms %.1f\n", cpuEnd - cpuStart);
     Print("monitor_cpu_total_ms %.1f\n", cpuEnd);
@@ -614,9 +610,9 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
     }
     SIZE_T set1 = 0, private1 = 0, set2 = 0, private2 = 0;
     Sleep(60000);
-    WorkingSet(child.Handle(), &set1, &private1);
+    WorkingSet(started.child.Handle(), &set1, &private1);
     Sleep(static_cast<DWORD>(memoryMinutes - 1) * 60000);
-    if (!WorkingSet(child.Handle(), &set2, &private2) || !monitor->WaitForNextScan(kWindowTimeoutMs) ||
+    if (!WorkingSet(started.child.Handle(), &set2, &private2) || !monitor->WaitForNextScan(kWindowTimeoutMs) ||
         !monitor->ReadStatus(driver::kFailurePart, failure) || !failure.empty()) {
         Fail("the scans at 1 s did not go on: \"%s\"", utf8::FromWide(failure).c_str());
         return 1;
@@ -637,9 +633,9 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
     if (!hwnd)
         return 1;
     monitor = std::make_unique<driver::MonitorWindow>(hwnd);
-    CDelayProbe slowProbe(*monitor, clock);
-    const double slowEnd = clock.Now() + 12000.0;
-    while (clock.Now() < slowEnd) {
+    CDelayProbe slowProbe(*monitor, started.clock);
+    const double slowEnd = started.clock.Now() + 12000.0;
+    while (started.clock.Now() < slowEnd) {
         if (!slowProbe.Probe()) {
             Fail("the monitor did not take a posted message within 10 s");
             return 1;
@@ -650,7 +646,7 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
     monitor->ReadStatus(driver::kScanPart, scanned);
     Print("slow_scan_reported %s\n", scanned.empty() ? "no" : "yes");
     // The worker waits on the slow switch: ended from outside.
-    child.Terminate();
+    started.child.Terminate();
     return 0;
 }
 
