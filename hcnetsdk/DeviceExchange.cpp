@@ -48,6 +48,9 @@ uint32_t AuthenticatedExchange(HttpSession& http, const DeviceTarget& target, Di
             return sent;
         if (response.status != 401)
             return sdk::kErrNone;
+        // Its end was not read, so its challenge is not answered either.
+        if (response.bodyTooLarge)
+            return sdk::kErrAnswerTooLarge;
 
         std::vector<DigestChallenge> challenges;
         std::string unusable;

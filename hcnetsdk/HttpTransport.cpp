@@ -189,12 +189,12 @@ void HttpSession::Close()
     idle_.clear();
 }
 
-std::unique_ptr<HttpSession::Connection> HttpSession::Take(std::string_view host, uint16_t port)
+std::unique_ptr<HttpSession::Connection> HttpSession::Take(std::string_view host, uint16_t port, bool keptAlive)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!open_)
         return nullptr;
-    for (auto it = idle_.begin(); it != idle_.end(); ++it) {
+    for (auto it = idle_.begin(); keptAlive && it != idle_.end(); ++it) {
         if ((*it)->host == host && (*it)->port == port) {
             std::unique_ptr<Connection> c = std::move(*it);
             idle_.erase(it);
@@ -218,7 +218,12 @@ void HttpSession::Give(std::unique_ptr<Connection> connection)
 
 uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, Clock::time_point deadline, HttpResponse& response)
 {
-    std::unique_ptr<Connection> connection = Take(rq.host, rq.port);
+    // Only a GET may be sent twice. Anything else (a port restart) goes out
+    // once, on a fresh connection: a kept-alive one may have been closed by
+    // the switch, and an answer that does not come is the caller's failure,
+    // since the switch may have acted on the request before it closed.
+    const bool resendable = rq.method == "GET";
+    std::unique_ptr<Connection> connection = Take(rq.host, rq.port, resendable);
     if (!connection)
         return sdk::kErrNotStarted;
     GuardedClient& client = connection->client;
@@ -313,7 +318,7 @@ uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, Clock::time_
         case httplib::Error::Read:
         case httplib::Error::Write:
             // A kept-alive connection the switch had closed: once more, fresh.
-            if (reused && attempt == 0 && watch.handedOut == 0)
+            if (resendable && reused && attempt == 0 && watch.handedOut == 0)
                 continue;
             return error == httplib::Error::Write ? sdk::kErrConnect : sdk::kErrAnswerMalformed;
         default:

@@ -56,13 +56,16 @@ public:
     // Sends one request and reads the answer, keeping at most `bodyLimit`
     // bytes of its body, and gives up at `deadline`. Returns an ErrorCode:
     // kErrNone when a whole answer arrived (whatever the status), otherwise
-    // why not. A request on a kept-alive connection that failed before any
-    // byte of the answer is sent once more on a fresh connection.
+    // why not. A GET on a kept-alive connection that failed before any byte
+    // of the answer is sent once more on a fresh connection; any other
+    // method is sent once, on a fresh connection, and never again.
     uint32_t Send(const HttpRequest& request, size_t bodyLimit, Clock::time_point deadline, HttpResponse& response);
 
 private:
     struct Connection;
-    std::unique_ptr<Connection> Take(std::string_view host, uint16_t port);
+    // An idle kept-alive connection to host:port when `keptAlive` and one
+    // is there, else a fresh one; null once closed.
+    std::unique_ptr<Connection> Take(std::string_view host, uint16_t port, bool keptAlive);
     void Give(std::unique_ptr<Connection> connection);
 
     std::mutex mutex_;

@@ -80,11 +80,16 @@ class LimitedServer::BoundedStream final : public httplib::Stream {
     headerDeadline_ = headerDeadline;
     headerCount_ = 0;
     closeAfterAnswer_ = false;
+    silent_ = false;
   }
   // 431 past the bytes, 408 past the time, 0 within both.
   int Cut() const { return cut_; }
   void HeadersComplete() { inHeaders_ = false; }
   void CloseAfterAnswer() { closeAfterAnswer_ = true; }
+  void CloseWithoutAnswer() {
+    silent_ = true;
+    closeAfterAnswer_ = true;
+  }
   bool ClosesAfterAnswer() const { return closeAfterAnswer_; }
   bool HasBuffered() const { return pos_ < end_; }
 
@@ -125,7 +130,7 @@ class LimitedServer::BoundedStream final : public httplib::Stream {
 
   ssize_t write(const char* ptr, size_t size) override {
     // Past a bound the library answers 400; the 408 or 431 goes instead.
-    if (cut_ != 0 || !is_writable()) return -1;
+    if (cut_ != 0 || silent_ || !is_writable()) return -1;
     ssize_t n;
     do {
       n = send(sock_, ptr, size, MSG_NOSIGNAL);
@@ -156,6 +161,7 @@ class LimitedServer::BoundedStream final : public httplib::Stream {
   size_t headerCount_ = 0;
   int cut_ = 0;
   bool closeAfterAnswer_ = false;
+  bool silent_ = false;  // the answer is not sent
   char buffer_[4096];
   size_t pos_ = 0;
   size_t end_ = 0;
@@ -172,6 +178,10 @@ void LimitedServer::HeadersComplete() {
 
 void LimitedServer::CloseAfterAnswer() {
   if (tStream) static_cast<BoundedStream*>(tStream)->CloseAfterAnswer();
+}
+
+void LimitedServer::CloseWithoutAnswer() {
+  if (tStream) static_cast<BoundedStream*>(tStream)->CloseWithoutAnswer();
 }
 
 bool LimitedServer::HeadersCut() {

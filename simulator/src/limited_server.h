@@ -52,6 +52,9 @@ class LimitedServer : public httplib::Server {
   // For handlers on the serving thread: close the connection after this
   // answer, without reading what the client still sends.
   static void CloseAfterAnswer();
+  // For handlers on the serving thread: send nothing of this answer and
+  // close the connection after it.
+  static void CloseWithoutAnswer();
   // True when the current request's headers went past a bound (the library
   // then logs a 400 that is never sent).
   static bool HeadersCut();

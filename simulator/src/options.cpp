@@ -45,6 +45,9 @@ const std::vector<FaultInfo>& AllFaults() {
        "poePower \"12W\", sendBytes \"1e400\", enabled \"yes\" and other "
        "values not of their element's type; portMode with a tab, CR, LF and "
        "U+0001"},
+      {Fault::kRestartNoAnswer, "restart-no-answer",
+       "a restart request restarts its ports, then the connection is closed "
+       "without a byte of answer"},
   };
   return faults;
 }

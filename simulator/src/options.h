@@ -20,6 +20,7 @@ enum class Fault {
   kPortFault,    // port 3 reports portFailure "fault"
   kFormulas,     // portMode and portFailure read as spreadsheet formulas
   kHostile,      // values not of their element's type, control characters
+  kRestartNoAnswer,  // a restart is done, then the connection closed unanswered
 };
 
 struct FaultInfo {

@@ -29,11 +29,12 @@ constexpr size_t kConnectionsPerClient = 16;
 constexpr size_t kMaxLoggedPath = 200;
 
 // Per worker thread: when the current request's headers had been read, and
-// whether its answer is cut off on purpose. A worker serves one request at
-// a time, and the logger runs on the same thread after the answer.
+// how its answer is cut off on purpose (the log line's note). A worker serves
+// one request at a time, and the logger runs on the same thread after the
+// answer.
 thread_local std::chrono::steady_clock::time_point tRequestStart;
 thread_local bool tRequestStarted = false;
-thread_local bool tCutOff = false;
+thread_local const char* tCutOff = nullptr;
 // Whether the current request passed authentication before its body was
 // read (a nonce count is good once, so it is not checked again).
 thread_local bool tAuthenticated = false;
@@ -110,7 +111,7 @@ SwitchServer::SwitchServer(const Options& options)
       [this](const httplib::Request& req, httplib::Response& res) {
         res.set_content(ErrorXml("-", kBadRequest), kXml);
         tRequestStarted = false;
-        tCutOff = false;
+        tCutOff = nullptr;
         Log(req, res);
       });
   // Headers and body go out in separate writes: without TCP_NODELAY the body
@@ -127,7 +128,7 @@ SwitchServer::SwitchServer(const Options& options)
         LimitedServer::HeadersComplete();
         tRequestStart = std::chrono::steady_clock::now();
         tRequestStarted = true;
-        tCutOff = false;
+        tCutOff = nullptr;
         tAuthenticated = false;
         if (RefuseBody(req, res)) {
           LimitedServer::CloseAfterAnswer();
@@ -345,6 +346,10 @@ void SwitchServer::PortControl(const httplib::Request& req,
   }
   // The devices behind those ports are down before the answer goes out.
   if (!request.portsToRestart.empty()) devices_.Restarted();
+  if (options_.Has(Fault::kRestartNoAnswer)) {
+    tCutOff = " (not answered)";
+    LimitedServer::CloseWithoutAnswer();
+  }
   if (options_.Has(Fault::kSlow)) Delay();
   Answer(res, JsonOk(), kJson, true);
 }
@@ -357,7 +362,7 @@ void SwitchServer::Answer(httplib::Response& res, const std::string& body,
   }
   // Headers announce the whole body; half of it goes out, then the provider
   // fails, which makes the library close the connection.
-  tCutOff = true;
+  tCutOff = " (cut off)";
   auto text = std::make_shared<std::string>(body);
   res.set_content_provider(
       text->size(), contentType,
@@ -388,8 +393,8 @@ void SwitchServer::Log(const httplib::Request& req,
       client + " " + Printable(req.method.empty() ? "-" : req.method) + " " +
       Printable(req.path.empty() ? "-" : req.path) + " " +
       std::to_string(res.status) + " " + std::to_string(ms) + " ms";
-  if (tCutOff) line += " (cut off)";
-  tCutOff = false;
+  if (tCutOff) line += tCutOff;
+  tCutOff = nullptr;
   LogLine(line);
 }
 

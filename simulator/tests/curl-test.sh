@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives zentrova-switch-sim with a real HTTP client (curl) over loopback.
 # Usage: curl-test.sh PATH/TO/zentrova-switch-sim
-# Uses the addresses 127.0.0.21 to 127.0.0.24, port 8000 (limits-test.py
+# Uses the addresses 127.0.0.20 to 127.0.0.24, port 8000 (limits-test.py
 # uses 127.0.0.25).
 set -u
 
@@ -223,6 +223,17 @@ start drop 127.0.0.23 --password "$PASSWORD" --fault drop
 get 127.0.0.23 "$STATE/1" >/dev/null
 check "drop: the status answer is cut off (curl exit 18)" \
   '[ "$(cat "$WORK/rc")" = 18 ]'
+
+start silent 127.0.0.20 --password "$PASSWORD" --fault restart-no-answer
+# Connection: close, so that the authenticated request goes on a fresh
+# connection: curl sends a request again when a reused one closes unanswered.
+get 127.0.0.20 "$CONTROL" -X PUT -H 'Content-Type: application/json' -H 'Connection: close' \
+  --data-binary "$body" >/dev/null
+check "restart-no-answer: the restart is done, then no answer (curl exit 52)" \
+  '[ "$(cat "$WORK/rc")" = 52 ] && [ "$(grep -c "^restart port 1$" "$WORK/silent.log")" = 1 ]'
+get 127.0.0.20 "$STATE/1" >/dev/null
+check "restart-no-answer: status queries are answered" \
+  '[ "$(code)" = 200 ]'
 
 start odd 127.0.0.24 --password "$PASSWORD" --ports 4 --fault huge --fault attrs
 xml="$(get 127.0.0.24 "$STATE/4")"

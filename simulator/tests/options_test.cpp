@@ -320,7 +320,10 @@ TEST(Options, HelpNamesEveryOptionAndFault) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   for (const auto& f : AllFaults()) {
-    EXPECT_NE(help.find(std::string("  ") + f.name + " "), std::string::npos)
+    // A name too long for its column stands on a line of its own.
+    const std::string name = std::string("  ") + f.name;
+    EXPECT_TRUE(help.find(name + " ") != std::string::npos ||
+                help.find(name + "\n") != std::string::npos)
         << f.name;
     const ParseResult r = ParseOptions({"--password", "pw", "--fault", f.name});
     ASSERT_EQ(r.outcome, ParseOutcome::kRun) << f.name;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,7 @@ constexpr uint16_t kExpiringPort = 8001;  // on kNormal, nonces live 3 s
 constexpr const char* kSlow = "127.0.0.32";
 constexpr uint16_t kSlowLoginPort = 8001;  // on kSlow
 constexpr const char* kDrop = "127.0.0.33";
+constexpr uint16_t kNoAnswerPort = 8001;  // on kDrop, restarts are not answered
 constexpr const char* kHuge = "127.0.0.34";
 constexpr const char* kBadCp932 = "127.0.0.35";
 constexpr const char* kAttrs = "127.0.0.36";
@@ -54,7 +56,8 @@ constexpr const char* kNobody = "127.0.0.39";  // nothing listens here
 // login's challenge, kHostilePort + 2 sends it endless headers,
 // kHostilePort + 3 asks for Basic only, kHostilePort + 4 for Digest with
 // SHA-512-256 only; kHostilePort + 5 has a UTF-8 realm and checks every
-// digest answer with the simulators' password.
+// digest answer with the simulators' password; kHostilePort + 6 sends the
+// login a usable challenge with an 8 MB body.
 constexpr const char* kHostile = "127.0.0.31";
 constexpr uint16_t kHostilePort = 9000;
 // The library's bounds: the whole of one call, and logins kept at a time.
@@ -785,32 +788,72 @@ const HostileCase kHostileCases[] = {
     // switch, at the login and again at the exchange.
     {"Utf8RealmDigestAccepted", 5, "chunked-ok", 1, kNone, nullptr},
     {"ZeroByteInsideAValue", 0, "nul-in-value", 1, kNone, nullptr, kNulAnswer},
+    // The challenge could be answered, but the answer around it is too large.
+    {"LoginChallengeWithAnEightMegabyteBody", 6, nullptr, -1, kTooLarge, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileTest, testing::ValuesIn(kHostileCases),
                          [](const testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // The switch closes a kept-alive connection when the next request arrives
-// on it: the library sends that request again on a fresh connection.
-TEST_F(SimulatorTest, ClosedKeptAliveConnectionIsRetriedOnce)
+// on it without answering. A GET is sent again on a fresh connection; any
+// other method goes out on a fresh connection in the first place, since the
+// switch may act on a request before it closes.
+struct KeptAliveCase {
+    const char* name;
+    const char* method;
+    const char* body;
+    int dropped;  // requests that went out on the closed connection
+};
+
+class KeptAliveTest : public SimulatorTest, public testing::WithParamInterface<KeptAliveCase> {};
+
+TEST_P(KeptAliveTest, ClosedConnectionCostsAtMostOneSendingOfAGet)
 {
+    const KeptAliveCase& c = GetParam();
     const int32_t id = Login(kHostile, kHostilePort);
     ASSERT_GE(id, 0) << sdk.LastError();
     Exchange first("GET /case/close-next");
     ASSERT_EQ(first.Run(id), 1) << sdk.LastError();
-    Exchange second("GET /case/ok?after-close-next");
+    const std::string query = std::string("ok?") + c.name;
+    Exchange second(std::string(c.method) + " /case/" + query, c.body);
     EXPECT_EQ(second.Run(id), 1) << sdk.LastError();
     EXPECT_EQ(second.Text(), "<ok>ok</ok>");
-    // The first try went out on the kept-alive connection and was dropped.
     int dropped = 0, answered = 0;
     for (const std::string& line : LogLines("hostile")) {
-        if (line.find("/case/ok?after-close-next closed unanswered") != std::string::npos)
+        if (line.find("/case/" + query + " closed unanswered") != std::string::npos)
             ++dropped;
-        if (line.find("/case/ok?after-close-next ok?after-close-next") != std::string::npos)
+        if (line.find("/case/" + query + " " + query) != std::string::npos)
             ++answered;
     }
-    EXPECT_EQ(dropped, 1) << "the request did not go out on the kept-alive connection";
+    EXPECT_EQ(dropped, c.dropped);
     EXPECT_EQ(answered, 1);
+}
+
+const KeptAliveCase kKeptAliveCases[] = {
+    {"GetIsSentAgain", "GET", "", 1},
+    {"PutGoesOnAFreshConnection", "PUT", "{\"id\":6}", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hostile, KeptAliveTest, testing::ValuesIn(kKeptAliveCases),
+                         [](const testing::TestParamInfo<KeptAliveCase>& i) { return std::string(i.param.name); });
+
+// The switch restarts the port, then closes the connection without an
+// answer: the caller learns that the answer broke off, and the switch got
+// the request once, although a kept-alive connection was waiting.
+TEST_F(SimulatorTest, UnansweredRestartFailsAndIsNeverSentAgain)
+{
+    const int32_t id = Login(kDrop, kNoAnswerPort);
+    ASSERT_GE(id, 0) << sdk.LastError();
+    Exchange before(StatusRequest(6));
+    ASSERT_EQ(before.Run(id), 1) << sdk.LastError();
+    Exchange restart(kRestartRequest, RestartBody(6));
+    EXPECT_EQ(restart.Run(id), 0);
+    EXPECT_EQ(sdk.LastError(), kMalformed);
+    Exchange after(StatusRequest(6));
+    EXPECT_EQ(after.Run(id), 1) << sdk.LastError();
+    const std::vector<std::string> log = LogLines("noanswer");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "restart port 6"), 1);
 }
 
 // ---- Logins -------------------------------------------------------------------------

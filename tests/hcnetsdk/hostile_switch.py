@@ -10,7 +10,8 @@ byte a second; BASEPORT+2 sends endless header lines to the login;
 BASEPORT+3 asks for Basic only; BASEPORT+4 for Digest with SHA-512-256 only;
 BASEPORT+5 is a switch whose realm is UTF-8 and which checks every digest
 answer (SHA-256 over the realm's bytes as sent and the password, the first
-line of standard input), answering 401 to a wrong one. Prints
+line of standard input), answering 401 to a wrong one; BASEPORT+6 sends the
+login a usable challenge with an 8 MB body. Prints
 "listening on ADDRESS:BASEPORT" when ready, then one line per request.
 Loopback only.
 """
@@ -39,7 +40,9 @@ UTF8_CHALLENGE = (b'HTTP/1.1 401 Unauthorized\r\n'
                   b'WWW-Authenticate: Digest realm="' + UTF8_REALM + b'", qop="auth", algorithm=SHA-256, '
                   b'nonce="' + NONCE + b'"\r\n'
                   b'Content-Length: 0\r\n\r\n')
+HUGE_CHALLENGE = CHALLENGE.replace(b'Content-Length: 0', b'Content-Length: %d' % (8 << 20))
 CHECKED_OFFSET = 5  # the port offset that checks digest answers
+LAST_OFFSET = 6
 PASSWORD = b''  # UTF-8, from standard input
 OK = b'HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n<ok>ok</ok>'
 NUL_ANSWER = b'<linkState>u\x00p</linkState><portFailure>\x88\xd9\x8f\xed</portFailure>'
@@ -160,7 +163,8 @@ CASES = {
 LOGIN_CASES = {1: lambda c: trickle(c, CHALLENGE),
                2: lambda c: c.sendall(b'HTTP/1.1 401 Unauthorized\r\n') or forever(c, b'X-A: b\r\n' * 512),
                3: lambda c: c.sendall(BASIC_ONLY),
-               4: lambda c: c.sendall(SHA512_256_ONLY)}
+               4: lambda c: c.sendall(SHA512_256_ONLY),
+               6: lambda c: c.sendall(HUGE_CHALLENGE + b'x' * (8 << 20))}
 
 
 def serve(conn, peer, offset):
@@ -224,7 +228,7 @@ def main():
     PASSWORD = sys.stdin.buffer.readline().rstrip(b'\r\n')
     if not PASSWORD:
         sys.exit('hostile_switch: no password on standard input')
-    for offset in range(CHECKED_OFFSET + 1):
+    for offset in range(LAST_OFFSET + 1):
         listen(address, base + offset, offset)
     log(f'listening on {address}:{base}')
     threading.Event().wait()

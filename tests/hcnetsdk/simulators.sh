@@ -7,7 +7,7 @@
 #
 # DIR receives one log per simulator and the file "pids". Loopback only:
 # these tests own 127.0.0.31 to 127.0.0.39; nothing listens on 127.0.0.39.
-# The hostile switch (hostile_switch.py) listens on 127.0.0.31:9000-9005.
+# The hostile switch (hostile_switch.py) listens on 127.0.0.31:9000-9006.
 set -euo pipefail
 
 # name      listen address    options
@@ -17,6 +17,7 @@ expiring    127.0.0.31:8001   --nonce-seconds 3
 slow        127.0.0.32:8000   --fault slow --slow-seconds 8
 slowlogin   127.0.0.32:8001   --fault slow-login --slow-seconds 8
 drop        127.0.0.33:8000   --fault drop
+noanswer    127.0.0.33:8001   --fault restart-no-answer
 huge        127.0.0.34:8000   --fault huge
 badcp932    127.0.0.35:8000   --fault badcp932
 attrs       127.0.0.36:8000   --fault attrs
