@@ -1,6 +1,7 @@
 // `set-password SWITCH [--config FILE]`: reads one line from standard input
 // and stores it protected for the computer as the switch's Login_Passwd in
-// its section of the configuration, changing nothing else of the file.
+// its section of the configuration, changing nothing else of the file. The
+// file is replaced whole or left as it was, never half-written.
 #include <windows.h>
 
 #include <CLI/CLI.hpp>
@@ -13,6 +14,7 @@
 #include "CodePage932.h"
 #include "CommandText.h"
 #include "ConfigEdit.h"
+#include "ConfigReplace.h"
 #include "Console.h"
 #include "ProtectedText.h"
 #include "ScopedHandle.h"
@@ -20,31 +22,34 @@
 
 namespace {
 
-// Rewrites the file in place (not through a new file and a rename), so that
-// its security settings, which install restricted, stay as they are.
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes, DWORD& error)
-{
-    const base::ScopedFileHandle file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size() || !SetEndOfFile(file.get()) || !FlushFileBuffers(file.get())) {
-        error = GetLastError();
-        return false;
-    }
-    return true;
-}
-
 // The password, read as one line and wiped when it goes.
 class CPasswordLine {
 public:
     ~CPasswordLine() { SecureZeroMemory(m_text, sizeof(m_text)); }
-    bool Read() { return base::ReadInputLine(m_text, kUnits, true); }
+    bool Read() { return base::ReadInputLine(m_text, kUnits, true, &m_units); }
     const wchar_t* Text() const { return m_text; }
+
+    // Why the line cannot be a password (it would be stored cut, or never
+    // match at a login), or nullptr. Never the password itself.
+    const char* Problem() const
+    {
+        if (m_units == 0)
+            return "an empty password is not stored";
+        for (size_t i = 0; i < m_units; ++i) {
+            if (m_text[i] == L'\0')
+                return "the password line holds a NUL character: not stored";
+            if (m_text[i] == L'\r')
+                return "the password line holds a carriage return (CR): not stored";
+            if (m_text[i] == L'\n')
+                return "the password line holds a line feed (LF): not stored";
+        }
+        return nullptr;
+    }
 
 private:
     static constexpr size_t kUnits = 512;
     wchar_t m_text[kUnits] = {};
+    size_t m_units = 0;
 };
 
 }  // namespace
@@ -65,6 +70,27 @@ int SetPasswordCommand(const AgentOptions& options)
     using agent::Say;
     const std::wstring path = agent::ConfigPathOf(options);
     const std::string shown = utf8::FromWide(path);
+
+    // The password first: nothing of the file is read or held while a person
+    // types.
+    if (base::InputIsConsole())
+        base::Err().Write("Password for [Switch " + options.switchName + "]: ");
+    CPasswordLine password;
+    if (!password.Read()) {
+        Say("no password line on standard input (or longer than 511 characters)");
+        return kAgentExitUsage;
+    }
+    if (const char* problem = password.Problem()) {
+        Say(problem);
+        return kAgentExitUsage;
+    }
+
+    agent::CConfigLock lock;
+    std::string problem;
+    if (!lock.Take(path, shown, problem)) {
+        Say(problem);
+        return kAgentExitFailed;
+    }
     // The file as every command reads it: its size limit, its encoding.
     agent::AgentConfigText file = agent::ReadAgentConfigText(path);
     if (!file.problem.empty()) {
@@ -80,36 +106,22 @@ int SetPasswordCommand(const AgentOptions& options)
         }
         name = converted.data();
     }
-    // The section is looked for before the password is asked for.
-    std::string probe = file.bytes;
-    const agent::ConfigEditResult found = agent::SetSwitchValue(probe, file.encoding, name, "Login_Passwd", "-");
-    if (found == agent::ConfigEditResult::NoSection || found == agent::ConfigEditResult::Duplicate) {
-        Say(std::string(found == agent::ConfigEditResult::NoSection ? "no" : "more than one") + " [Switch " +
-            options.switchName + "] in " + shown);
-        return kAgentExitUsage;
-    }
 
-    if (base::InputIsConsole())
-        base::Err().Write("Password for [Switch " + options.switchName + "]: ");
-    CPasswordLine password;
-    if (!password.Read()) {
-        Say("no password line on standard input (or longer than 511 characters)");
-        return kAgentExitUsage;
-    }
-    if (password.Text()[0] == L'\0') {
-        Say("an empty password is not stored");
-        return kAgentExitUsage;
-    }
     std::vector<wchar_t> sealed(settings::kProtectedTextSize);
     if (!settings::ProtectPasswordForMachine(password.Text(), 511, sealed.data(), settings::kProtectedTextSize)) {
         Say("the password could not be protected: " + agent::ErrorText(GetLastError()));
         return kAgentExitFailed;
     }
     const std::string value = utf8::FromWide(sealed.data());  // ASCII
-    agent::SetSwitchValue(file.bytes, file.encoding, name, "Login_Passwd", value);
+    const agent::ConfigEditResult found = agent::SetSwitchValue(file.bytes, file.encoding, name, "Login_Passwd", value);
+    if (found == agent::ConfigEditResult::NoSection || found == agent::ConfigEditResult::Duplicate) {
+        Say(std::string(found == agent::ConfigEditResult::NoSection ? "no" : "more than one") + " [Switch " +
+            options.switchName + "] in " + shown);
+        return kAgentExitUsage;
+    }
     DWORD error = 0;
-    if (!WriteWholeFile(path, file.bytes, error)) {
-        Say("cannot write " + shown + ": " + agent::ErrorText(error));
+    if (!agent::ReplaceWholeFile(path, file.bytes, error)) {
+        Say("cannot write " + shown + " (left as it was): " + agent::ErrorText(error));
         return kAgentExitFailed;
     }
     base::Out().Write("stored the protected password of [Switch " + options.switchName + "] in " + shown + "\n");

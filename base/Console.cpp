@@ -86,7 +86,7 @@ bool InputIsConsole()
     return IsConsoleHandle(GetStdHandle(STD_INPUT_HANDLE));
 }
 
-bool ReadInputLine(wchar_t* line, size_t size, bool secret)
+bool ReadInputLine(wchar_t* line, size_t size, bool secret, size_t* units)
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     line[0] = L'\0';
@@ -109,10 +109,13 @@ bool ReadInputLine(wchar_t* line, size_t size, bool secret)
             return false;
         if (end)
             *end = L'\0';
+        if (units)
+            *units = end ? static_cast<size_t>(end - line) : read;
         return true;
     }
 
     // Byte by byte, so that nothing after the line is taken from the stream.
+    size_t length = 0;
     std::vector<char> bytes;
     bytes.reserve(size);
     bool ended = false;
@@ -131,13 +134,19 @@ bool ReadInputLine(wchar_t* line, size_t size, bool secret)
     bool fits = ended;
     if (fits && !bytes.empty()) {
         fits = utf8::ToWide(std::string_view(bytes.data(), bytes.size()), line, size);
-        if (!fits) {
-            int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), line,
-                                            static_cast<int>(size - 1));
-            fits = units > 0;
-            line[fits ? units : 0] = L'\0';
+        if (fits) {
+            length = static_cast<size_t>(
+                MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0));
+        } else {
+            int converted = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), line,
+                                                static_cast<int>(size - 1));
+            fits = converted > 0;
+            line[fits ? converted : 0] = L'\0';
+            length = fits ? static_cast<size_t>(converted) : 0;
         }
     }
+    if (units)
+        *units = fits ? length : 0;
     SecureZeroMemory(bytes.data(), bytes.capacity());
     return fits;
 }

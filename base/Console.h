@@ -42,8 +42,10 @@ bool InputIsConsole();
 // Reads one line from standard input into `line` (units, zero-terminated),
 // without its line break: from a console with echo off when `secret`, from a
 // redirected stream as UTF-8 (the ANSI code page when it is not valid UTF-8).
-// False at the end of the input or when the line does not fit.
-bool ReadInputLine(wchar_t* line, size_t size, bool secret);
+// False at the end of the input or when the line does not fit. `units`, when
+// given, receives the line's length in units: a NUL in the line ends the text
+// early, and only the length shows it.
+bool ReadInputLine(wchar_t* line, size_t size, bool secret, size_t* units = nullptr);
 
 // Installs the Ctrl+C handler: Ctrl+C and Ctrl+Break only set the stop
 // event, so that the running command finishes its current line.

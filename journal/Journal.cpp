@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ExeFolder.h"
+#include "SameFile.h"
 #include "ScopedHandle.h"
 #include "Utf8.h"
 
@@ -37,26 +38,13 @@ constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
 base::ScopedFileHandle OpenForAppend(const std::wstring& path)
 {
-    // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end,
-    // wherever another process has taken the end meanwhile. FILE_READ_DATA
-    // only because LockFileEx asks for read or write access.
-    constexpr DWORD kAccess = FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    // FILE_WRITE_DATA for SetEndOfFile, which cuts a failed append back, so
+    // writes go where the file pointer is: appends happen under the lock
+    // below, at the end found under it.
+    constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE;
     return base::ScopedFileHandle(CreateFileW(path.c_str(), kAccess,
                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-// Whether `path` names the file that `file` has open.
-bool IsFileAt(HANDLE file, const std::wstring& path)
-{
-    base::ScopedFileHandle other(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    BY_HANDLE_FILE_INFORMATION mine{};
-    BY_HANDLE_FILE_INFORMATION theirs{};
-    return other && GetFileInformationByHandle(file, &mine) && GetFileInformationByHandle(other.get(), &theirs) &&
-           mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber && mine.nFileIndexHigh == theirs.nFileIndexHigh &&
-           mine.nFileIndexLow == theirs.nFileIndexLow;
 }
 
 // Moves the full journal that `file` has open to "<path>.1".
@@ -82,7 +70,7 @@ void RotateIfStillCurrent(HANDLE file, const std::wstring& path)
     at.OffsetHigh = kLockOffsetHigh;
     if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at))
         return;
-    if (IsFileAt(file, path))
+    if (base::IsFileAt(file, path))
         MoveFileExW(path.c_str(), (path + L".1").c_str(), MOVEFILE_REPLACE_EXISTING);
     UnlockFileEx(file, 0, 1, 0, &at);
 }
@@ -91,6 +79,31 @@ bool IsFull(HANDLE file)
 {
     LARGE_INTEGER size{};
     return GetFileSizeEx(file, &size) && static_cast<uint64_t>(size.QuadPart) >= CJournal::kRotateBytes;
+}
+
+// Appends `line` under the lock on the byte past the end (so no other process
+// appends meanwhile), or cuts the file back to the size it had: a full disk
+// leaves no part of a line for the next one to be appended to, and every line
+// of the file stays whole JSON.
+bool AppendWholeLine(HANDLE file, const std::string& line)
+{
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockOffsetHigh;
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at))
+        return false;
+    LARGE_INTEGER end{};
+    const bool atEnd = SetFilePointerEx(file, LARGE_INTEGER{}, &end, FILE_END);
+    DWORD written = 0;
+    const bool ok = atEnd && WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+                    written == line.size() && FlushFileBuffers(file);
+    if (atEnd && !ok) {
+        // Cutting frees what the part took, so it succeeds on a full disk.
+        SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+        SetEndOfFile(file);
+        FlushFileBuffers(file);
+    }
+    UnlockFileEx(file, 0, 1, 0, &at);
+    return ok;
 }
 
 }  // namespace
@@ -133,10 +146,7 @@ bool CJournal::Append(const Event& event)
         if (!file)
             return false;
     }
-    DWORD written = 0;
-    const bool ok = WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
-                    written == line.size();
-    return FlushFileBuffers(file.get()) && file.close() && ok;
+    return AppendWholeLine(file.get(), line) && file.close();
 }
 
 std::wstring JournalBesideExecutable()

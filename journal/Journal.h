@@ -50,9 +50,11 @@ const char* KindName(Kind kind);
 // written with U+FFFD in its place, so a line is always valid JSON.
 std::string EventLine(const Event& event);
 
-// A journal file. Each Append opens the file for appending, writes the whole
-// line in one write and closes it, so several processes can append to one
-// file and nothing is held open.
+// A journal file. Each Append opens the file, writes the whole line in one
+// write at its end under a lock that other appenders wait for, and closes it,
+// so several processes can append to one file and nothing is held open. An
+// append that fails (a full disk) is cut back to the file's size before it:
+// every line of the file is a whole line, whatever failed and when.
 class CJournal {
 public:
     static constexpr uint64_t kRotateBytes = 10ull * 1024 * 1024;
