@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AgentClock.h"
 #include "AgentConfigFile.h"
 #include "EventLog.h"
 #include "ExeFolder.h"
@@ -18,6 +19,7 @@
 #include "MetricsServer.h"
 #include "MetricsText.h"
 #include "ProtectedText.h"
+#include "RestartHistory.h"
 #include "SwitchWorker.h"
 #include "Utf8.h"
 #include "WatchdogEvents.h"
@@ -126,10 +128,22 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
         journalFailed = !written;
     };
 
+    // The watchdogs' memory: the restarts of the journal's last day, so that
+    // a restart of the agent (or a crash) restarts no port sooner or more
+    // often than one run would have.
+    CRestartHistory history(static_cast<int64_t>(UnixSecondsNow()), MonotonicSeconds(), config.dryRun);
+    uint32_t readError = 0;
+    if (journal.ReadLines([&](const std::string& line) { history.Line(line); }, readError) ==
+        journal::ReadResult::kFailed) {
+        history.Unreadable();
+        say("cannot read the journal " + utf8::FromWide(journalPath) + " (Windows error " + std::to_string(readError) +
+            "): past restarts unknown, no watched port is restarted within its Cooldown");
+    }
+
     std::vector<std::unique_ptr<CSwitchWorker>> workers;
     for (size_t i = 0; i < config.switches.size(); ++i)
         workers.push_back(std::make_unique<CSwitchWorker>(library.Api(), config.switches[i], std::move(passwords[i]),
-                                                          config.intervalSeconds, config.dryRun, sink));
+                                                          config.intervalSeconds, config.dryRun, history, sink));
 
     // The text is written again only after a worker's snapshot changed
     // (a scan or a watchdog round), not for every scrape.

@@ -1,9 +1,9 @@
 #include "SwitchWorker.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 
+#include "AgentClock.h"
 #include "DeviceCheck.h"
 #include "ScanChanges.h"
 #include "SwitchScanner.h"
@@ -14,26 +14,6 @@
 namespace agent {
 
 namespace {
-
-// The steady clock is QueryPerformanceCounter here (a fraction of a
-// microsecond under Wine too); GetTickCount64 counts whole milliseconds, and
-// 15.6 ms steps on Windows, too coarse for a scan's duration.
-double MonotonicSeconds()
-{
-    using Seconds = std::chrono::duration<double>;
-    return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double UnixSecondsNow()
-{
-    FILETIME now{};
-    GetSystemTimePreciseAsFileTime(&now);
-    ULARGE_INTEGER ticks{};
-    ticks.LowPart = now.dwLowDateTime;
-    ticks.HighPart = now.dwHighDateTime;
-    // 100 ns ticks since 1601-01-01; 11644473600 s from then to 1970.
-    return static_cast<double>(ticks.QuadPart) / 1e7 - 11644473600.0;
-}
 
 PortSample SampleOf(int port, const std::string& name, const status::PORT_STATUS& status)
 {
@@ -61,9 +41,9 @@ std::optional<int32_t> LibraryCode(const device::SwitchError& error)
 }  // namespace
 
 CSwitchWorker::CSwitchWorker(const sdk::SdkApi& api, SwitchConfig config, std::wstring password, int intervalSeconds,
-                             bool dryRun, EventSink sink)
+                             bool dryRun, const CRestartHistory& history, EventSink sink)
     : m_api(api), m_config(std::move(config)), m_password(std::move(password)), m_intervalSeconds(intervalSeconds),
-      m_dryRun(dryRun), m_sink(std::move(sink)), m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+      m_dryRun(dryRun), m_history(history), m_sink(std::move(sink)), m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
     m_snapshot.name = m_config.name;
     for (const PortConfig& port : m_config.ports) {
@@ -118,6 +98,7 @@ void CSwitchWorker::Run()
         }
     }
     CWatchdog watchdog(std::move(rules), m_dryRun, MonotonicSeconds());
+    m_history.Recall(m_config.name, watchdog);
     CScanChanges changes;
     bool lastScanOk = false;
 

@@ -19,6 +19,7 @@
 #include "AgentConfig.h"
 #include "Journal.h"
 #include "MetricsText.h"
+#include "RestartHistory.h"
 #include "ScopedHandle.h"
 #include "SdkLibrary.h"
 
@@ -30,9 +31,10 @@ using EventSink = std::function<void(const journal::Event&)>;
 class CSwitchWorker {
 public:
     // `api` belongs to a started library that outlives the worker; `password`
-    // is the plain password (wiped when the worker is destroyed).
+    // is the plain password (wiped when the worker is destroyed); `history`
+    // (the journal's past restarts) outlives the worker too.
     CSwitchWorker(const sdk::SdkApi& api, SwitchConfig config, std::wstring password, int intervalSeconds, bool dryRun,
-                  EventSink sink);
+                  const CRestartHistory& history, EventSink sink);
     ~CSwitchWorker();
     CSwitchWorker(const CSwitchWorker&) = delete;
     CSwitchWorker& operator=(const CSwitchWorker&) = delete;
@@ -59,6 +61,7 @@ private:
     std::wstring m_password;
     const int m_intervalSeconds;
     const bool m_dryRun;
+    const CRestartHistory& m_history;
     EventSink m_sink;
     base::ScopedHandle m_stop;  // wakes the waits between scans
     std::atomic<bool> m_stopping{false};

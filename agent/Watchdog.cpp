@@ -53,6 +53,22 @@ const CWatchdog::Port* CWatchdog::Find(int port) const
     return const_cast<CWatchdog*>(this)->Find(port);
 }
 
+void CWatchdog::Remember(int port, const std::vector<double>& requests)
+{
+    Port* p = Find(port);
+    if (!p || requests.empty())
+        return;
+    p->requests.insert(p->requests.end(), requests.begin(), requests.end());
+    std::sort(p->requests.begin(), p->requests.end());  // pruned from the front, oldest first
+    p->lastRequest = std::max(p->lastRequest.value_or(p->requests.back()), p->requests.back());
+}
+
+void CWatchdog::HistoryUnknown(double now)
+{
+    for (Port& port : m_ports)
+        port.lastRequest = std::max(port.lastRequest.value_or(now), now);
+}
+
 std::vector<int> CWatchdog::DueChecks(double now) const
 {
     std::vector<int> due;

@@ -62,6 +62,15 @@ public:
     // The first check of each port is due at `now`.
     CWatchdog(std::vector<WatchRule> rules, bool dryRun, double now);
 
+    // Before the first round: the port's restart requests made before the
+    // agent started (its journal's), as moments on this clock. They hold the
+    // cooldown and count towards MaxPerDay; the metrics' count of restarts
+    // stays the agent's own.
+    void Remember(int port, const std::vector<double>& requests);
+    // Nothing is known of past restarts: no port is restarted within a full
+    // cooldown of `now` (safe rather than fast); no daily count is used.
+    void HistoryUnknown(double now);
+
     // The ports whose device is due for a check at `now`, in port order.
     std::vector<int> DueChecks(double now) const;
     // The earliest moment a check is due.

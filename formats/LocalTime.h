@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct LocalTime {
@@ -17,3 +18,12 @@ struct LocalTime {
 
 // "YYYY-MM-DDTHH:MM:SS+HH:MM" (proleptic Gregorian calendar, whole seconds).
 std::string Iso8601Text(const LocalTime& time);
+
+// The moment a text of that form (or with "Z" for +00:00) names; none for
+// any other text, a date that does not exist or an offset of a day or more.
+std::optional<LocalTime> LocalTimeFromIso8601(const std::string& text);
+
+// Seconds since 1970-01-01 00:00 UTC: moments written in different offsets
+// (a journal kept across a change of the zone or of daylight saving) compare
+// only this way.
+int64_t UtcSeconds(const LocalTime& time);

@@ -106,6 +106,51 @@ bool AppendWholeLine(HANDLE file, const std::string& line)
     return ok;
 }
 
+bool NotThere(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// One file's lines; kMissing when it does not exist.
+ReadResult ReadFileLines(const std::wstring& path, const std::function<void(const std::string&)>& each, uint32_t& error)
+{
+    // Shared every way: the writers go on appending and rotating meanwhile.
+    base::ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        error = GetLastError();
+        return NotThere(error) ? ReadResult::kMissing : ReadResult::kFailed;
+    }
+    std::string pending;
+    bool tooLong = false;
+    char chunk[64 * 1024];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), chunk, sizeof(chunk), &got, nullptr)) {
+            error = GetLastError();
+            return ReadResult::kFailed;
+        }
+        if (got == 0)
+            break;
+        for (DWORD i = 0; i < got; ++i) {
+            if (chunk[i] == '\n') {
+                if (!tooLong)
+                    each(pending);
+                pending.clear();
+                tooLong = false;
+            } else if (pending.size() < CJournal::kLongestLine) {
+                pending.push_back(chunk[i]);
+            } else {
+                tooLong = true;
+            }
+        }
+    }
+    if (!pending.empty() && !tooLong)
+        each(pending);  // a last line without its "\n"
+    return ReadResult::kRead;
+}
+
 }  // namespace
 
 std::string EventLine(const Event& event)
@@ -147,6 +192,18 @@ bool CJournal::Append(const Event& event)
             return false;
     }
     return AppendWholeLine(file.get(), line) && file.close();
+}
+
+ReadResult CJournal::ReadLines(const std::function<void(const std::string&)>& line, uint32_t& error) const
+{
+    error = 0;
+    const ReadResult older = ReadFileLines(m_path + L".1", line, error);
+    if (older == ReadResult::kFailed)
+        return older;
+    const ReadResult current = ReadFileLines(m_path, line, error);
+    if (current == ReadResult::kMissing && older == ReadResult::kRead)
+        return ReadResult::kRead;  // just moved to ".1", no line since
+    return current;
 }
 
 std::wstring JournalBesideExecutable()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,9 @@ const char* KindName(Kind kind);
 // written with U+FFFD in its place, so a line is always valid JSON.
 std::string EventLine(const Event& event);
 
+// What reading a journal found.
+enum class ReadResult { kRead, kMissing, kFailed };
+
 // A journal file. Each Append opens the file, writes the whole line in one
 // write at its end under a lock that other appenders wait for, and closes it,
 // so several processes can append to one file and nothing is held open. An
@@ -65,6 +69,13 @@ public:
     // way: a status line, a journal of its own cannot be).
     bool Append(const Event& event);
     const std::wstring& Path() const { return m_path; }
+
+    // Hands each line of "<path>.1" and then of the file to `line`, oldest
+    // first, without its line end; a line over kLongestLine is passed over.
+    // kMissing when neither file exists (a journal not yet begun); kFailed,
+    // with Windows' error code, when one exists but cannot be read through.
+    static constexpr size_t kLongestLine = 1024 * 1024;
+    ReadResult ReadLines(const std::function<void(const std::string&)>& line, uint32_t& error) const;
 
 private:
     std::wstring m_path;

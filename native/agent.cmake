@@ -4,14 +4,17 @@
 set(ZENTROVA_AGENT_CORE
   ${ZENTROVA_ROOT}/agent/AgentConfig.cpp
   ${ZENTROVA_ROOT}/agent/MetricsText.cpp
+  ${ZENTROVA_ROOT}/agent/RestartHistory.cpp
   ${ZENTROVA_ROOT}/agent/ScanChanges.cpp
   ${ZENTROVA_ROOT}/agent/Watchdog.cpp
-  ${ZENTROVA_ROOT}/journal/JournalKinds.cpp)
+  ${ZENTROVA_ROOT}/journal/JournalKinds.cpp
+  ${ZENTROVA_ROOT}/formats/LocalTime.cpp)
 set(ZENTROVA_AGENT_INCLUDES ${ZENTROVA_ROOT}/agent ${ZENTROVA_ROOT}/journal ${ZENTROVA_ROOT}/formats)
 
 add_executable(agent_native_test ${ZENTROVA_AGENT_CORE}
   ${ZENTROVA_ROOT}/tests/native/AgentConfigNativeTest.cpp
   ${ZENTROVA_ROOT}/tests/native/MetricsTextNativeTest.cpp
+  ${ZENTROVA_ROOT}/tests/native/RestartHistoryNativeTest.cpp
   ${ZENTROVA_ROOT}/tests/native/ScanChangesNativeTest.cpp
   ${ZENTROVA_ROOT}/tests/native/WatchdogNativeTest.cpp)
 target_include_directories(agent_native_test PRIVATE ${ZENTROVA_AGENT_INCLUDES} ${ZENTROVA_ROOT}/tests/formats)

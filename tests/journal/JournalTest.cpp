@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 #include "Journal.h"
 #include "ScopedHandle.h"
@@ -261,6 +262,65 @@ TEST_F(JournalFileTest, AFolderThatDoesNotExistFails)
     const std::wstring path = m_folder + L"\\missing\\Zentrova.journal.jsonl";
     EXPECT_FALSE(CJournal(path).Append(MakeEvent(Source::kCli, Kind::kRestartDone)));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
+}
+
+// What the agent reads back at its start: ".1" first, then the file.
+struct ReadCase {
+    const char* name;
+    const char* older;    // "<path>.1", or none
+    const char* current;  // the file, or none
+    bool folderInstead;   // a folder where the file should be
+    journal::ReadResult result;
+    std::vector<std::string> lines;
+};
+
+const ReadCase kReadCases[] = {
+    {"NeitherFileYet", nullptr, nullptr, false, journal::ReadResult::kMissing, {}},
+    {"OnlyTheFile", nullptr, "a\nb\n", false, journal::ReadResult::kRead, {"a", "b"}},
+    {"JustMovedToDotOne", "a\n", nullptr, false, journal::ReadResult::kRead, {"a"}},
+    {"DotOneFirstAndALastLineWithoutItsEnd",
+     "a\nb\n",
+     "c\n\nd",
+     false,
+     journal::ReadResult::kRead,
+     {"a", "b", "c", "", "d"}},
+    {"AFolderCannotBeRead", "a\n", nullptr, true, journal::ReadResult::kFailed, {"a"}},
+};
+
+class JournalReadTest : public JournalFileTest, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(JournalReadTest, LinesInOrder)
+{
+    const ReadCase& c = GetParam();
+    if (c.older)
+        Write(m_path + L".1", c.older, std::string(c.older).size());
+    if (c.current)
+        Write(m_path, c.current, std::string(c.current).size());
+    if (c.folderInstead)
+        ASSERT_TRUE(CreateDirectoryW(m_path.c_str(), nullptr));
+    std::vector<std::string> lines;
+    uint32_t error = 0;
+    const journal::ReadResult result =
+        CJournal(m_path).ReadLines([&](const std::string& line) { lines.push_back(line); }, error);
+    if (c.folderInstead)
+        RemoveDirectoryW(m_path.c_str());
+    EXPECT_EQ(c.result, result);
+    EXPECT_EQ(c.lines, lines);
+    if (result == journal::ReadResult::kFailed)
+        EXPECT_NE(0u, error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JournalReadTest, testing::ValuesIn(kReadCases),
+                         [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+TEST_F(JournalFileTest, ALineOverTheLimitIsPassedOver)
+{
+    Write(m_path, "a\n" + std::string(CJournal::kLongestLine + 1, 'x') + "\nb\n", CJournal::kLongestLine + 6);
+    std::vector<std::string> lines;
+    uint32_t error = 0;
+    EXPECT_EQ(journal::ReadResult::kRead,
+              CJournal(m_path).ReadLines([&](const std::string& line) { lines.push_back(line); }, error));
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), lines);
 }
 
 TEST(JournalBesideExecutableTest, IsInTheExecutablesFolder)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "CsvWriter.h"
@@ -145,6 +146,16 @@ const TimeCase kTimeCases[] = {
     {"FirstOfYearOne", {-62135596800, 0}, "0001-01-01T00:00:00+00:00"},
 };
 
+// Every moment the writer gives is read back as the same moment and offset.
+TEST_P(Iso8601Test, ReadsBackItsOwnText)
+{
+    const TimeCase& c = GetParam();
+    const std::optional<LocalTime> read = LocalTimeFromIso8601(c.text);
+    ASSERT_TRUE(read.has_value()) << c.text;
+    EXPECT_EQ(read->localSeconds, c.time.localSeconds);
+    EXPECT_EQ(read->offsetMinutes, c.time.offsetMinutes);
+}
+
 INSTANTIATE_TEST_SUITE_P(Moments, Iso8601Test, ::testing::ValuesIn(kTimeCases),
                          [](const ::testing::TestParamInfo<TimeCase>& info) { return info.param.name; });
 
@@ -159,6 +170,29 @@ TEST(Iso8601Test, ExtremeValuesStayDefined)
     ASSERT_GT(highest.size(), highestOffset.size());
     EXPECT_EQ(lowestOffset, lowest.substr(lowest.size() - lowestOffset.size()));
     EXPECT_EQ(highestOffset, highest.substr(highest.size() - highestOffset.size()));
+}
+
+TEST(Iso8601ReadTest, OneMomentInAnyOffsetAndZ)
+{
+    const int64_t utc = UtcSeconds({1772600767, 540});
+    for (const char* text : {"2026-03-04T05:06:07+09:00", "2026-03-03T20:06:07Z", "2026-03-03T20:06:07+00:00",
+                             "2026-03-03T14:36:07-05:30"}) {
+        const std::optional<LocalTime> read = LocalTimeFromIso8601(text);
+        ASSERT_TRUE(read.has_value()) << text;
+        EXPECT_EQ(UtcSeconds(*read), utc) << text;
+    }
+}
+
+TEST(Iso8601ReadTest, RefusesWhatIsNotAMoment)
+{
+    for (const char* text :
+         {"", "2026-03-04T05:06:07", "2026-03-04 05:06:07+09:00", "2026-13-04T05:06:07+09:00",
+          "2026-02-29T05:06:07+09:00", "2100-02-29T00:00:00Z", "2026-03-04T24:00:00+09:00", "2026-03-04T05:60:07+09:00",
+          "2026-03-04T05:06:60+09:00", "2026-03-04T05:06:07+24:00", "2026-03-04T05:06:07+09:60",
+          "2026-03-04T05:06:07*09:00", "0000-01-01T00:00:00Z", "2026-03-04T05:06:07+09:00x", "2026-03-04T05:06:07z",
+          "2026-0a-04T05:06:07+09:00", "2026-03-04T05:06:+7+09:00"}) {
+        EXPECT_FALSE(LocalTimeFromIso8601(text).has_value()) << text;
+    }
 }
 
 }  // namespace
