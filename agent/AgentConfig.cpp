@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "Utf8Text.h"
+
 namespace agent {
 
 namespace {
@@ -42,6 +44,51 @@ bool ParseInt(std::string_view text, int low, int high, int* value)
         return false;
     *value = parsed;
     return true;
+}
+
+// A name goes into metrics labels, the journal and the console: no control
+// character (C0, DEL or C1) may be in it.
+bool HasControlCharacter(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F)
+            return true;
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return true;  // U+0080-U+009F
+    }
+    return false;
+}
+
+// The key as compared for duplicates: PortN with N read as a number
+// ("port02.name" is "port2.name").
+std::string ComparedKey(const std::string& lowered)
+{
+    if (lowered.compare(0, 4, "port") != 0)
+        return lowered;
+    size_t digits = 4;
+    while (digits < lowered.size() && lowered[digits] >= '0' && lowered[digits] <= '9')
+        ++digits;
+    size_t first = 4;
+    while (first + 1 < digits && lowered[first] == '0')
+        ++first;
+    if (digits == 4)
+        return lowered;
+    return "port" + lowered.substr(first);
+}
+
+// Why a watch target cannot be a device behind a port, or empty.
+std::string UnusableTarget(uint32_t target, uint32_t switchAddress)
+{
+    if ((target >> 24) == 0)
+        return "0.0.0.0/8 names no device";
+    if (target == 0xFFFFFFFFu)
+        return "a broadcast address";
+    if ((target >> 28) == 0xE)
+        return "a multicast address";
+    if (target == switchAddress)
+        return "the switch's own address";
+    return std::string();
 }
 
 // The value without a trailing comment: ';' at the start or after a space or tab.
@@ -95,6 +142,10 @@ private:
 
     void Line(int line, std::string_view raw)
     {
+        if (!utf8::IsValid(raw)) {
+            Error(line, "bytes that are not UTF-8 text (the file must be UTF-8 or code page 932 as a whole)");
+            return;
+        }
         std::string_view text = Trim(raw);
         if (text.empty() || text.front() == ';')
             return;
@@ -130,7 +181,7 @@ private:
             break;
         }
         std::string lowered = Lower(key);
-        if (!m_keys.insert(lowered).second) {
+        if (!m_keys.insert(ComparedKey(lowered)).second) {
             Error(line, "duplicate key " + std::string(key));
             return;
         }
@@ -157,6 +208,14 @@ private:
         }
         if (lowered.compare(0, 7, "switch ") == 0 || lowered.compare(0, 7, "switch\t") == 0) {
             std::string name(Trim(header.substr(7)));
+            if (HasControlCharacter(name)) {
+                Error(line, "a control character in the switch's name");
+                m_section = Section::kIgnored;
+                return;
+            }
+            if (++m_switchCount == kMaxSwitches + 1)
+                Error(line, "more than " + std::to_string(kMaxSwitches) + " switches (one agent watches at most " +
+                                std::to_string(kMaxSwitches) + ")");
             if (!m_names.insert(Lower(name)).second) {
                 Error(line, "duplicate switch " + name);
                 m_section = Section::kIgnored;
@@ -261,13 +320,18 @@ private:
         std::string field = lowered.substr(dot + 1);
         PortConfig& config = PortOf(port, line);
         if (field == "name") {
-            config.name = std::string(value);
+            if (HasControlCharacter(value))
+                Error(line, "a control character in " + std::string(key));
+            else
+                config.name = std::string(value);
         } else if (field == "watch") {
             WatchTarget target;
-            if (!ParseWatch(value, &target))
+            if (!ParseWatch(value, &target)) {
                 Error(line, "bad Watch \"" + std::string(value) + "\" (expected tcp:A.B.C.D:PORT or icmp:A.B.C.D)");
-            else
+            } else {
                 config.watch = target;
+                m_watchLines[port] = line;
+            }
         } else if (field == "every") {
             Number(line, key, value, kEvery, &config.everySeconds);
             m_ruleLines[port].push_back(line);
@@ -338,6 +402,15 @@ private:
             if (port.port > m_switch.model)
                 Error(line, "port " + std::to_string(port.port) + " out of range for the " +
                                 std::to_string(m_switch.model) + "-port model of [Switch " + m_switch.name + "]");
+            uint32_t target = 0, own = 0;
+            if (port.watch && ParseIpv4(port.watch->address, &target)) {
+                if (!ParseIpv4(m_switch.address, &own))
+                    own = 0;  // a bad address is a problem of its own
+                const std::string why = UnusableTarget(target, own);
+                if (!why.empty())
+                    Error(m_watchLines[port.port], "Port" + std::to_string(port.port) + ".Watch " +
+                                                       port.watch->address + " cannot be a device: " + why);
+            }
             if (!port.watch) {
                 for (int ruleLine : m_ruleLines[port.port])
                     Error(ruleLine, "a watchdog rule on port " + std::to_string(port.port) + " without Port" +
@@ -345,6 +418,7 @@ private:
             }
         }
         m_ruleLines.clear();
+        m_watchLines.clear();
         m_out.config.switches.push_back(std::move(m_switch));
         m_switch = SwitchConfig{};
     }
@@ -359,6 +433,8 @@ private:
     bool m_passwordSeen = false;
     std::map<int, int> m_portLines;               // port -> its first key's line
     std::map<int, std::vector<int>> m_ruleLines;  // port -> lines of Every, Fails, Cooldown, MaxPerDay
+    std::map<int, int> m_watchLines;              // port -> its Watch key's line
+    size_t m_switchCount = 0;
 };
 
 std::string Quoted(const std::string& text)

@@ -46,6 +46,9 @@ struct SwitchConfig {
     const PortConfig* Port(int port) const;
 };
 
+// The most switches one agent watches: each has a thread of its own.
+constexpr size_t kMaxSwitches = 256;
+
 struct AgentConfig {
     std::string listenAddress = "127.0.0.1";
     int listenPort = 9750;
@@ -68,6 +71,8 @@ struct ConfigReading {
 };
 
 // Reads the configuration from UTF-8 text (no byte-order mark; CRLF or LF).
+// A line that is not well-formed UTF-8 is a problem (the file was neither
+// UTF-8 nor code page 932 as a whole).
 ConfigReading ReadAgentConfig(std::string_view text);
 
 // "LINE: text" for each problem, warnings marked, one a line.

@@ -51,16 +51,22 @@ AgentConfigText ReadAgentConfigText(const std::wstring& path)
 
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         text.utf8 = bytes.substr(3);
+        if (!utf8::IsValid(text.utf8)) {
+            text.problem = shown + " starts as UTF-8 text (a byte-order mark) but is not UTF-8 as a whole";
+            text.mixed = true;
+        }
         return text;
     }
-    std::vector<wchar_t> wide(bytes.size() + 1);
-    if (utf8::ToWide(bytes, wide.data(), wide.size())) {
+    if (utf8::IsValid(bytes)) {
         text.utf8 = bytes;
         return text;
     }
     // Not UTF-8: code page 932, the other form the file may take.
+    std::vector<wchar_t> wide(bytes.size() + 1);
     if (bytes.find('\0') != std::string::npos || !cp932::ToWide(bytes.c_str(), wide.data(), wide.size())) {
-        text.problem = shown + " is neither UTF-8 nor code page 932 text";
+        text.problem = shown + " is neither UTF-8 nor code page 932 text as a whole";
+        text.utf8 = bytes;
+        text.mixed = true;
         return text;
     }
     text.encoding = ConfigEncoding::Cp932;
@@ -73,8 +79,10 @@ ConfigReading ReadAgentConfigFile(const std::wstring& path)
     const AgentConfigText text = ReadAgentConfigText(path);
     if (text.problem.empty())
         return ReadAgentConfig(text.utf8);
-    ConfigReading reading;
-    reading.problems.push_back({0, text.problem, false});
+    // A file of mixed encodings is read all the same, so that each line that
+    // is not UTF-8 is named.
+    ConfigReading reading = text.mixed ? ReadAgentConfig(text.utf8) : ConfigReading{};
+    reading.problems.insert(reading.problems.begin(), ConfigProblem{0, text.problem, false});
     return reading;
 }
 

@@ -22,12 +22,14 @@ struct AgentConfigText {
     std::string problem;  // why the file cannot be read; empty when it was
     std::string bytes;    // as stored, byte-order mark included (set-password edits these)
     ConfigEncoding encoding = ConfigEncoding::Utf8;
-    std::string utf8;  // the text in UTF-8, without the byte-order mark
+    std::string utf8;    // the text in UTF-8, without the byte-order mark
+    bool mixed = false;  // neither encoding as a whole: `utf8` holds the bytes as they are
 };
 
 // Reads the file, at most 4 MB: UTF-8 when it starts with a byte-order mark
 // or is valid UTF-8, else code page 932 (converted through text/). A file
-// that cannot be read, is larger, or is neither gives the problem's text.
+// that cannot be read, is larger, or is neither as a whole (a byte-order
+// mark before text that is not UTF-8 included) gives the problem's text.
 AgentConfigText ReadAgentConfigText(const std::wstring& path);
 
 // The file read and understood (ReadAgentConfig); a problem of reading it

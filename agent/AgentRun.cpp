@@ -23,6 +23,7 @@
 #include "SwitchWorker.h"
 #include "Utf8.h"
 #include "WatchdogEvents.h"
+#include "WindowsTime.h"
 #include "version.h"
 
 namespace agent {
@@ -55,6 +56,26 @@ void ReportToEventLog(const CEventLog& log, const AgentConfig& config, const jou
 {
     if (const std::optional<EventEntry> entry = WatchdogEventEntry(config, event))
         log.Report(*entry);
+}
+
+// The agent's own start and stop in the journal, so that what follows a
+// start (a restart remembered, a device found dead) has its cause in view.
+journal::Event AgentEvent(journal::Kind kind, const AgentConfig& config)
+{
+    journal::Event event;
+    event.time = LocalTimeNow();
+    event.source = journal::Source::kAgent;
+    event.kind = kind;
+    event.message = std::string("version ") + ZENTROVA_VERSION_TEXT + ", " + std::to_string(config.switches.size()) +
+                    (config.switches.size() == 1 ? " switch" : " switches");
+    const char* separator = ": ";
+    for (const SwitchConfig& switchConfig : config.switches) {
+        event.message += separator + switchConfig.name + " " + switchConfig.address;
+        separator = ", ";
+    }
+    if (config.dryRun)
+        event.message += " (dry run)";
+    return event;
 }
 
 struct WinsockSession {
@@ -140,6 +161,8 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
             "): past restarts unknown, no watched port is restarted within its Cooldown");
     }
 
+    sink(AgentEvent(journal::Kind::kAgentStarted, config));
+
     std::vector<std::unique_ptr<CSwitchWorker>> workers;
     for (size_t i = 0; i < config.switches.size(); ++i)
         workers.push_back(std::make_unique<CSwitchWorker>(library.Api(), config.switches[i], std::move(passwords[i]),
@@ -169,6 +192,7 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
     });
     if (!server.Start(config.listenAddress, config.listenPort)) {
         say("cannot listen on " + config.listenAddress + ":" + std::to_string(config.listenPort));
+        sink(AgentEvent(journal::Kind::kAgentStopped, config));
         library.Stop(error);
         return kAgentExitFailed;
     }
@@ -186,6 +210,7 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
     for (auto& worker : workers)
         worker->Stop();
     workers.clear();
+    sink(AgentEvent(journal::Kind::kAgentStopped, config));
     library.Stop(error);
     say("stopped");
     return kAgentExitOk;

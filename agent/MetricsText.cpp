@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "DecimalText.h"
+#include "Utf8Text.h"
 
 namespace agent {
 
@@ -117,7 +118,7 @@ std::string EscapeLabelValue(const std::string& value)
 {
     std::string out;
     out.reserve(value.size());
-    for (char c : value) {
+    for (char c : utf8::Repaired(value)) {
         if (c == '\\')
             out += "\\\\";
         else if (c == '"')
@@ -165,7 +166,8 @@ std::string MetricsText(const std::string& version, const std::vector<SwitchSnap
     out.Family("zentrova_agent_build_info", "gauge", "The agent's version; always 1.");
     out.Sample({{"version", version}}, "1");
 
-    out.Family("zentrova_switch_up", "gauge", "1 when the latest scan of the switch got every port's answer.");
+    out.Family("zentrova_switch_up", "gauge",
+               "1 when the switch answered its latest scan: the login held and a port answered.");
     for (const SwitchSnapshot& snapshot : switches)
         out.Sample({{"switch", snapshot.name}}, snapshot.scanned && snapshot.up ? "1" : "0");
     out.Family("zentrova_switch_scan_duration_seconds", "gauge", "How long the latest scan of the switch took.");
@@ -180,6 +182,14 @@ std::string MetricsText(const std::string& version, const std::vector<SwitchSnap
             out.Sample({{"switch", snapshot.name}}, SecondsText(snapshot.lastScanUnixSeconds));
     }
 
+    out.Family("zentrova_port_scrape_ok", "gauge", "1 when the port answered the switch's latest scan.");
+    for (const SwitchSnapshot& snapshot : switches) {
+        if (!snapshot.scanned)
+            continue;
+        for (const PortAnswer& answer : snapshot.answers)
+            out.Sample({{"switch", snapshot.name}, {"port", std::to_string(answer.port)}, {"name", answer.name}},
+                       answer.answered ? "1" : "0");
+    }
     PortFamily(out, switches, "zentrova_port_link_up", "gauge", "1 when the port's link is up.",
                [](const PortSample& p) -> std::optional<std::string> {
                    if (p.linkState == "up")

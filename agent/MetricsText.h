@@ -31,13 +31,21 @@ struct WatchSample {
     bool gaveUp = false;  // no more restarts today, and the device still does not answer
 };
 
+// Whether a port of the model answered the latest scan.
+struct PortAnswer {
+    int port = 0;
+    std::string name;  // from the configuration; empty when none
+    bool answered = false;
+};
+
 struct SwitchSnapshot {
     std::string name;
     bool scanned = false;  // a scan has completed (false: only up 0 is written)
-    bool up = false;       // the latest scan got every port's answer
+    bool up = false;       // the latest scan kept the login and got an answer from a port
     double scanSeconds = 0;
     double lastScanUnixSeconds = 0;
-    std::vector<PortSample> ports;  // the latest scan's answers, in port order
+    std::vector<PortSample> ports;    // the latest scan's answers, in port order
+    std::vector<PortAnswer> answers;  // every port of the model, in port order
     std::vector<WatchSample> watched;
 };
 
@@ -48,7 +56,8 @@ constexpr char kMetricsContentType[] = "text/plain; version=0.0.4; charset=utf-8
 // its family, never written wrong.
 std::string MetricsText(const std::string& version, const std::vector<SwitchSnapshot>& switches);
 
-// A label value escaped as the format asks: backslash, quote and line feed.
+// A label value escaped as the format asks: backslash, quote and line feed;
+// bytes that are not UTF-8 become U+FFFD (the text must be UTF-8 as a whole).
 std::string EscapeLabelValue(const std::string& value);
 
 // The link speed in bytes per second from the switch's text: a number and

@@ -5,7 +5,8 @@
 // headers): the agent reads the file's lines (CJournal::ReadLines) and hands
 // them here one by one.
 //
-// Counted: "restart_requested" lines of source "agent". A dry run's
+// Counted: "restart_requested" lines of source "agent", less those that a
+// "restart_failed" with code 2 or 3 (the switch not reached) answered. A dry run's
 // "would_restart" sent nothing, so a real run does not count it; a dry run
 // counts both, since its decisions take the cooldown and the daily limit as
 // if they had been sent.

@@ -24,14 +24,20 @@ std::optional<journal::Kind> CScanChanges::Link(int port, const std::string& sta
     return *up ? journal::Kind::kLinkUp : journal::Kind::kLinkDown;
 }
 
-std::optional<journal::Kind> CScanChanges::Reached(bool answered)
+std::optional<journal::Kind> CScanChanges::Reached(Answer answer)
 {
-    const std::optional<bool> before = m_reachable;
-    m_reachable = answered;
-    if (!answered && before.value_or(true))
-        return journal::Kind::kSwitchUnreachable;
-    if (answered && before.has_value() && !*before)
+    const Answer before = m_last;
+    m_last = answer;
+    if (answer == before)
+        return std::nullopt;
+    switch (answer) {
+    case Answer::kAnswered:
         return journal::Kind::kSwitchBack;
+    case Answer::kNoPort:
+        return journal::Kind::kScanFailed;
+    case Answer::kNotReached:
+        return journal::Kind::kSwitchUnreachable;
+    }
     return std::nullopt;
 }
 

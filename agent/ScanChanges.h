@@ -22,15 +22,22 @@ public:
     // port, and a reading that is neither "up" nor "down", change nothing.
     std::optional<journal::Kind> Link(int port, const std::string& state);
 
-    // After each scan: whether the switch answered it (logged in, and the login
-    // held to the end). kSwitchUnreachable when it did not and the last scan
-    // did (or this is the first), kSwitchBack when it did after one that did
-    // not.
-    std::optional<journal::Kind> Reached(bool answered);
+    // How a scan (or a restart request) went for the switch as a whole.
+    enum class Answer {
+        kAnswered,    // logged in, the login held, and a port answered
+        kNoPort,      // the login held but no port answered
+        kNotReached,  // no login, or the login lost: the switch did not answer
+    };
+
+    // After each scan: one event when the switch's answer changes, once per
+    // streak. kSwitchUnreachable when it is not reached, kScanFailed when it
+    // keeps the login but answers no port (the first scan counts as after an
+    // answered one), kSwitchBack when it answers after either.
+    std::optional<journal::Kind> Reached(Answer answer);
 
 private:
-    std::map<int, bool> m_links;      // the last link read per port
-    std::optional<bool> m_reachable;  // unknown before the first scan
+    std::map<int, bool> m_links;  // the last link read per port
+    Answer m_last = Answer::kAnswered;
 };
 
 }  // namespace agent

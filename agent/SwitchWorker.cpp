@@ -100,13 +100,25 @@ void CSwitchWorker::Run()
     CWatchdog watchdog(std::move(rules), m_dryRun, MonotonicSeconds());
     m_history.Recall(m_config.name, watchdog);
     CScanChanges changes;
-    bool lastScanOk = false;
+    // The switch answered its latest scan or restart request: the watchdog
+    // restarts nothing and counts no failure while it does not.
+    bool switchAnswers = false;
 
     auto noteLink = [&](int port, const std::string& state) {
         if (std::optional<journal::Kind> change = changes.Link(port, state))
             Emit(*change, port);
         if (std::optional<bool> up = LinkUp(state))
             watchdog.LinkSeen(port, *up);
+    };
+
+    // A change in how the switch answers goes to the journal, with the
+    // failure that made it.
+    auto noteAnswer = [&](CScanChanges::Answer answer, const device::SwitchError& failure) {
+        if (std::optional<journal::Kind> change = changes.Reached(answer)) {
+            const bool bad = *change != journal::Kind::kSwitchBack;
+            Emit(*change, 0, bad ? utf8::FromWide(failure.Text()) : std::string(), std::nullopt,
+                 bad ? LibraryCode(failure) : std::nullopt);
+        }
     };
 
     auto scan = [&]() {
@@ -116,24 +128,29 @@ void CSwitchWorker::Run()
             return;
         SwitchSnapshot result;
         result.name = m_config.name;
+        for (int port = 1; port <= m_config.model; ++port) {
+            const PortConfig* configured = m_config.Port(port);
+            result.answers.push_back(PortAnswer{port, configured ? configured->name : "", false});
+        }
         for (const device::PortReading& reading : outcome.ports) {
             if (!reading.answered)
                 continue;
             const PortConfig* configured = m_config.Port(reading.port);
             result.ports.push_back(SampleOf(reading.port, configured ? configured->name : "", reading.status));
+            if (reading.port >= 1 && reading.port <= m_config.model)
+                result.answers[reading.port - 1].answered = true;
         }
+        const CScanChanges::Answer answer = !outcome.Reached()     ? CScanChanges::Answer::kNotReached
+                                            : result.ports.empty() ? CScanChanges::Answer::kNoPort
+                                                                   : CScanChanges::Answer::kAnswered;
         result.scanned = true;
-        result.up = outcome.complete;
+        result.up = answer == CScanChanges::Answer::kAnswered;
         result.scanSeconds = MonotonicSeconds() - start;
         result.lastScanUnixSeconds = UnixSecondsNow();
         for (const PortSample& port : result.ports)
             noteLink(port.port, port.linkState);
-        if (std::optional<journal::Kind> change = changes.Reached(outcome.Reached())) {
-            const bool lost = *change == journal::Kind::kSwitchUnreachable;
-            Emit(*change, 0, lost ? utf8::FromWide(outcome.firstFailure.Text()) : std::string(), std::nullopt,
-                 lost ? LibraryCode(outcome.firstFailure) : std::nullopt);
-        }
-        lastScanOk = outcome.complete;
+        noteAnswer(answer, outcome.firstFailure);
+        switchAnswers = result.up;
 
         std::lock_guard<std::mutex> lock(m_mutex);
         result.watched = std::move(m_snapshot.watched);
@@ -165,15 +182,29 @@ void CSwitchWorker::Run()
             }
             results.push_back(CheckDevice(port, *watched[port]->watch));
         }
-        RoundOutcome outcome = watchdog.Round(MonotonicSeconds(), lastScanOk, results);
+        RoundOutcome outcome = watchdog.Round(MonotonicSeconds(), switchAnswers, results);
         for (const WatchEvent& event : outcome.events)
             Emit(event.kind, event.port, event.message, event.seconds, event.code);
+        // Once a request finds the switch gone, the others of the round are
+        // not sent: each is taken back the same way.
+        std::optional<device::SwitchError> gone;
         for (int port : outcome.restart) {
-            const bool accepted = scanner.RestartPort(port);
-            const std::string message = accepted ? "" : utf8::FromWide(scanner.LastError().Text());
-            const std::optional<int32_t> code = accepted ? std::nullopt : LibraryCode(scanner.LastError());
-            for (const WatchEvent& event : watchdog.RestartResult(port, MonotonicSeconds(), accepted, code, message))
+            const bool accepted = !gone && scanner.RestartPort(port);
+            const device::SwitchError failure = gone ? *gone : scanner.LastError();
+            const RestartAnswer answer = accepted                            ? RestartAnswer::kAccepted
+                                         : device::SwitchNotReached(failure) ? RestartAnswer::kNotReached
+                                                                             : RestartAnswer::kRefused;
+            const std::string message = accepted ? "" : utf8::FromWide(failure.Text());
+            const std::optional<int32_t> code = accepted ? std::nullopt : LibraryCode(failure);
+            for (const WatchEvent& event : watchdog.RestartResult(port, MonotonicSeconds(), answer, code, message))
                 Emit(event.kind, event.port, event.message, event.seconds, event.code);
+            if (answer == RestartAnswer::kNotReached && !gone) {
+                // The switch went away since its latest scan: nothing more
+                // is restarted until a scan finds it again.
+                gone = failure;
+                switchAnswers = false;
+                noteAnswer(CScanChanges::Answer::kNotReached, failure);
+            }
         }
         publishWatch();
     };

@@ -1,6 +1,7 @@
 #include "Watchdog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace agent {
@@ -145,18 +146,19 @@ RoundOutcome CWatchdog::Round(double now, bool switchAnswers, const std::vector<
         port.nextCheck = now + port.rule.everySeconds;
         if (result.ok) {
             port.failures = 0;
-            port.manyRecorded = false;
+            port.held = Hold::kNone;
             continue;
         }
-        if (!switchAnswers)
-            continue;  // the switch itself is gone: not the device's fault, not counted
+        if (!switchAnswers) {
+            // The switch itself is gone: not the device's fault, not counted.
+            RecordHold(port, Hold::kSwitchSilent, result.reason + "; the switch does not answer: not counted", outcome);
+            continue;
+        }
         if (many) {
-            if (!port.manyRecorded)
-                outcome.events.push_back(Ev(journal::Kind::kWatchFailed, port.rule.port,
-                                            result.reason + "; " + std::to_string(failed) + " of " +
-                                                std::to_string(m_ports.size()) +
-                                                " watched devices failed in the same round: not restarted"));
-            port.manyRecorded = true;
+            RecordHold(port, Hold::kMany,
+                       result.reason + "; " + std::to_string(failed) + " of " + std::to_string(m_ports.size()) +
+                           " watched devices failed in the same round: not restarted",
+                       outcome);
             continue;
         }
         ++port.failures;
@@ -165,15 +167,29 @@ RoundOutcome CWatchdog::Round(double now, bool switchAnswers, const std::vector<
                                         result.reason + " (" + std::to_string(port.failures) + " of " +
                                             std::to_string(port.rule.fails) + ")"));
         if (port.failures >= port.rule.fails)
-            TryRestart(port, now, outcome);
+            TryRestart(port, now, result, outcome);
     }
     return outcome;
 }
 
-void CWatchdog::TryRestart(Port& port, double now, RoundOutcome& outcome)
+void CWatchdog::RecordHold(Port& port, Hold hold, std::string message, RoundOutcome& outcome)
 {
-    if (port.lastRequest && now - *port.lastRequest < port.rule.cooldownSeconds)
-        return;  // within the cooldown: the failures wait
+    if (port.held == hold)
+        return;
+    port.held = hold;
+    outcome.events.push_back(Ev(journal::Kind::kWatchFailed, port.rule.port, std::move(message)));
+}
+
+void CWatchdog::TryRestart(Port& port, double now, const CheckResult& result, RoundOutcome& outcome)
+{
+    if (port.lastRequest && now - *port.lastRequest < port.rule.cooldownSeconds) {
+        // Within the cooldown: the failures wait.
+        const double left = port.rule.cooldownSeconds - (now - *port.lastRequest);
+        RecordHold(port, Hold::kCooldown,
+                   result.reason + "; within the cooldown (" + Seconds(std::ceil(left)) + " s left): not restarted yet",
+                   outcome);
+        return;
+    }
     while (!port.requests.empty() && now - port.requests.front() >= kDaySeconds)
         port.requests.pop_front();
     if (port.requests.size() < static_cast<size_t>(port.rule.maxPerDay))
@@ -187,8 +203,10 @@ void CWatchdog::TryRestart(Port& port, double now, RoundOutcome& outcome)
         return;
     }
     port.requests.push_back(now);
+    port.requestBefore = port.lastRequest;
     port.lastRequest = now;
     port.failures = 0;
+    port.held = Hold::kNone;
     if (m_dryRun) {
         outcome.events.push_back(Ev(journal::Kind::kWouldRestart, port.rule.port, "dry run: nothing sent"));
         return;
@@ -199,14 +217,26 @@ void CWatchdog::TryRestart(Port& port, double now, RoundOutcome& outcome)
     outcome.restart.push_back(port.rule.port);
 }
 
-std::vector<WatchEvent> CWatchdog::RestartResult(int port, double now, bool accepted, std::optional<int32_t> code,
-                                                 const std::string& message)
+std::vector<WatchEvent> CWatchdog::RestartResult(int port, double now, RestartAnswer answer,
+                                                 std::optional<int32_t> code, const std::string& message)
 {
     std::vector<WatchEvent> events;
     Port* p = Find(port);
     if (!p || p->state != State::kRestarting)
         return events;
-    if (accepted) {
+    if (answer == RestartAnswer::kNotReached) {
+        // Nothing reached the switch: the request is taken back.
+        events.push_back(Ev(journal::Kind::kRestartFailed, port,
+                            message + "; the switch did not answer: no cooldown or daily restart used", std::nullopt,
+                            code));
+        p->requests.pop_back();
+        p->lastRequest = p->requestBefore;
+        p->failures = 0;
+        p->state = State::kWatching;
+        p->nextCheck = now + p->rule.everySeconds;
+        return events;
+    }
+    if (answer == RestartAnswer::kAccepted) {
         events.push_back(Ev(journal::Kind::kRestartDone, port, "", now - *p->lastRequest));
         p->state = State::kRecovering;
         p->linkSeenSinceRestart = false;

@@ -4,13 +4,14 @@
 // up, record), and the recovery after a restart. The switch's worker runs
 // the checks and the restarts; the native tree tests the rules as a table.
 //
-// The safety rules: no restart while the switch does not answer or its
-// latest scan failed (such failed checks do not count); never two restarts
+// The safety rules: no restart while the switch does not answer (such failed
+// checks do not count); never two restarts
 // of a port within its cooldown, counted from the restart request; at most
 // MaxPerDay restarts in any 24 hours, then "gave up" once; no restart when
 // two or more watched devices of the switch fail in the same round and they
 // are more than half of those watched; only configured ports; a dry run
-// records "would restart" and sends nothing.
+// records "would restart" and sends nothing. Each rule that holds a restart
+// back is recorded once per failure streak, with the reason.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,13 @@ struct WatchEvent {
     std::string message;
     std::optional<double> seconds;
     std::optional<int32_t> code;
+};
+
+// What became of a restart request.
+enum class RestartAnswer {
+    kAccepted,    // the switch took it
+    kRefused,     // the switch answered, refusing it (or its answer was unusable)
+    kNotReached,  // the switch did not answer (connect failure, time-out): it is gone, not the device
 };
 
 struct RoundOutcome {
@@ -81,11 +89,14 @@ public:
     // The port's link as the latest scan or poll saw it.
     void LinkSeen(int port, bool up);
     // One round: the checks made at `now` for the ports DueChecks gave;
-    // `switchAnswers` is false when the switch does not answer or its latest
-    // scan failed.
+    // `switchAnswers` is false when the switch did not answer its latest scan
+    // or restart request.
     RoundOutcome Round(double now, bool switchAnswers, const std::vector<CheckResult>& results);
-    // What became of a restart that Round asked for.
-    std::vector<WatchEvent> RestartResult(int port, double now, bool accepted, std::optional<int32_t> code,
+    // What became of a restart that Round asked for. A request that did not
+    // reach the switch uses no cooldown and no daily count, and the device's
+    // failures start over (the caller then takes the switch as not
+    // answering).
+    std::vector<WatchEvent> RestartResult(int port, double now, RestartAnswer answer, std::optional<int32_t> code,
                                           const std::string& message);
 
     // For the metrics: the latest check's result (none before the first) and
@@ -98,6 +109,8 @@ public:
 
 private:
     enum class State { kWatching, kRestarting, kRecovering };
+    // Why failed checks led to no restart; recorded once per failure streak.
+    enum class Hold { kNone, kSwitchSilent, kMany, kCooldown };
     struct Port {
         WatchRule rule;
         State state = State::kWatching;
@@ -106,16 +119,19 @@ private:
         std::optional<bool> targetUp;
         std::optional<bool> linkUp;
         bool linkSeenSinceRestart = false;
-        bool manyRecorded = false;
+        Hold held = Hold::kNone;  // the latest hold recorded in this failure streak
         bool gaveUp = false;
         std::optional<double> lastRequest;
-        std::deque<double> requests;  // within the last 24 hours
+        std::optional<double> requestBefore;  // lastRequest before the one being sent
+        std::deque<double> requests;          // within the last 24 hours
         uint64_t restarts = 0;
     };
 
     Port* Find(int port);
     const Port* Find(int port) const;
-    void TryRestart(Port& port, double now, RoundOutcome& outcome);
+    void TryRestart(Port& port, double now, const CheckResult& result, RoundOutcome& outcome);
+    // Records a hold once per failure streak (again only for another reason).
+    static void RecordHold(Port& port, Hold hold, std::string message, RoundOutcome& outcome);
 
     std::vector<Port> m_ports;
     bool m_dryRun;

@@ -42,16 +42,6 @@ bool FromWide(std::wstring_view text, char* out, size_t capacity)
     return true;
 }
 
-bool IsValid(std::string_view text)
-{
-    if (text.empty())
-        return true;
-    if (text.size() > static_cast<size_t>(INT_MAX))
-        return false;
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0) >
-           0;
-}
-
 std::wstring ToWide(std::string_view text)
 {
     if (text.empty() || text.size() > static_cast<size_t>(INT_MAX))

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "Utf8Text.h"
+
 namespace utf8 {
 
 // UTF-16 to UTF-8. A lone surrogate becomes U+FFFD, so that the result is
@@ -18,9 +20,6 @@ std::string FromWide(std::wstring_view text);
 // `capacity - 1` bytes and a zero. False, with `out` empty, when `text` holds
 // a lone surrogate, does not fit, or `capacity` is 0.
 bool FromWide(std::wstring_view text, char* out, size_t capacity);
-
-// Whether the bytes are valid UTF-8 (the empty text is).
-bool IsValid(std::string_view text);
 
 // UTF-8 to UTF-16. A byte sequence that is not UTF-8 becomes U+FFFD. Text of
 // 2^31 bytes or more gives an empty string.

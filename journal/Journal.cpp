@@ -1,5 +1,7 @@
 #include "Journal.h"
 
+#include <cmath>
+
 #include <windows.h>
 
 #include <nlohmann/json.hpp>
@@ -26,11 +28,11 @@ const char* SourceName(Source source)
     return "agent";
 }
 
-// Invalid UTF-8 becomes U+FFFD through the one conversion (base/Utf8), so
-// the JSON writer never meets a byte sequence it would refuse.
+// Invalid UTF-8 becomes U+FFFD (base/Utf8Text), so the JSON writer never
+// meets a byte sequence it would refuse.
 std::string ValidUtf8(const std::string& text)
 {
-    return utf8::FromWide(utf8::ToWide(text));
+    return utf8::Repaired(text);
 }
 
 // Far beyond any journal's size: locking this byte never blocks an append.
@@ -166,8 +168,9 @@ std::string EventLine(const Event& event)
     if (event.port != 0)
         line["port"] = event.port;
     line["event"] = KindName(event.kind);
+    // Durations to a tenth of a second: finer figures are the clocks' noise.
     if (event.seconds)
-        line["seconds"] = *event.seconds;
+        line["seconds"] = std::round(*event.seconds * 10) / 10;
     if (event.code)
         line["code"] = *event.code;
     if (!event.message.empty())

@@ -30,6 +30,9 @@ enum class Kind {
     kRecovered,
     kGaveUp,
     kWouldRestart,
+    kScanFailed,
+    kAgentStarted,
+    kAgentStopped,
 };
 
 struct Event {

@@ -29,6 +29,12 @@ const char* KindName(Kind kind)
         return "gave_up";
     case Kind::kWouldRestart:
         return "would_restart";
+    case Kind::kScanFailed:
+        return "scan_failed";
+    case Kind::kAgentStarted:
+        return "agent_started";
+    case Kind::kAgentStopped:
+        return "agent_stopped";
     }
     return "unknown";
 }

@@ -8,8 +8,10 @@ set(ZENTROVA_AGENT_CORE
   ${ZENTROVA_ROOT}/agent/ScanChanges.cpp
   ${ZENTROVA_ROOT}/agent/Watchdog.cpp
   ${ZENTROVA_ROOT}/journal/JournalKinds.cpp
-  ${ZENTROVA_ROOT}/formats/LocalTime.cpp)
-set(ZENTROVA_AGENT_INCLUDES ${ZENTROVA_ROOT}/agent ${ZENTROVA_ROOT}/journal ${ZENTROVA_ROOT}/formats)
+  ${ZENTROVA_ROOT}/formats/LocalTime.cpp
+  ${ZENTROVA_ROOT}/base/Utf8Text.cpp)
+set(ZENTROVA_AGENT_INCLUDES ${ZENTROVA_ROOT}/agent ${ZENTROVA_ROOT}/journal ${ZENTROVA_ROOT}/formats ${ZENTROVA_ROOT}/base
+  ${ZENTROVA_ROOT}/sdk)
 
 add_executable(agent_native_test ${ZENTROVA_AGENT_CORE}
   ${ZENTROVA_ROOT}/tests/native/AgentConfigNativeTest.cpp

@@ -17,7 +17,12 @@
    restart_done and recovered with their seconds.
 5. run: a port that does not answer (switch e, port 3, slower than the
    library waits) is that port's trouble: every scan goes on past it with
-   the login kept, and the switch is never said unreachable.
+   the login kept, the switch answers (zentrova_switch_up 1, the port's
+   zentrova_port_scrape_ok 0) and is never said unreachable, and a dead
+   device on another of its ports is restarted.
+6. run: a switch that goes away between its scan and a restart: the one
+   request fails (2 or 3) using nothing, the journal says the switch is
+   unreachable, and the held checks say why nothing more is tried.
 """
 import json
 import argparse
@@ -216,7 +221,7 @@ def main():
           "run refuses a bad configuration: exit %d, %s" % (result.returncode, result.stderr))
 
     # 2. DryRun: metrics, a dead device, a stopped switch.
-    watch = "Port5.Watch=tcp:127.0.0.85:554\nPort5.Every=1\nPort5.Fails=2\nPort7.Watch=icmp:127.0.0.81\n"
+    watch = "Port5.Watch=tcp:127.0.0.85:554\nPort5.Every=1\nPort5.Fails=2\nPort7.Watch=icmp:127.0.0.85\n"
     write_config(folder, "[Agent]\nListen=%s\nInterval=%d\nDryRun=1\n" % (LISTEN, INTERVAL) +
                  switch_sections(password, watch))
     result = subprocess.run(WINE + [exe, "check"], capture_output=True, text=True, cwd=folder)
@@ -238,7 +243,7 @@ def main():
         check(value(samples, "zentrova_watchdog_target_up", switch="a", port=5) == 0, "dead device: target_up 0")
         check(value(samples, "zentrova_watchdog_restarts_total", switch="a", port=5) == 0, "dry run: no restart")
         icmp = value(samples, "zentrova_watchdog_target_up", switch="a", port=7)
-        print("ICMP echo to 127.0.0.81 under Wine: target_up %s" % icmp, flush=True)
+        print("ICMP echo to 127.0.0.85 under Wine: target_up %s" % icmp, flush=True)
         with open(os.path.join(sims, "a.log")) as f:
             check("portControl" not in f.read(), "dry run: the switch saw no restart")
         kinds = [e["event"] for e in journal_events(folder, "a") if e.get("port") == 5]
@@ -319,9 +324,11 @@ def main():
     finally:
         stop_agent(agent, log)
 
-    # 5. One silent port: the scan goes on past it, the switch is not lost.
+    # 5. One silent port: the scan goes on past it, the switch is not lost, and
+    # a dead device on another port of it is restarted all the same.
     write_config(folder, "[Agent]\nListen=%s\nInterval=%d\n[Switch e]\nAddress=127.0.0.84\nModel=8\n"
-                 "Login_Passwd=%s\n" % (LISTEN, INTERVAL, password))
+                 "Login_Passwd=%s\nPort5.Watch=tcp:127.0.0.85:554\nPort5.Every=1\nPort5.Fails=2\n"
+                 % (LISTEN, INTERVAL, password))
     agent, log = start_agent(folder)
     try:
         def scanned_past_port_3():
@@ -330,16 +337,56 @@ def main():
             return samples if value(samples, "zentrova_port_link_up", switch="e", port=8) is not None else None
         samples = wait_for(scanned_past_port_3, 40)
         if check(samples is not None, "switch e: the ports after its silent port 3 scanned within 40 s"):
-            check(value(samples, "zentrova_switch_up", switch="e") == 0, "switch e up 0: port 3 did not answer")
+            check(value(samples, "zentrova_switch_up", switch="e") == 1, "switch e up 1: it answered the scan")
+            check(value(samples, "zentrova_port_scrape_ok", switch="e", port=3) == 0, "port 3 scrape_ok 0")
+            check(value(samples, "zentrova_port_scrape_ok", switch="e", port=4) == 1, "port 4 scrape_ok 1")
             check(value(samples, "zentrova_port_link_up", switch="e", port=3) is None, "no figures for port 3")
             check(value(samples, "zentrova_port_link_up", switch="e", port=4) is not None, "port 4 scanned")
             print("switch e's scan with one silent port: %.1f s"
                   % value(samples, "zentrova_switch_scan_duration_seconds", switch="e"), flush=True)
+        def restart_sent():
+            with open(os.path.join(sims, "e.log")) as f:
+                return re.search(r"PUT /ISAPI/Transfers/Switches/portCfg/portControl", f.read())
+        check(wait_for(restart_sent, 30), "the dead device on e port 5 restarted although port 3 is silent")
         kinds = [e["event"] for e in journal_events(folder, "e")]
-        check("switch_unreachable" not in kinds, "one silent port does not make switch e unreachable: %s" % kinds)
+        check("switch_unreachable" not in kinds and "scan_failed" not in kinds,
+              "one silent port does not make switch e unreachable: %s" % kinds)
+        check("restart_requested" in kinds, "e port 5's restart is in the journal: %s" % kinds)
         with open(os.path.join(sims, "e.log")) as f:
             logins = len(re.findall(r"GET /ISAPI/Security/userCheck 200", f.read()))
         check(logins == 1, "switch e's login kept: %d logins" % logins)
+    finally:
+        stop_agent(agent, log)
+
+    # 6. The switch goes away between its scan and the restart: the request
+    # does not reach it, so it is the switch that is unreachable, and neither
+    # a cooldown nor a restart of the day is used.
+    write_config(folder, "[Agent]\nListen=%s\nInterval=60\n[Switch b]\nAddress=127.0.0.82\nModel=8\n"
+                 "Login_Passwd=%s\nPort5.Watch=tcp:127.0.0.85:554\nPort5.Every=1\nPort5.Fails=3\n"
+                 "Port5.MaxPerDay=1\n" % (LISTEN, password))
+    agent, log = start_agent(folder)
+    try:
+        def b_scanned():
+            code, text = scrape()
+            return code == 200 and value(parse(text), "zentrova_switch_up", switch="b") == 1
+        if check(wait_for(b_scanned, 20), "switch b scanned"):
+            with open(os.path.join(sims, "pids")) as f:
+                os.kill(int(f.read().split()[1]), signal.SIGTERM)
+            def b_lost():
+                return [e for e in journal_events(folder, "b") if e["event"] == "switch_unreachable"]
+            check(wait_for(b_lost, 20), "switch b unreachable in the journal after its restart request")
+            time.sleep(4)  # the checks go on failing: nothing more is tried while b does not answer
+            events = [e for e in journal_events(folder, "b") if e["event"] != "agent_started"]
+            kinds = [e["event"] for e in events]
+            print("journal of b: %s" % kinds, flush=True)
+            failed = [e for e in events if e["event"] == "restart_failed"]
+            check(kinds.count("restart_requested") == 1 and len(failed) == 1 and failed[0].get("code") in (2, 3)
+                  and "no cooldown" in failed[0].get("message", ""),
+                  "one request, failed with 2 or 3 and said to use nothing: %s" % events)
+            check(kinds.index("switch_unreachable") > kinds.index("restart_failed"),
+                  "switch_unreachable follows the failed request: %s" % kinds)
+            check(any(e["event"] == "watch_failed" and "the switch does not answer" in e.get("message", "")
+                      for e in events), "the held restart is said in the journal: %s" % kinds)
     finally:
         stop_agent(agent, log)
     with open(os.path.join(folder, "agent.log"), errors="replace") as f:

@@ -74,7 +74,7 @@ Event WithCode(int32_t code)
 const LineCase kLineCases[] = {
     {"EveryMember", Full(),
      "{\"time\":\"2026-03-04T05:06:07+09:00\",\"source\":\"agent\",\"switch\":\"1階 ハブ\","
-     "\"address\":\"127.0.0.232\",\"port\":24,\"event\":\"restart_failed\",\"seconds\":3.25,\"code\":7,"
+     "\"address\":\"127.0.0.232\",\"port\":24,\"event\":\"restart_failed\",\"seconds\":3.3,\"code\":7,"
      "\"message\":\"拒否されました\"}\n"},
     {"OnlyTimeSourceAndEvent", MakeEvent(Source::kMonitor, Kind::kSwitchBack),
      "{\"time\":\"2026-03-04T05:06:07+09:00\",\"source\":\"monitor\",\"event\":\"switch_back\"}\n"},
@@ -86,6 +86,9 @@ const LineCase kLineCases[] = {
      }(),
      "{\"time\":\"2026-03-04T05:06:07+09:00\",\"source\":\"monitor\",\"port\":3,\"event\":\"restart_done\","
      "\"seconds\":12.0,\"code\":0}\n"},
+    {"SecondsToATenth", WithSeconds(0.0529553000001215),
+     "{\"time\":\"2026-03-04T05:06:07+09:00\",\"source\":\"monitor\",\"port\":3,\"event\":\"restart_done\","
+     "\"seconds\":0.1}\n"},
     {"NegativeCode", WithCode(-1),
      "{\"time\":\"2026-03-04T05:06:07+09:00\",\"source\":\"cli\",\"event\":\"restart_failed\",\"code\":-1}\n"},
     {"QuotesBackslashAndControlCharacters", WithMessage("say \"hi\"\\ \x01\t\n"),
@@ -148,6 +151,9 @@ TEST(KindNameTest, EveryKindHasItsName)
         {Kind::kRecovered, "recovered"},
         {Kind::kGaveUp, "gave_up"},
         {Kind::kWouldRestart, "would_restart"},
+        {Kind::kScanFailed, "scan_failed"},
+        {Kind::kAgentStarted, "agent_started"},
+        {Kind::kAgentStopped, "agent_stopped"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -61,6 +61,23 @@ const ProblemCase kProblems[] = {
      false},
     {"UnknownPortField", std::string(kGoodSwitch) + "Port5.Colour=red\n", 5, "unknown key Port5.Colour", false},
     {"HeaderWithoutBracket", "[Agent\n", 1, "without ']'", false},
+    {"PortKeyWithLeadingZero", std::string(kGoodSwitch) + "Port2.Name=a\nPort02.Name=b\n", 6,
+     "duplicate key Port02.Name", false},
+    {"WatchThisNetwork", std::string(kGoodSwitch) + "Port5.Watch=tcp:0.0.0.0:1\n", 5, "cannot be a device: 0.0.0.0/8",
+     false},
+    {"WatchBroadcast", std::string(kGoodSwitch) + "Port5.Watch=icmp:255.255.255.255\n", 5, "a broadcast address",
+     false},
+    {"WatchMulticast", std::string(kGoodSwitch) + "Port5.Watch=icmp:239.1.2.3\n", 5, "a multicast address", false},
+    {"WatchTheSwitchItself",
+     "[Switch a]\nPort3.Watch=tcp:10.0.0.9:80\nAddress=10.0.0.9\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 2,
+     "the switch's own address", false},
+    {"NotUtf8", std::string(kGoodSwitch) + "Port5.Name=\x93\xFC\x8C\xFB\n", 5, "not UTF-8", false},
+    {"EncodedSurrogate", std::string(kGoodSwitch) + "Port5.Name=\xED\xA0\x80\n", 5, "not UTF-8", false},
+    {"ControlInPortName", std::string(kGoodSwitch) + "Port5.Name=cam\x1B[2J\n", 5, "control character in Port5.Name",
+     false},
+    {"C1ControlInPortName", std::string(kGoodSwitch) + "Port5.Name=cam\xC2\x85\n", 5, "control character", false},
+    {"ControlInSwitchName", "[Switch a\x7F]\nAddress=1.2.3.4\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 1,
+     "control character in the switch's name", false},
     {"ProtectedWithoutData", "[Switch a]\nAddress=1.2.3.4\nLogin_Passwd=DPAPI-MACHINE:\n", 3, "without its data",
      false},
 };
@@ -97,6 +114,32 @@ TEST(AgentConfig, EveryProblemIsReportedInLineOrder)
     std::vector<std::pair<int, std::string>> expected{
         {2, "bad number I"}, {3, "[Switch a] h"}, {4, "bad address "}, {6, "port 5 out o"}, {7, "duplicate sw"}};
     EXPECT_EQ(got, expected) << agent::ProblemsText(reading.problems);
+}
+
+// One agent watches at most 256 switches: the 257th section is the problem.
+TEST(AgentConfig, RefusesMoreSwitchesThanTheLimit)
+{
+    std::string text;
+    for (size_t i = 1; i <= agent::kMaxSwitches + 1; ++i)
+        text += "[Switch s" + std::to_string(i) + "]\nAddress=10.0.0.1\nLogin_Passwd=DPAPI-MACHINE:AAAA\n";
+    agent::ConfigReading reading = ReadAgentConfig(text);
+    ASSERT_EQ(reading.problems.size(), 1u) << agent::ProblemsText(reading.problems);
+    EXPECT_EQ(reading.problems[0].line, static_cast<int>(3 * agent::kMaxSwitches + 1));
+    EXPECT_NE(reading.problems[0].text.find("more than 256 switches"), std::string::npos);
+
+    text.resize(text.rfind("[Switch"));
+    EXPECT_FALSE(ReadAgentConfig(text).HasErrors());
+}
+
+// Names in UTF-8 of any script are names; Port02 and Port2 are one port.
+TEST(AgentConfig, KeepsJapaneseNamesAndReadsPortNumbersAsNumbers)
+{
+    agent::ConfigReading reading = ReadAgentConfig(
+        std::string(kGoodSwitch) + "Port02.Name=\xE5\x85\xA5\xE5\x8F\xA3\nPort02.Watch=tcp:127.0.0.9:80\n");
+    ASSERT_FALSE(reading.HasErrors()) << agent::ProblemsText(reading.problems);
+    ASSERT_EQ(reading.config.switches[0].ports.size(), 1u);
+    EXPECT_EQ(reading.config.switches[0].ports[0].port, 2);
+    EXPECT_EQ(reading.config.switches[0].ports[0].name, "\xE5\x85\xA5\xE5\x8F\xA3");
 }
 
 TEST(AgentConfig, ReadsTheValuesWithDefaultsAndComments)

@@ -1,6 +1,7 @@
 // Prints the metrics of a fixed snapshot of two switches, for promtool:
 // every family with samples, escaped label values, a switch down, values
-// that are not numbers (left out).
+// that are not numbers (left out), a name that is not UTF-8 and ports that
+// did not answer.
 #include <cstdio>
 
 #include "MetricsText.h"
@@ -20,6 +21,12 @@ int main()
     entrance.ports.push_back({6, "odd", "?", "fast", ".5", "1e3", "x", ""});
     entrance.watched.push_back({5, "cam \"north\"\\\nroof", true, 2});
     entrance.watched.push_back({6, "odd", std::nullopt, 0});
+    entrance.answers = {{1, "uplink", true},
+                        {2, "", true},
+                        {3, "\x93\xFC\x8C\xFB", false},
+                        {4, "", false},
+                        {5, "cam \"north\"\\\nroof", true},
+                        {6, "odd", true}};
     SwitchSnapshot yard;
     yard.name = "yard";
     std::fputs(MetricsText("1.0.0.1", {entrance, yard}).c_str(), stdout);

@@ -35,6 +35,7 @@ SwitchSnapshot Entrance()
     snapshot.ports.push_back({1, "", "up", "1000M", "12.5", "100", "200", "normal"});
     snapshot.ports.push_back({3, "cam \"a\"\\b\nc", "down", "unknown", "0.0", "0", "0", "fault"});
     snapshot.watched.push_back({3, "cam \"a\"\\b\nc", false, 2, true});
+    snapshot.answers = {{1, "", true}, {2, "", false}, {3, "cam \"a\"\\b\nc", true}};
     return snapshot;
 }
 
@@ -43,8 +44,8 @@ TEST(MetricsText, EveryFamilyHasHelpAndTypeOnce)
     std::string text = MetricsText("1.0.0.1", {Entrance()});
     for (const char* family :
          {"zentrova_agent_build_info gauge", "zentrova_switch_up gauge", "zentrova_switch_scan_duration_seconds gauge",
-          "zentrova_switch_last_scan_timestamp_seconds gauge", "zentrova_port_link_up gauge",
-          "zentrova_port_speed_bytes gauge", "zentrova_port_poe_power_watts gauge",
+          "zentrova_switch_last_scan_timestamp_seconds gauge", "zentrova_port_scrape_ok gauge",
+          "zentrova_port_link_up gauge", "zentrova_port_speed_bytes gauge", "zentrova_port_poe_power_watts gauge",
           "zentrova_port_transmit_bytes_total counter", "zentrova_port_receive_bytes_total counter",
           "zentrova_port_fault gauge", "zentrova_watchdog_target_up gauge", "zentrova_watchdog_restarts_total counter",
           "zentrova_watchdog_gave_up gauge"}) {
@@ -73,6 +74,10 @@ TEST(MetricsText, SamplesOfASnapshot)
     EXPECT_EQ(
         SamplesOf(text, "zentrova_switch_last_scan_timestamp_seconds"),
         std::vector<std::string>{"zentrova_switch_last_scan_timestamp_seconds{switch=\"entrance\"} 1767225600.125"});
+    EXPECT_EQ(SamplesOf(text, "zentrova_port_scrape_ok"),
+              (std::vector<std::string>{"zentrova_port_scrape_ok{" + one + "} 1",
+                                        "zentrova_port_scrape_ok{switch=\"entrance\",port=\"2\",name=\"\"} 0",
+                                        "zentrova_port_scrape_ok{" + cam + "} 1"}));
     EXPECT_EQ(
         SamplesOf(text, "zentrova_port_link_up"),
         (std::vector<std::string>{"zentrova_port_link_up{" + one + "} 1", "zentrova_port_link_up{" + cam + "} 0"}));
@@ -95,6 +100,23 @@ TEST(MetricsText, SamplesOfASnapshot)
               std::vector<std::string>{"zentrova_watchdog_restarts_total{" + cam + "} 2"});
     EXPECT_EQ(SamplesOf(text, "zentrova_watchdog_gave_up"),
               std::vector<std::string>{"zentrova_watchdog_gave_up{" + cam + "} 1"});
+}
+
+// A name from a file of mixed encodings must not make the whole text invalid.
+TEST(MetricsText, BytesThatAreNotUtf8BecomeReplacementCharacters)
+{
+    struct Case {
+        const char* bytes;
+        const char* written;
+    } cases[] = {
+        {"\x93\xFC\x8C\xFB", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // code page 932
+        {"a\xE5\x85", "a\xEF\xBF\xBD"},                                            // cut character: one U+FFFD
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // encoded surrogate
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // overlong '/'
+        {"\xE5\x85\xA5\xE5\x8F\xA3", "\xE5\x85\xA5\xE5\x8F\xA3"},                  // valid: unchanged
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(agent::EscapeLabelValue(c.bytes), c.written) << c.bytes;
 }
 
 TEST(MetricsText, ValuesThatAreNotNumbersAreLeftOut)

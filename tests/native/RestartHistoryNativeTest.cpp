@@ -28,6 +28,14 @@ std::string Line(const char* time, const char* event = "restart_requested", cons
            "\",\"address\":\"127.0.0.1\",\"port\":" + std::to_string(port) + ",\"event\":\"" + event + "\"}";
 }
 
+// The restart_failed line that follows a request, with the library's code.
+std::string NotReached(const char* time, int code, int port = 5)
+{
+    std::string line = Line(time, "restart_failed", "s", port);
+    line.insert(line.size() - 1, ",\"code\":" + std::to_string(code));
+    return line;
+}
+
 struct RecallCase {
     const char* name;
     std::vector<std::string> lines;
@@ -47,7 +55,7 @@ const RecallCase kCases[] = {
     {"WithinTheCooldown",
      {Line("2026-03-04T11:30:00+09:00")},
      Rule(3600, 3),
-     {{0, "watch_failed:5"}, {1799, ""}, {1800, "restart_requested:5"}}},
+     {{0, "watch_failed:5 watch_failed:5"}, {1799, ""}, {1800, "restart_requested:5"}}},
     {"PastTheCooldown",
      {Line("2026-03-04T11:00:00+09:00")},
      Rule(3600, 3),
@@ -55,7 +63,7 @@ const RecallCase kCases[] = {
     {"TheSameMomentInAnotherOffset",
      {Line("2026-03-04T02:30:00Z"), Line("2026-03-03T21:00:00-05:30")},
      Rule(3600, 3),
-     {{0, "watch_failed:5"}, {1799, ""}, {1800, "restart_requested:5"}}},
+     {{0, "watch_failed:5 watch_failed:5"}, {1799, ""}, {1800, "restart_requested:5"}}},
     {"AtTheDailyCapUntilTheOldestIsADayOld",
      {Line("2026-03-04T02:00:00+09:00"), Line("2026-03-04T08:00:00+09:00")},
      Rule(600, 2),
@@ -81,13 +89,13 @@ const RecallCase kCases[] = {
     {"ADryRunCountsItsOwnDecisions",
      {Line("2026-03-04T11:30:00+09:00", "would_restart")},
      Rule(3600, 3),
-     {{0, "watch_failed:5"}, {1800, "would_restart:5"}},
+     {{0, "watch_failed:5 watch_failed:5"}, {1800, "would_restart:5"}},
      false,
      true},
     {"ADryRunCountsRealRestartsToo",
      {Line("2026-03-04T11:30:00+09:00")},
      Rule(3600, 3),
-     {{0, "watch_failed:5"}, {1799, ""}, {1800, "would_restart:5"}},
+     {{0, "watch_failed:5 watch_failed:5"}, {1799, ""}, {1800, "would_restart:5"}},
      false,
      true},
     {"MalformedLinesArePassedOver",
@@ -103,20 +111,30 @@ const RecallCase kCases[] = {
       "\"event\":\"restart_requested\"}",
       Line("2026-03-04T11:30:00+09:00")},
      Rule(3600, 3),
-     {{0, "watch_failed:5"}, {1799, ""}, {1800, "restart_requested:5"}}},
+     {{0, "watch_failed:5 watch_failed:5"}, {1799, ""}, {1800, "restart_requested:5"}}},
     {"AMomentAfterTheReadingCountsAsTheReading",
      {Line("2026-03-05T12:00:00+09:00")},
      Rule(600, 3),
-     {{0, "watch_failed:5"}, {599, ""}, {600, "restart_requested:5"}}},
+     {{0, "watch_failed:5 watch_failed:5"}, {599, ""}, {600, "restart_requested:5"}}},
+    // The switch was gone when the request went: it used nothing.
+    {"ARequestThatDidNotReachTheSwitchIsTakenBack",
+     {Line("2026-03-04T11:40:00+09:00"), Line("2026-03-04T11:50:00+09:00"), NotReached("2026-03-04T11:50:02+09:00", 2),
+      Line("2026-03-04T11:55:00+09:00", "restart_requested", "s", 6), NotReached("2026-03-04T11:55:01+09:00", 3, 6)},
+     Rule(600, 2),
+     {{0, "watch_failed:5 restart_requested:5"}}},
+    {"ARefusedRequestStillCounts",
+     {Line("2026-03-04T11:40:00+09:00"), Line("2026-03-04T11:50:00+09:00"), NotReached("2026-03-04T11:50:02+09:00", 6)},
+     Rule(600, 2),
+     {{0, "watch_failed:5 gave_up:5"}}},
     {"UnreadableWaitsAFullCooldown",
      {},
      Rule(600, 3),
-     {{0, "watch_failed:5"}, {599, ""}, {600, "restart_requested:5"}},
+     {{0, "watch_failed:5 watch_failed:5"}, {599, ""}, {600, "restart_requested:5"}},
      true},
     {"UnreadableKeepsWhatWasRead",
      {Line("2026-03-04T11:55:00+09:00")},
      Rule(600, 1),
-     {{0, "watch_failed:5"}, {600, "gave_up:5"}},
+     {{0, "watch_failed:5 watch_failed:5"}, {600, "gave_up:5"}},
      true},
 };
 

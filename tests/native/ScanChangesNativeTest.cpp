@@ -1,5 +1,5 @@
 // What the agent's journal gets from a sequence of scans, as a table of named
-// cases: each step is one scan (whether the switch answered, the link states
+// cases: each step is one scan (how the switch answered, the link states
 // read) or a link read by a watch; the events expected, in order.
 #include <gtest/gtest.h>
 
@@ -13,8 +13,10 @@ namespace {
 
 using agent::CScanChanges;
 
+using Answer = CScanChanges::Answer;
+
 struct Step {
-    bool answered = true;                            // after the links: the scan's end
+    Answer answer = Answer::kAnswered;               // after the links: the scan's end
     std::vector<std::pair<int, std::string>> links;  // port and link state read
     bool watchOnly = false;                          // a watch's read: no scan end
 };
@@ -27,15 +29,20 @@ struct ChangesCase {
 
 Step Scan(std::vector<std::pair<int, std::string>> links)
 {
-    return Step{true, std::move(links), false};
+    return Step{Answer::kAnswered, std::move(links), false};
 }
 Step Lost()
 {
-    return Step{false, {}, false};
+    return Step{Answer::kNotReached, {}, false};
+}
+// Logged in, but no port answered.
+Step NoPort()
+{
+    return Step{Answer::kNoPort, {}, false};
 }
 Step Watch(int port, const char* state)
 {
-    return Step{true, {{port, state}}, true};
+    return Step{Answer::kAnswered, {{port, state}}, true};
 }
 
 const ChangesCase kCases[] = {
@@ -61,6 +68,13 @@ const ChangesCase kCases[] = {
     {"LostAgainAfterComingBack",
      {Scan({}), Lost(), Scan({}), Lost()},
      "switch_unreachable:0 switch_back:0 switch_unreachable:0"},
+    {"NoPortAnsweringIsSaidOnceAndComesBack",
+     {Scan({{1, "up"}}), NoPort(), NoPort(), NoPort(), Scan({{1, "up"}})},
+     "scan_failed:0 switch_back:0"},
+    {"NoPortFromTheFirstScan", {NoPort(), NoPort()}, "scan_failed:0"},
+    {"NoPortThenLostThenBack",
+     {NoPort(), Lost(), Lost(), NoPort(), Scan({})},
+     "scan_failed:0 switch_unreachable:0 scan_failed:0 switch_back:0"},
 };
 
 class ScanChangesTest : public testing::TestWithParam<ChangesCase> {};
@@ -78,7 +92,7 @@ TEST_P(ScanChangesTest, JournalEventsFollowTheScans)
         for (const auto& [port, state] : step.links)
             note(changes.Link(port, state), port);
         if (!step.watchOnly)
-            note(changes.Reached(step.answered), 0);
+            note(changes.Reached(step.answer), 0);
     }
     EXPECT_EQ(c.events, events);
 }

@@ -20,8 +20,11 @@ struct Step {
     std::vector<int> ok;
     std::vector<int> failed;
     std::vector<int> linkUp = {};
-    bool restartAccepted = true;
+    agent::RestartAnswer restart = agent::RestartAnswer::kAccepted;
 };
+
+constexpr agent::RestartAnswer kRefused = agent::RestartAnswer::kRefused;
+constexpr agent::RestartAnswer kNotReached = agent::RestartAnswer::kNotReached;
 
 struct WatchCase {
     const char* name;
@@ -60,14 +63,14 @@ const WatchCase kCases[] = {
       {30, false, {}, {5}},
       {40, true, {}, {5}},
       {50, true, {}, {5}}},
-     "watch_failed:5 watch_failed:5 watch_failed:5 restart_requested:5 restart_done:5",
+     "watch_failed:5 watch_failed:5 watch_failed:5 watch_failed:5 restart_requested:5 restart_done:5",
      {{5, 1}}},
     {"NeverTwiceWithinTheCooldown",
      {Rule(5, 1, 600)},
      false,
      {{0, true, {}, {5}}, {3, true, {5}, {}, {5}}, {100, true, {}, {5}}, {599, true, {}, {5}}, {600, true, {}, {5}}},
-     "watch_failed:5 restart_requested:5 restart_done:5 recovered:5 watch_failed:5 restart_requested:5 "
-     "restart_done:5",
+     "watch_failed:5 restart_requested:5 restart_done:5 recovered:5 watch_failed:5 watch_failed:5 "
+     "restart_requested:5 restart_done:5",
      {{5, 2}}},
     {"GivesUpAfterMaxPerDayOnceThenAgainNextDay",
      {Rule(5, 1, 0, 2)},
@@ -137,13 +140,34 @@ const WatchCase kCases[] = {
      {Rule(5, 1, 600)},
      true,
      {{0, true, {}, {5}}, {10, true, {}, {5}}, {600, true, {}, {5}}},
-     "watch_failed:5 would_restart:5 watch_failed:5 would_restart:5",
+     "watch_failed:5 would_restart:5 watch_failed:5 watch_failed:5 would_restart:5",
      {{5, 0}}},
     {"RefusedRestart",
      {Rule(5, 1)},
      false,
-     {{0, true, {}, {5}, {}, false}},
+     {{0, true, {}, {5}, {}, kRefused}},
      "watch_failed:5 restart_requested:5 restart_failed:5",
+     {{5, 1}}},
+    // The switch went away between the scan and the restart: the request is
+    // taken back, so neither the cooldown nor the daily count is used.
+    {"RestartNotReachingTheSwitchUsesNothing",
+     {Rule(5, 1, 3600, 1)},
+     false,
+     {{0, true, {}, {5}, {}, kNotReached}, {10, false, {}, {5}}, {20, true, {}, {5}}, {21, true, {5}, {}, {5}}},
+     "watch_failed:5 restart_requested:5 restart_failed:5 watch_failed:5 watch_failed:5 restart_requested:5 "
+     "restart_done:5 recovered:5",
+     {{5, 2}}},
+    {"FailuresStartOverAfterARestartThatDidNotReach",
+     {Rule(5, 3)},
+     false,
+     {{0, true, {}, {5}}, {10, true, {}, {5}}, {20, true, {}, {5}, {}, kNotReached}, {30, true, {}, {5}}},
+     "watch_failed:5 watch_failed:5 watch_failed:5 restart_requested:5 restart_failed:5 watch_failed:5",
+     {{5, 1}}},
+    {"CooldownHoldIsSaidOncePerStreak",
+     {Rule(5, 1, 600)},
+     false,
+     {{0, true, {}, {5}}, {1, true, {5}, {}, {5}}, {100, true, {}, {5}}, {110, true, {}, {5}}, {120, true, {}, {5}}},
+     "watch_failed:5 restart_requested:5 restart_done:5 recovered:5 watch_failed:5 watch_failed:5",
      {{5, 1}}},
     {"RecoveryNeedsLinkAndDevice",
      {Rule(5, 1)},
@@ -176,8 +200,11 @@ TEST_P(Watchdog, Rules)
         agent::RoundOutcome outcome = watchdog.Round(step.t, step.switchAnswers, results);
         add(outcome.events);
         for (int port : outcome.restart)
-            add(watchdog.RestartResult(port, step.t, step.restartAccepted,
-                                       step.restartAccepted ? std::nullopt : std::optional<int32_t>(6), "refused"));
+            add(watchdog.RestartResult(port, step.t, step.restart,
+                                       step.restart == agent::RestartAnswer::kAccepted
+                                           ? std::nullopt
+                                           : std::optional<int32_t>(step.restart == kNotReached ? 2 : 6),
+                                       "refused"));
     }
     EXPECT_EQ(events, c.events);
     for (const auto& [port, restarts] : c.restarts) {
@@ -197,7 +224,7 @@ TEST(WatchdogTiming, ChecksAreDueEveryEverySecondsAndRecoveryIsTimed)
     watchdog.Round(100, true, {{5, false, "refused"}, {6, true, ""}});
     // Port 5 is restarting: not checked until the restart's answer.
     EXPECT_EQ(watchdog.DueChecks(110), std::vector<int>{});
-    auto done = watchdog.RestartResult(5, 101, true, std::nullopt, "");
+    auto done = watchdog.RestartResult(5, 101, agent::RestartAnswer::kAccepted, std::nullopt, "");
     ASSERT_EQ(done.size(), 1u);
     EXPECT_TRUE(watchdog.Recovering(5));
     EXPECT_EQ(watchdog.DueChecks(102), std::vector<int>{5});  // each second while recovering
@@ -213,11 +240,31 @@ TEST(WatchdogTiming, ChecksAreDueEveryEverySecondsAndRecoveryIsTimed)
     EXPECT_EQ(watchdog.DueChecks(117.5), std::vector<int>{5});
 }
 
+// Each hold says why, once per failure streak; another reason is said again.
+TEST(WatchdogHolds, SayTheirReasonOncePerStreak)
+{
+    CWatchdog watchdog({Rule(1, 1, 600), Rule(2, 1), Rule(3, 1)}, false, 0);
+    std::vector<std::string> said;
+    auto round = [&](double t, bool switchAnswers, std::vector<agent::CheckResult> results) {
+        for (const agent::WatchEvent& event : watchdog.Round(t, switchAnswers, results).events)
+            said.push_back(std::to_string(event.port) + " " + event.message);
+    };
+    round(0, false, {{1, false, "refused"}, {2, true, ""}, {3, true, ""}});
+    round(10, false, {{1, false, "refused"}, {2, true, ""}, {3, true, ""}});
+    round(20, true, {{1, false, "refused"}, {2, false, "timed out"}, {3, true, ""}});
+    round(30, true, {{1, false, "refused"}, {2, false, "timed out"}, {3, true, ""}});
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "1 refused; the switch does not answer: not counted",
+                        "1 refused; 2 of 3 watched devices failed in the same round: not restarted",
+                        "2 timed out; 2 of 3 watched devices failed in the same round: not restarted",
+                    }));
+}
+
 TEST(WatchdogTiming, NotBackWithinTheLimit)
 {
     CWatchdog watchdog({WatchRule{5, 10, 1, 0, 3}}, false, 0);
     watchdog.Round(0, true, {{5, false, "refused"}});
-    watchdog.RestartResult(5, 0, true, std::nullopt, "");
+    watchdog.RestartResult(5, 0, agent::RestartAnswer::kAccepted, std::nullopt, "");
     auto outcome = watchdog.Round(CWatchdog::kRecoveryLimitSeconds, true, {{5, false, "refused"}});
     ASSERT_EQ(outcome.events.size(), 1u);
     EXPECT_EQ(outcome.events[0].kind, Kind::kWatchFailed);
