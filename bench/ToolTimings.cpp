@@ -383,7 +383,7 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     int result = 0;
     for (int run = 0; run < runs && result == 0; ++run) {
         const double start = clock.Now();
-        const bool loggedIn = client.Login(address.c_str(), 8000, L"admin", password);
+        const bool loggedIn = client.Login(address.c_str(), device::kSwitchTcpPort, L"admin", password);
         const bool answered = loggedIn && client.QueryPortState(1);
         const double end = clock.Now();
         if (!loggedIn) {
@@ -400,7 +400,7 @@ int Library(const std::wstring& dll, const std::wstring& address, const std::wst
     }
     // A scan as the monitor makes it: one login, then ports 1 to 24 in order.
     std::vector<double> scans;
-    if (result == 0 && !client.Login(address.c_str(), 8000, L"admin", password))
+    if (result == 0 && !client.Login(address.c_str(), device::kSwitchTcpPort, L"admin", password))
         result = failed("NET_DVR_Login_V40");
     SecureZeroMemory(password, sizeof(password));
     // Back to back, then a second apart: under Wine a scan after a second's
