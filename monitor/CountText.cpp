@@ -30,7 +30,7 @@ UINT GroupingOf(const wchar_t* text)
 
 std::wstring GroupedCountText(const std::wstring& text)
 {
-    if (!IsPlainCount(text))
+    if (!figures::IsPlainCount(text))
         return text;
     wchar_t grouping[16] = {};
     wchar_t thousand[8] = {};

@@ -63,7 +63,7 @@ double PowerTotal(const std::vector<double>& powers)
 
 std::wstring PowerTotalText(double total)
 {
-    return L"PoE合計 " + OneDecimalText(total) + L" W";
+    return L"PoE合計 " + figures::OneDecimalText(total) + L" W";
 }
 
 std::wstring ClockText(int64_t localSeconds)

@@ -77,10 +77,10 @@ std::wstring CellText(Figure figure, const wchar_t* value)
     case Figure::kText:
         break;
     case Figure::kBitRate:
-        figureText = BitRateText(value);
+        figureText = figures::BitRateText(value);
         break;
     case Figure::kPower:
-        figureText = PowerText(value);
+        figureText = figures::PowerText(value);
         break;
     case Figure::kCount:
         return GroupedCountText(value);

@@ -111,9 +111,9 @@ TEST_P(PlainNumberTest, NumberFiguresAndCounts)
         EXPECT_TRUE(std::isnan(number)) << number;
     }
     const bool notNegative = c.number && c.text[0] != '-';
-    EXPECT_EQ(notNegative, !monitor::PowerText(text).empty());
-    EXPECT_EQ(notNegative, !monitor::BitRateText(text).empty());
-    EXPECT_EQ(notNegative && text.find(L'.') == std::wstring::npos, monitor::IsPlainCount(text));
+    EXPECT_EQ(notNegative, !figures::PowerText(text).empty());
+    EXPECT_EQ(notNegative, !figures::BitRateText(text).empty());
+    EXPECT_EQ(notNegative && text.find(L'.') == std::wstring::npos, figures::IsPlainCount(text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PlainNumberTest, ::testing::ValuesIn(plain_number_cases::kCases),
@@ -366,7 +366,7 @@ class BitRateTextTest : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(BitRateTextTest, BitsPerSecondWithAUnitThatFits)
 {
-    EXPECT_EQ(GetParam().shown, monitor::BitRateText(GetParam().bytesPerSecond));
+    EXPECT_EQ(GetParam().shown, figures::BitRateText(GetParam().bytesPerSecond));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -393,7 +393,7 @@ TEST(FiguresTest, PowerWithOneDecimalAndCountsThatMayBeGrouped)
         {L"1000000000", L"1e+09"}, {L"-5", L""},        {L"nan", L""},  {L"", L""},
     };
     for (const auto& c : powers)
-        EXPECT_EQ(c.shown, monitor::PowerText(c.watts)) << c.watts;
+        EXPECT_EQ(c.shown, figures::PowerText(c.watts)) << c.watts;
 
     const struct {
         const wchar_t* text;
@@ -410,7 +410,7 @@ TEST(FiguresTest, PowerWithOneDecimalAndCountsThatMayBeGrouped)
         {L"１２", false},
     };
     for (const auto& c : counts)
-        EXPECT_EQ(c.count, monitor::IsPlainCount(c.text)) << c.text;
+        EXPECT_EQ(c.count, figures::IsPlainCount(c.text)) << c.text;
 }
 
 // --- Chart scale ---------------------------------------------------------------

@@ -5,7 +5,7 @@
 
 #include "DecimalText.h"
 
-namespace monitor {
+namespace figures {
 
 namespace {
 
@@ -63,4 +63,4 @@ bool IsPlainCount(const std::wstring& text)
     return text.size() <= 20 && IsPlainDecimal(text) && text.find_first_not_of(L"0123456789") == std::wstring::npos;
 }
 
-}  // namespace monitor
+}  // namespace figures

@@ -1,4 +1,5 @@
-// The port table's figures made readable: rates in bits per second with a
+// Figures made readable for people (the port monitor's table, the agent's
+// status page): rates in bits per second with a
 // unit that fits, PoE power with one decimal, and which texts are plain
 // counts for the platform's digit grouping. A value that is not a plain
 // number is shown as it came. No Windows headers.
@@ -6,7 +7,7 @@
 
 #include <string>
 
-namespace monitor {
+namespace figures {
 
 // A rate the switch gives in bytes per second ("1250") as bits per second:
 // "950 bps", "10.0 kbps", "12.5 Mbps", "1.0 Gbps" (1 kbps = 1000 bps). The
@@ -27,4 +28,4 @@ std::wstring PowerText(const std::wstring& watts);
 // (DecimalText.h) without sign or point, at most 20 digits (a 64-bit counter).
 bool IsPlainCount(const std::wstring& text);
 
-}  // namespace monitor
+}  // namespace figures
