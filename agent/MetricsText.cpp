@@ -166,6 +166,10 @@ std::string MetricsText(const std::string& version, const std::vector<SwitchSnap
     out.Family("zentrova_agent_build_info", "gauge", "The agent's version; always 1.");
     out.Sample({{"version", version}}, "1");
 
+    out.Family("zentrova_switch_info", "gauge", "The switch's address and model (number of ports); always 1.");
+    for (const SwitchSnapshot& snapshot : switches)
+        out.Sample({{"switch", snapshot.name}, {"address", snapshot.address}, {"model", std::to_string(snapshot.model)}},
+                   "1");
     out.Family("zentrova_switch_up", "gauge",
                "1 when the switch answered its latest scan: the login held and a port answered.");
     for (const SwitchSnapshot& snapshot : switches)
@@ -189,6 +193,12 @@ std::string MetricsText(const std::string& version, const std::vector<SwitchSnap
         for (const PortAnswer& answer : snapshot.answers)
             out.Sample({{"switch", snapshot.name}, {"port", std::to_string(answer.port)}, {"name", answer.name}},
                        answer.answered ? "1" : "0");
+    }
+    out.Family("zentrova_switch_last_success_timestamp_seconds", "gauge",
+               "When the latest scan that the switch answered ended, in seconds since 1970 (UTC).");
+    for (const SwitchSnapshot& snapshot : switches) {
+        if (snapshot.lastAnswered)
+            out.Sample({{"switch", snapshot.name}}, SecondsText(snapshot.lastAnswered->unixSeconds));
     }
     PortFamily(out, switches, "zentrova_port_link_up", "gauge", "1 when the port's link is up.",
                [](const PortSample& p) -> std::optional<std::string> {

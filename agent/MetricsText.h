@@ -20,6 +20,8 @@ struct PortSample {
     std::string sendBytes;
     std::string recvBytes;
     std::string portFailure;
+    std::string sendBytesSpeed;  // bytes per second
+    std::string recvBytesSpeed;
 };
 
 // A watched port's watchdog.
@@ -29,6 +31,14 @@ struct WatchSample {
     std::optional<bool> targetUp;  // unknown before the first check
     uint64_t restarts = 0;
     bool gaveUp = false;  // no more restarts today, and the device still does not answer
+    // For the status page (times in Unix seconds):
+    std::string target;  // "tcp:A.B.C.D:PORT" or "icmp:A.B.C.D"
+    std::string phase;   // "watching", "restarting" or "recovering"
+    int failedChecks = 0;
+    int fails = 0;
+    int maxPerDay = 0;
+    std::optional<double> cooldownEnds;  // none before the first request
+    std::vector<double> requests;        // within the 24 hours before the round
 };
 
 // Whether a port of the model answered the latest scan.
@@ -38,12 +48,26 @@ struct PortAnswer {
     bool answered = false;
 };
 
+// The latest scan that the switch answered: what the status page shows while
+// it does not answer.
+struct AnsweredScan {
+    std::vector<PortSample> ports;
+    std::string time;  // its end, ISO 8601 with the offset
+    double unixSeconds = 0;
+    double seconds = 0;  // its duration
+};
+
 struct SwitchSnapshot {
     std::string name;
+    std::string address;
+    int model = 0;         // its number of ports
     bool scanned = false;  // a scan has completed (false: only up 0 is written)
     bool up = false;       // the latest scan kept the login and got an answer from a port
     double scanSeconds = 0;
     double lastScanUnixSeconds = 0;
+    std::string lastScanTime;          // the same moment, ISO 8601 with the offset
+    std::string since;  // when `up` last changed (the first scan's moment), ISO 8601
+    std::optional<AnsweredScan> lastAnswered;
     std::vector<PortSample> ports;    // the latest scan's answers, in port order
     std::vector<PortAnswer> answers;  // every port of the model, in port order
     std::vector<WatchSample> watched;

@@ -26,7 +26,22 @@ PortSample SampleOf(int port, const std::string& name, const status::PORT_STATUS
     sample.sendBytes = utf8::FromWide(status.sendBytes);
     sample.recvBytes = utf8::FromWide(status.recvBytes);
     sample.portFailure = utf8::FromWide(status.portFailure);
+    sample.sendBytesSpeed = utf8::FromWide(status.sendBytesSpeed);
+    sample.recvBytesSpeed = utf8::FromWide(status.recvBytesSpeed);
     return sample;
+}
+
+std::string TargetText(const WatchTarget& target)
+{
+    if (target.kind == WatchTarget::kIcmp)
+        return "icmp:" + target.address;
+    return "tcp:" + target.address + ":" + std::to_string(target.tcpPort);
+}
+
+// A moment of the monotonic clock in Unix seconds.
+double UnixSecondsAt(double monotonic)
+{
+    return UnixSecondsNow() - (MonotonicSeconds() - monotonic);
 }
 
 // The device library's code goes with its failures; a refused value or a
@@ -46,9 +61,17 @@ CSwitchWorker::CSwitchWorker(const sdk::SdkApi& api, SwitchConfig config, std::w
       m_dryRun(dryRun), m_history(history), m_sink(std::move(sink)), m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
     m_snapshot.name = m_config.name;
+    m_snapshot.address = m_config.address;
+    m_snapshot.model = m_config.model;
     for (const PortConfig& port : m_config.ports) {
-        if (port.watch)
-            m_snapshot.watched.push_back(WatchSample{port.port, port.name, std::nullopt, 0});
+        if (!port.watch)
+            continue;
+        WatchSample sample{port.port, port.name, std::nullopt, 0};
+        sample.target = TargetText(*port.watch);
+        sample.phase = "watching";
+        sample.fails = port.fails;
+        sample.maxPerDay = port.maxPerDay;
+        m_snapshot.watched.push_back(sample);
     }
 }
 
@@ -128,6 +151,8 @@ void CSwitchWorker::Run()
             return;
         SwitchSnapshot result;
         result.name = m_config.name;
+        result.address = m_config.address;
+        result.model = m_config.model;
         for (int port = 1; port <= m_config.model; ++port) {
             const PortConfig* configured = m_config.Port(port);
             result.answers.push_back(PortAnswer{port, configured ? configured->name : "", false});
@@ -147,12 +172,20 @@ void CSwitchWorker::Run()
         result.up = answer == CScanChanges::Answer::kAnswered;
         result.scanSeconds = MonotonicSeconds() - start;
         result.lastScanUnixSeconds = UnixSecondsNow();
+        result.lastScanTime = Iso8601Text(LocalTimeNow());
         for (const PortSample& port : result.ports)
             noteLink(port.port, port.linkState);
         noteAnswer(answer, outcome.firstFailure);
         switchAnswers = result.up;
 
         std::lock_guard<std::mutex> lock(m_mutex);
+        const bool changed = !m_snapshot.scanned || m_snapshot.up != result.up;
+        result.since = changed ? result.lastScanTime : m_snapshot.since;
+        if (result.up)
+            result.lastAnswered = AnsweredScan{result.ports, result.lastScanTime, result.lastScanUnixSeconds,
+                                               result.scanSeconds};
+        else
+            result.lastAnswered = std::move(m_snapshot.lastAnswered);
         result.watched = std::move(m_snapshot.watched);
         m_snapshot = std::move(result);
         ++m_changes;
@@ -164,6 +197,13 @@ void CSwitchWorker::Run()
             sample.targetUp = watchdog.TargetUp(sample.port);
             sample.restarts = watchdog.Restarts(sample.port);
             sample.gaveUp = watchdog.GaveUp(sample.port);
+            sample.failedChecks = watchdog.FailedChecks(sample.port);
+            sample.phase = watchdog.PhaseName(sample.port);
+            const std::optional<double> ends = watchdog.CooldownEnds(sample.port);
+            sample.cooldownEnds = ends ? std::optional<double>(UnixSecondsAt(*ends)) : std::nullopt;
+            sample.requests.clear();
+            for (double request : watchdog.RequestsWithinDay(sample.port, MonotonicSeconds()))
+                sample.requests.push_back(UnixSecondsAt(request));
         }
         ++m_changes;
     };

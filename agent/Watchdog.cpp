@@ -267,4 +267,46 @@ bool CWatchdog::GaveUp(int port) const
     return p && p->gaveUp && p->targetUp != true;
 }
 
+int CWatchdog::FailedChecks(int port) const
+{
+    const Port* p = Find(port);
+    return p ? p->failures : 0;
+}
+
+std::optional<double> CWatchdog::CooldownEnds(int port) const
+{
+    const Port* p = Find(port);
+    if (!p || !p->lastRequest)
+        return std::nullopt;
+    return *p->lastRequest + p->rule.cooldownSeconds;
+}
+
+std::vector<double> CWatchdog::RequestsWithinDay(int port, double now) const
+{
+    std::vector<double> within;
+    if (const Port* p = Find(port)) {
+        for (double request : p->requests) {
+            if (now - request < kDaySeconds)
+                within.push_back(request);
+        }
+    }
+    return within;
+}
+
+const char* CWatchdog::PhaseName(int port) const
+{
+    const Port* p = Find(port);
+    if (!p)
+        return "";
+    switch (p->state) {
+    case State::kRestarting:
+        return "restarting";
+    case State::kRecovering:
+        return "recovering";
+    case State::kWatching:
+        break;
+    }
+    return "watching";
+}
+
 }  // namespace agent

@@ -107,6 +107,14 @@ public:
     // hours) and its device still does not answer.
     bool GaveUp(int port) const;
 
+    // For the status page: the failed checks of the current streak, the end
+    // of the cooldown (none before any request), the requests of the 24 hours
+    // before `now` (remembered ones included), and what the port is doing.
+    int FailedChecks(int port) const;
+    std::optional<double> CooldownEnds(int port) const;
+    std::vector<double> RequestsWithinDay(int port, double now) const;
+    const char* PhaseName(int port) const;  // "watching", "restarting" or "recovering"
+
 private:
     enum class State { kWatching, kRestarting, kRecovering };
     // Why failed checks led to no restart; recorded once per failure streak.

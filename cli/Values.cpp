@@ -10,9 +10,6 @@ namespace cli {
 
 namespace {
 
-// Digits a double keeps exactly, whatever they are.
-constexpr size_t kExactDigits = 15;
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -24,37 +21,6 @@ bool AllDigits(std::string_view text)
 }
 
 }  // namespace
-
-std::optional<PlainNumber> ParsePlainNumber(std::string_view text)
-{
-    if (!IsPlainDecimal(text))
-        return std::nullopt;
-    PlainNumber number;
-    number.negative = text[0] == '-';
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (text.find('.') == std::string_view::npos) {
-        std::from_chars_result result{};
-        if (number.negative) {
-            result = std::from_chars(first, last, number.signedInteger);
-            number.value = static_cast<double>(number.signedInteger);
-        } else {
-            result = std::from_chars(first, last, number.integer);
-            number.value = static_cast<double>(number.integer);
-        }
-        if (result.ec != std::errc() || result.ptr != last)
-            return std::nullopt;
-        number.whole = true;
-        return number;
-    }
-    // The digits, without the point and the sign.
-    if (text.size() - 1 - (number.negative ? 1 : 0) > kExactDigits)
-        return std::nullopt;
-    auto [end, error] = std::from_chars(first, last, number.value);
-    if (error != std::errc() || end != last)
-        return std::nullopt;
-    return number;
-}
 
 std::optional<bool> ParseBoolean(std::string_view text)
 {

@@ -8,21 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "PlainNumber.h"
+
 namespace cli {
 
-// A plain decimal number (formats/DecimalText.h: "12", "-1", "0.5"; not
-// ".5", "01", "+1" or "1e3") that a JSON number carries as written: a whole
-// number fits 64 bits (unsigned, or signed when negative), one with a point
-// has at most 15 digits, so that a double holds it exactly (40 digits never
-// become a rounded value).
-struct PlainNumber {
-    bool whole = false;
-    bool negative = false;
-    uint64_t integer = 0;       // when whole and not negative
-    int64_t signedInteger = 0;  // when whole and negative
-    double value = 0;           // always
-};
-std::optional<PlainNumber> ParsePlainNumber(std::string_view text);
+// The number a plain decimal text carries (formats/PlainNumber.h).
+using plain_number::ParsePlainNumber;
+using plain_number::PlainNumber;
 
 // "true" or "false" as the switch writes them; nothing else.
 std::optional<bool> ParseBoolean(std::string_view text);

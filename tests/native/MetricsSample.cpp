@@ -27,8 +27,13 @@ int main()
                         {4, "", false},
                         {5, "cam \"north\"\\\nroof", true},
                         {6, "odd", true}};
+    entrance.address = "192.168.0.232";
+    entrance.model = 24;
+    entrance.lastAnswered = AnsweredScan{entrance.ports, "2026-01-01T09:00:00+09:00", 1767225600.5, 0.125};
     SwitchSnapshot yard;
     yard.name = "yard";
+    yard.address = "192.168.0.233";
+    yard.model = 8;
     std::fputs(MetricsText("1.0.0.1", {entrance, yard}).c_str(), stdout);
     return 0;
 }

@@ -36,6 +36,9 @@ SwitchSnapshot Entrance()
     snapshot.ports.push_back({3, "cam \"a\"\\b\nc", "down", "unknown", "0.0", "0", "0", "fault"});
     snapshot.watched.push_back({3, "cam \"a\"\\b\nc", false, 2, true});
     snapshot.answers = {{1, "", true}, {2, "", false}, {3, "cam \"a\"\\b\nc", true}};
+    snapshot.address = "127.0.0.232";
+    snapshot.model = 24;
+    snapshot.lastAnswered = agent::AnsweredScan{snapshot.ports, "2026-01-01T09:00:00+09:00", 1767225590.5, 0.25};
     return snapshot;
 }
 
@@ -45,6 +48,7 @@ TEST(MetricsText, EveryFamilyHasHelpAndTypeOnce)
     for (const char* family :
          {"zentrova_agent_build_info gauge", "zentrova_switch_up gauge", "zentrova_switch_scan_duration_seconds gauge",
           "zentrova_switch_last_scan_timestamp_seconds gauge", "zentrova_port_scrape_ok gauge",
+          "zentrova_switch_info gauge", "zentrova_switch_last_success_timestamp_seconds gauge",
           "zentrova_port_link_up gauge", "zentrova_port_speed_bytes gauge", "zentrova_port_poe_power_watts gauge",
           "zentrova_port_transmit_bytes_total counter", "zentrova_port_receive_bytes_total counter",
           "zentrova_port_fault gauge", "zentrova_watchdog_target_up gauge", "zentrova_watchdog_restarts_total counter",
@@ -74,6 +78,13 @@ TEST(MetricsText, SamplesOfASnapshot)
     EXPECT_EQ(
         SamplesOf(text, "zentrova_switch_last_scan_timestamp_seconds"),
         std::vector<std::string>{"zentrova_switch_last_scan_timestamp_seconds{switch=\"entrance\"} 1767225600.125"});
+    EXPECT_EQ(SamplesOf(text, "zentrova_switch_info"),
+              (std::vector<std::string>{
+                  "zentrova_switch_info{switch=\"entrance\",address=\"127.0.0.232\",model=\"24\"} 1",
+                  "zentrova_switch_info{switch=\"yard\",address=\"\",model=\"0\"} 1"}));
+    EXPECT_EQ(SamplesOf(text, "zentrova_switch_last_success_timestamp_seconds"),
+              std::vector<std::string>{
+                  "zentrova_switch_last_success_timestamp_seconds{switch=\"entrance\"} 1767225590.500"});
     EXPECT_EQ(SamplesOf(text, "zentrova_port_scrape_ok"),
               (std::vector<std::string>{"zentrova_port_scrape_ok{" + one + "} 1",
                                         "zentrova_port_scrape_ok{switch=\"entrance\",port=\"2\",name=\"\"} 0",
