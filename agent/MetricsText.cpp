@@ -168,8 +168,8 @@ std::string MetricsText(const std::string& version, const std::vector<SwitchSnap
 
     out.Family("zentrova_switch_info", "gauge", "The switch's address and model (number of ports); always 1.");
     for (const SwitchSnapshot& snapshot : switches)
-        out.Sample({{"switch", snapshot.name}, {"address", snapshot.address}, {"model", std::to_string(snapshot.model)}},
-                   "1");
+        out.Sample(
+            {{"switch", snapshot.name}, {"address", snapshot.address}, {"model", std::to_string(snapshot.model)}}, "1");
     out.Family("zentrova_switch_up", "gauge",
                "1 when the switch answered its latest scan: the login held and a port answered.");
     for (const SwitchSnapshot& snapshot : switches)

@@ -65,8 +65,8 @@ struct SwitchSnapshot {
     bool up = false;       // the latest scan kept the login and got an answer from a port
     double scanSeconds = 0;
     double lastScanUnixSeconds = 0;
-    std::string lastScanTime;          // the same moment, ISO 8601 with the offset
-    std::string since;  // when `up` last changed (the first scan's moment), ISO 8601
+    std::string lastScanTime;  // the same moment, ISO 8601 with the offset
+    std::string since;         // when `up` last changed (the first scan's moment), ISO 8601
     std::optional<AnsweredScan> lastAnswered;
     std::vector<PortSample> ports;    // the latest scan's answers, in port order
     std::vector<PortAnswer> answers;  // every port of the model, in port order

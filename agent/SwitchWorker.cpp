@@ -182,8 +182,8 @@ void CSwitchWorker::Run()
         const bool changed = !m_snapshot.scanned || m_snapshot.up != result.up;
         result.since = changed ? result.lastScanTime : m_snapshot.since;
         if (result.up)
-            result.lastAnswered = AnsweredScan{result.ports, result.lastScanTime, result.lastScanUnixSeconds,
-                                               result.scanSeconds};
+            result.lastAnswered =
+                AnsweredScan{result.ports, result.lastScanTime, result.lastScanUnixSeconds, result.scanSeconds};
         else
             result.lastAnswered = std::move(m_snapshot.lastAnswered);
         result.watched = std::move(m_snapshot.watched);

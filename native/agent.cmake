@@ -6,9 +6,13 @@ set(ZENTROVA_AGENT_CORE
   ${ZENTROVA_ROOT}/agent/MetricsText.cpp
   ${ZENTROVA_ROOT}/agent/RestartHistory.cpp
   ${ZENTROVA_ROOT}/agent/ScanChanges.cpp
+  ${ZENTROVA_ROOT}/agent/StatusPage.cpp
+  ${ZENTROVA_ROOT}/agent/StatusReport.cpp
   ${ZENTROVA_ROOT}/agent/Watchdog.cpp
   ${ZENTROVA_ROOT}/journal/JournalKinds.cpp
   ${ZENTROVA_ROOT}/formats/LocalTime.cpp
+  ${ZENTROVA_ROOT}/formats/Figures.cpp
+  ${ZENTROVA_ROOT}/formats/PlainNumber.cpp
   ${ZENTROVA_ROOT}/base/Utf8Text.cpp)
 set(ZENTROVA_AGENT_INCLUDES ${ZENTROVA_ROOT}/agent ${ZENTROVA_ROOT}/journal ${ZENTROVA_ROOT}/formats ${ZENTROVA_ROOT}/base
   ${ZENTROVA_ROOT}/sdk)
@@ -18,6 +22,7 @@ add_executable(agent_native_test ${ZENTROVA_AGENT_CORE}
   ${ZENTROVA_ROOT}/tests/native/MetricsTextNativeTest.cpp
   ${ZENTROVA_ROOT}/tests/native/RestartHistoryNativeTest.cpp
   ${ZENTROVA_ROOT}/tests/native/ScanChangesNativeTest.cpp
+  ${ZENTROVA_ROOT}/tests/native/StatusNativeTest.cpp
   ${ZENTROVA_ROOT}/tests/native/WatchdogNativeTest.cpp)
 target_include_directories(agent_native_test PRIVATE ${ZENTROVA_AGENT_INCLUDES} ${ZENTROVA_ROOT}/tests/formats)
 target_compile_options(agent_native_test PRIVATE ${ZENTROVA_SANITIZE})

@@ -78,13 +78,13 @@ TEST(MetricsText, SamplesOfASnapshot)
     EXPECT_EQ(
         SamplesOf(text, "zentrova_switch_last_scan_timestamp_seconds"),
         std::vector<std::string>{"zentrova_switch_last_scan_timestamp_seconds{switch=\"entrance\"} 1767225600.125"});
-    EXPECT_EQ(SamplesOf(text, "zentrova_switch_info"),
-              (std::vector<std::string>{
-                  "zentrova_switch_info{switch=\"entrance\",address=\"127.0.0.232\",model=\"24\"} 1",
-                  "zentrova_switch_info{switch=\"yard\",address=\"\",model=\"0\"} 1"}));
-    EXPECT_EQ(SamplesOf(text, "zentrova_switch_last_success_timestamp_seconds"),
-              std::vector<std::string>{
-                  "zentrova_switch_last_success_timestamp_seconds{switch=\"entrance\"} 1767225590.500"});
+    EXPECT_EQ(
+        SamplesOf(text, "zentrova_switch_info"),
+        (std::vector<std::string>{"zentrova_switch_info{switch=\"entrance\",address=\"127.0.0.232\",model=\"24\"} 1",
+                                  "zentrova_switch_info{switch=\"yard\",address=\"\",model=\"0\"} 1"}));
+    EXPECT_EQ(
+        SamplesOf(text, "zentrova_switch_last_success_timestamp_seconds"),
+        std::vector<std::string>{"zentrova_switch_last_success_timestamp_seconds{switch=\"entrance\"} 1767225590.500"});
     EXPECT_EQ(SamplesOf(text, "zentrova_port_scrape_ok"),
               (std::vector<std::string>{"zentrova_port_scrape_ok{" + one + "} 1",
                                         "zentrova_port_scrape_ok{switch=\"entrance\",port=\"2\",name=\"\"} 0",
