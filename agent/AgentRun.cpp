@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "AgentClock.h"
 #include "AgentConfigFile.h"
+#include "ConsoleLine.h"
 #include "EventLog.h"
 #include "ExeFolder.h"
 #include "SwitchLibrary.h"
@@ -20,6 +22,7 @@
 #include "MetricsText.h"
 #include "ProtectedText.h"
 #include "RestartHistory.h"
+#include "StatusReport.h"
 #include "SwitchWorker.h"
 #include "Utf8.h"
 #include "WatchdogEvents.h"
@@ -140,9 +143,16 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
     journal::CJournal journal(journalPath);
     std::mutex journalMutex;
     bool journalFailed = false;
+    // The latest events, for the status page and JSON.
+    std::deque<std::string> recentEvents;
     EventSink sink = [&](const journal::Event& event) {
         ReportToEventLog(eventLog, config, event);
         std::lock_guard<std::mutex> lock(journalMutex);
+        if (!options.service)
+            say(EventConsoleLine(event, config));
+        recentEvents.push_back(journal::EventLine(event));
+        if (recentEvents.size() > kStatusEvents)
+            recentEvents.pop_front();
         bool written = journal.Append(event);
         if (!written && !journalFailed)
             say("cannot append to the journal " + utf8::FromWide(journalPath));
@@ -196,8 +206,14 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
         library.Stop(error);
         return kAgentExitFailed;
     }
-    for (auto& worker : workers)
+    for (auto& worker : workers) {
+        if (!options.service)
+            worker->OnFirstScan([&](const SwitchSnapshot& snapshot) {
+                std::lock_guard<std::mutex> lock(journalMutex);
+                say(FirstScanLine(snapshot));
+            });
         worker->Start();
+    }
     say("listening on " + config.listenAddress + ":" + std::to_string(config.listenPort) + ", " +
         std::to_string(workers.size()) + " switches, every " + std::to_string(config.intervalSeconds) + " s" +
         (config.dryRun ? ", dry run" : ""));

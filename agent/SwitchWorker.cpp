@@ -178,8 +178,9 @@ void CSwitchWorker::Run()
         noteAnswer(answer, outcome.firstFailure);
         switchAnswers = result.up;
 
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const bool changed = !m_snapshot.scanned || m_snapshot.up != result.up;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const bool first = !m_snapshot.scanned;
+        const bool changed = first || m_snapshot.up != result.up;
         result.since = changed ? result.lastScanTime : m_snapshot.since;
         if (result.up)
             result.lastAnswered =
@@ -189,6 +190,11 @@ void CSwitchWorker::Run()
         result.watched = std::move(m_snapshot.watched);
         m_snapshot = std::move(result);
         ++m_changes;
+        if (first && m_firstScan) {
+            const SwitchSnapshot copy = m_snapshot;
+            lock.unlock();
+            m_firstScan(copy);
+        }
     };
 
     auto publishWatch = [&]() {

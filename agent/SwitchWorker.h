@@ -39,6 +39,10 @@ public:
     CSwitchWorker(const CSwitchWorker&) = delete;
     CSwitchWorker& operator=(const CSwitchWorker&) = delete;
 
+    // Called once, on the worker's thread, after the first scan ended (before
+    // Start).
+    void OnFirstScan(std::function<void(const SwitchSnapshot&)> notice) { m_firstScan = std::move(notice); }
+
     void Start();
     // Asks the thread to end and waits for it (at most its current library
     // call, 10 s with the project's library).
@@ -63,6 +67,7 @@ private:
     const bool m_dryRun;
     const CRestartHistory& m_history;
     EventSink m_sink;
+    std::function<void(const SwitchSnapshot&)> m_firstScan;
     base::ScopedHandle m_stop;  // wakes the waits between scans
     std::atomic<bool> m_stopping{false};
     std::thread m_thread;

@@ -3,6 +3,7 @@
 # rules; and the metrics of a fixed snapshot checked by promtool.
 set(ZENTROVA_AGENT_CORE
   ${ZENTROVA_ROOT}/agent/AgentConfig.cpp
+  ${ZENTROVA_ROOT}/agent/ConsoleLine.cpp
   ${ZENTROVA_ROOT}/agent/MetricsText.cpp
   ${ZENTROVA_ROOT}/agent/RestartHistory.cpp
   ${ZENTROVA_ROOT}/agent/ScanChanges.cpp

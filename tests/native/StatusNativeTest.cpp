@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ConsoleLine.h"
+#include "LocalTime.h"
 #include "StatusPage.h"
 #include "StatusReport.h"
 
@@ -221,6 +223,45 @@ TEST(StatusPage, IsSelfContainedJapaneseAndEscapesEveryValue)
     for (const char* elsewhere : {"http:", "https:", "src=", "href=", "@import", "url("})
         EXPECT_EQ(page.find(elsewhere), std::string::npos) << elsewhere;
     EXPECT_NE(page.find("var every=15000;"), std::string::npos);
+}
+
+// The foreground agent's line per journal event: time, switch, port and its
+// configured name, event, message with code and seconds; always one line.
+TEST(ConsoleLine, OneLinePerEvent)
+{
+    agent::AgentConfig config;
+    config.switches.push_back(agent::SwitchConfig{});
+    config.switches[0].name = "entrance";
+    config.switches[0].ports.push_back(agent::PortConfig{});
+    config.switches[0].ports[0].port = 5;
+    config.switches[0].ports[0].name = "gate\ncamera";
+    journal::Event event;
+    event.time = *LocalTimeFromIso8601("2026-01-01T09:08:07+09:00");
+    event.switchName = "entrance";
+    event.port = 5;
+    event.kind = journal::Kind::kRestartFailed;
+    event.message = "\x1B[2Jrefused";
+    event.code = 2;
+    EXPECT_EQ(agent::EventConsoleLine(event, config),
+              "09:08:07 entrance port 5 (gate?camera) restart_failed: ?[2Jrefused(2)");
+    journal::Event recovered;
+    recovered.time = event.time;
+    recovered.switchName = "yard";
+    recovered.port = 3;
+    recovered.kind = journal::Kind::kRecovered;
+    recovered.seconds = 41.25;
+    EXPECT_EQ(agent::EventConsoleLine(recovered, config), "09:08:07 yard port 3 recovered: 41.2 s");
+    journal::Event started;
+    started.time = event.time;
+    started.kind = journal::Kind::kAgentStarted;
+    started.message = "version 1.0.0.1, 1 switch: entrance 127.0.0.81";
+    EXPECT_EQ(agent::EventConsoleLine(started, config),
+              "09:08:07 agent_started: version 1.0.0.1, 1 switch: entrance 127.0.0.81");
+
+    SwitchSnapshot first = Answering("entrance");
+    first.scanSeconds = 0.0421;
+    first.answers = {{1, "", true}, {2, "", false}};
+    EXPECT_EQ(agent::FirstScanLine(first), "entrance (127.0.0.81): first scan, 1 of 2 ports answered in 0.042 s");
 }
 
 }  // namespace

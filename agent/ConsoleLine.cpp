@@ -1,0 +1,60 @@
+#include "ConsoleLine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Utf8Text.h"
+
+namespace agent {
+
+namespace {
+
+// One console line stays one line whatever a name or a message holds.
+std::string OneLine(const std::string& text)
+{
+    std::string out = utf8::Repaired(text);
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
+    return out;
+}
+
+}  // namespace
+
+std::string EventConsoleLine(const journal::Event& event, const AgentConfig& config)
+{
+    std::string line = Iso8601Text(event.time).substr(11, 8);  // HH:MM:SS
+    if (!event.switchName.empty())
+        line += " " + OneLine(event.switchName);
+    if (event.port != 0) {
+        line += " port " + std::to_string(event.port);
+        for (const SwitchConfig& switchConfig : config.switches) {
+            const PortConfig* port = switchConfig.name == event.switchName ? switchConfig.Port(event.port) : nullptr;
+            if (port && !port->name.empty())
+                line += " (" + OneLine(port->name) + ")";
+        }
+    }
+    line += std::string(" ") + journal::KindName(event.kind);
+    std::string detail = event.message;
+    if (event.code)
+        detail += "(" + std::to_string(*event.code) + ")";
+    if (event.seconds) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof(seconds), "%.1f s", *event.seconds);
+        detail += (detail.empty() ? "" : ", ") + std::string(seconds);
+    }
+    if (!detail.empty())
+        line += ": " + OneLine(detail);
+    return line;
+}
+
+std::string FirstScanLine(const SwitchSnapshot& snapshot)
+{
+    const size_t answered = static_cast<size_t>(
+        std::count_if(snapshot.answers.begin(), snapshot.answers.end(), [](const PortAnswer& a) { return a.answered; }));
+    char seconds[32];
+    std::snprintf(seconds, sizeof(seconds), "%.3f", snapshot.scanSeconds);
+    return OneLine(snapshot.name) + " (" + snapshot.address + "): first scan, " + std::to_string(answered) + " of " +
+           std::to_string(snapshot.answers.size()) + " ports answered in " + seconds + " s";
+}
+
+}  // namespace agent
