@@ -13,7 +13,7 @@
 #include "ExeFolder.h"
 #include "IniSettings.h"
 #include "Journal.h"
-#include "Language.h"
+#include "UserLanguage.h"
 #include "PortNames.h"
 #include "SwitchScanner.h"
 #include "Utf8.h"
@@ -59,20 +59,20 @@ bool Emit(const Options& options, const std::string& text)
 std::string LoginValueProblem(const std::wstring& value, size_t fieldSize, const char* japaneseName,
                               const char* englishName)
 {
-    const std::string name = InUserLanguage(japaneseName, englishName);
+    const std::string name = base::InUserLanguage(japaneseName, englishName);
     // A line break would end the value early on the wire.
     if (value.find_first_of(L"\r\n") != std::wstring::npos)
-        return name + InUserLanguage("に改行文字があります", " holds a line break");
+        return name + base::InUserLanguage("に改行文字があります", " holds a line break");
     switch (device::CheckLoginField(value.c_str(), fieldSize)) {
     case device::LoginFieldProblem::kNone:
         return std::string();
     case device::LoginFieldProblem::kTooLong:
-        return name + (UserReadsJapanese() ? "が長すぎます（" + std::to_string(fieldSize - 1) + " バイトまで）"
+        return name + (base::UserReadsJapanese() ? "が長すぎます（" + std::to_string(fieldSize - 1) + " バイトまで）"
                                            : " is too long (at most " + std::to_string(fieldSize - 1) + " bytes)");
     case device::LoginFieldProblem::kUnrepresentable:
         break;
     }
-    return name + InUserLanguage("にシフト JIS（コードページ 932）で表せない文字があります",
+    return name + base::InUserLanguage("にシフト JIS（コードページ 932）で表せない文字があります",
                                  " holds a character that code page 932 (Shift JIS) cannot hold");
 }
 
@@ -390,7 +390,7 @@ int Restart(device::CSwitchClient& client, const Connection& connection, const O
 void ReportOutputFailure()
 {
     base::Err().Write(std::string("zentrova-cli: ") +
-                      InUserLanguage("出力を書き込めません", "cannot write the output") + "\n");
+                      base::InUserLanguage("出力を書き込めません", "cannot write the output") + "\n");
 }
 
 int RunCommand(const Options& options)

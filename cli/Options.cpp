@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "Language.h"
+#include "UserLanguage.h"
 #include "Values.h"
 #include "Version.h"
 
@@ -57,11 +57,11 @@ public:
 std::string Message(const char* japanese, const char* english, const std::string& subject = std::string(),
                     const std::string& allowed = std::string())
 {
-    std::string text = InUserLanguage(japanese, english);
+    std::string text = base::InUserLanguage(japanese, english);
     if (!subject.empty())
         text += subject;
     if (!allowed.empty())
-        text += InUserLanguage("（", " (") + allowed + InUserLanguage("）", ")");
+        text += base::InUserLanguage("（", " (") + allowed + base::InUserLanguage("）", ")");
     return text;
 }
 
@@ -187,14 +187,14 @@ std::string Check(const Typed& typed, Options& options)
     if (options.wait) {
         std::optional<double> seconds = SecondsIn(typed.wait, 1, 86400);
         if (!seconds)
-            return BadValue("--wait の値", "--wait", typed.wait, InUserLanguage("1-86400 秒", "1-86400 seconds"));
+            return BadValue("--wait の値", "--wait", typed.wait, base::InUserLanguage("1-86400 秒", "1-86400 seconds"));
         options.waitSeconds = *seconds;
     }
     if (typed.intervalGiven) {
         std::optional<double> seconds = SecondsIn(typed.interval, 0.1, 86400);
         if (!seconds)
             return BadValue("--interval の値", "--interval", typed.interval,
-                            InUserLanguage("0.1-86400 秒", "0.1-86400 seconds"));
+                            base::InUserLanguage("0.1-86400 秒", "0.1-86400 seconds"));
         options.interval = *seconds;
     }
     if (typed.countGiven) {
@@ -211,7 +211,7 @@ std::string Check(const Typed& typed, Options& options)
 std::string InvalidAddressMessage(const std::string& address)
 {
     return BadValue("IP アドレス", "IP address", address,
-                    InUserLanguage("ドット区切りの IPv4 アドレス", "a dotted IPv4 address"));
+                    base::InUserLanguage("ドット区切りの IPv4 アドレス", "a dotted IPv4 address"));
 }
 
 std::string UsageLine(const std::string& message)

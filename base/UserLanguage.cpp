@@ -1,8 +1,8 @@
-#include "Language.h"
+#include "UserLanguage.h"
 
 #include <windows.h>
 
-namespace cli {
+namespace base {
 
 bool UserReadsJapanese()
 {
@@ -15,4 +15,4 @@ const char* InUserLanguage(const char* japanese, const char* english)
     return UserReadsJapanese() ? japanese : english;
 }
 
-}  // namespace cli
+}  // namespace base
