@@ -32,6 +32,8 @@ int wmain(int argc, wchar_t** argv)
         return UninstallService(parsed.options);
     case AgentCommand::kSetPassword:
         return SetPasswordCommand(parsed.options);
+    case AgentCommand::kStatus:
+        return StatusCommand(parsed.options);
     case AgentCommand::kNone:
         break;
     }

@@ -12,7 +12,8 @@ constexpr char kFooter[] =
     "終了コード / Exit codes:\n"
     "  0 成功 / success\n"
     "  1 起動または実行に失敗 / the agent could not start or run\n"
-    "  2 使い方または設定の誤り / usage error or a configuration with problems\n";
+    "  2 使い方または設定の誤り / usage error or a configuration with problems\n"
+    "  status: 0 正常 / ok, 1 警告 / warning, 2 重大 / critical, 3 不明 / unknown\n";
 
 }  // namespace
 
@@ -35,7 +36,7 @@ AgentParseOutcome ParseAgentCommandLine(const std::vector<std::string>& args)
 
     for (CLI::App* command :
          {AddRunCommand(app, options), AddCheckCommand(app, options), AddInstallCommand(app, options),
-          AddUninstallCommand(app, options), AddSetPasswordCommand(app, options)})
+          AddUninstallCommand(app, options), AddSetPasswordCommand(app, options), AddStatusCommand(app, options)})
         command->footer(kFooter);
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first

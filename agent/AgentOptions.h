@@ -17,13 +17,14 @@ enum AgentExitCode {
     kAgentExitUsage = 2,   // usage error, or a configuration with problems
 };
 
-enum class AgentCommand { kNone, kRun, kCheck, kInstall, kUninstall, kSetPassword };
+enum class AgentCommand { kNone, kRun, kCheck, kInstall, kUninstall, kSetPassword, kStatus };
 
 struct AgentOptions {
     AgentCommand command = AgentCommand::kNone;
-    std::string config;      // UTF-8; empty: Zentrova.agent.ini beside the executable
-    std::string switchName;  // set-password: the [Switch NAME] section
-    bool service = false;    // run --service: started by the service manager (install's command line)
+    std::string config;           // UTF-8; empty: Zentrova.agent.ini beside the executable
+    std::string switchName;       // set-password: the [Switch NAME] section
+    bool service = false;         // run --service: started by the service manager (install's command line)
+    std::string format = "text";  // status: text or json
 };
 
 struct AgentParseOutcome {
@@ -43,6 +44,7 @@ CLI::App* AddCheckCommand(CLI::App& app, AgentOptions& options);
 CLI::App* AddInstallCommand(CLI::App& app, AgentOptions& options);
 CLI::App* AddUninstallCommand(CLI::App& app, AgentOptions& options);
 CLI::App* AddSetPasswordCommand(CLI::App& app, AgentOptions& options);
+CLI::App* AddStatusCommand(CLI::App& app, AgentOptions& options);
 
 // The common --config option of the commands that read the configuration.
 void AddConfigOption(CLI::App& command, AgentOptions& options);
@@ -51,3 +53,4 @@ void AddConfigOption(CLI::App& command, AgentOptions& options);
 int RunCommand(const AgentOptions& options);
 int CheckCommand(const AgentOptions& options);
 int SetPasswordCommand(const AgentOptions& options);
+int StatusCommand(const AgentOptions& options);

@@ -49,8 +49,8 @@ std::string EventConsoleLine(const journal::Event& event, const AgentConfig& con
 
 std::string FirstScanLine(const SwitchSnapshot& snapshot)
 {
-    const size_t answered = static_cast<size_t>(
-        std::count_if(snapshot.answers.begin(), snapshot.answers.end(), [](const PortAnswer& a) { return a.answered; }));
+    const size_t answered = static_cast<size_t>(std::count_if(snapshot.answers.begin(), snapshot.answers.end(),
+                                                              [](const PortAnswer& a) { return a.answered; }));
     char seconds[32];
     std::snprintf(seconds, sizeof(seconds), "%.3f", snapshot.scanSeconds);
     return OneLine(snapshot.name) + " (" + snapshot.address + "): first scan, " + std::to_string(answered) + " of " +

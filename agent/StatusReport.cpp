@@ -74,6 +74,19 @@ Json PortObject(const PortSample& port)
     return out;
 }
 
+const char* HealthName(Health health)
+{
+    switch (health) {
+    case Health::kCritical:
+        return "critical";
+    case Health::kWarning:
+        return "warning";
+    case Health::kFine:
+        break;
+    }
+    return "ok";
+}
+
 Json WatchObject(const WatchSample& watch, double now)
 {
     Json out;
@@ -88,6 +101,7 @@ Json WatchObject(const WatchSample& watch, double now)
     out["restarts_24h"] = RestartsWithinDay(watch, now);
     out["max_per_day"] = watch.maxPerDay;
     out["gave_up"] = watch.gaveUp;
+    out["health"] = HealthName(WatchHealth(watch));
     return out;
 }
 
@@ -98,6 +112,7 @@ Json SwitchObject(const SwitchSnapshot& snapshot, double now)
     out["address"] = snapshot.address;
     out["model"] = snapshot.model;
     out["up"] = snapshot.scanned ? Json(snapshot.up) : Json(nullptr);
+    out["health"] = HealthName(SwitchHealth(snapshot));
     out["since"] = TextOrNull(snapshot.since);
     // The ports of the latest scan it answered: while it does not answer
     // they stay, and last_scan says when they came.
@@ -121,6 +136,13 @@ std::string StatusJson(const StatusInput& input)
 {
     Json out;
     out["agent"] = {{"version", input.version}, {"started", input.started}, {"listen", input.listen}};
+    Health worst = Health::kFine;
+    for (const SwitchSnapshot& snapshot : input.switches) {
+        worst = std::max(worst, SwitchHealth(snapshot));
+        for (const WatchSample& watch : snapshot.watched)
+            worst = std::max(worst, WatchHealth(watch));
+    }
+    out["health"] = HealthName(worst);
     out["switches"] = Json::array();
     for (const SwitchSnapshot& snapshot : input.switches)
         out["switches"].push_back(SwitchObject(snapshot, input.nowUnixSeconds));

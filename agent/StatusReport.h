@@ -29,8 +29,10 @@ constexpr size_t kStatusEvents = 50;
 constexpr char kStatusJsonContentType[] = "application/json; charset=utf-8";
 constexpr char kStatusPageContentType[] = "text/html; charset=utf-8";
 
-// /status.json: one object with "agent", "switches" and "events" (newest
-// first); numbers as numbers, null where a value is unknown or not a number.
+// /status.json: one object with "agent", "health" (the worst of every switch
+// and watched device: "ok", "warning" or "critical"), "switches" (each with
+// its "health", each watched device too) and "events" (newest first);
+// numbers as numbers, null where a value is unknown or not a number.
 std::string StatusJson(const StatusInput& input);
 
 // What a watched device or a switch is doing, worst first; the status

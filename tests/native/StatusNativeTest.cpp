@@ -7,6 +7,7 @@
 
 #include "ConsoleLine.h"
 #include "LocalTime.h"
+#include "StatusCheck.h"
 #include "StatusPage.h"
 #include "StatusReport.h"
 
@@ -133,7 +134,11 @@ TEST(StatusJson, SwitchesWatchesAndTheAgent)
                                      {"cooldown_left_seconds", 100},
                                      {"restarts_24h", 2},
                                      {"max_per_day", 3},
-                                     {"gave_up", false}}));
+                                     {"gave_up", false},
+                                     {"health", "warning"}}));
+    EXPECT_EQ(first["health"], "ok");
+    EXPECT_EQ(json["switches"][1]["health"], "warning");  // not scanned yet
+    EXPECT_EQ(json["health"], "warning");
     const nlohmann::json& second = json["switches"][1];
     EXPECT_TRUE(second["up"].is_null());
     EXPECT_TRUE(second["since"].is_null());
@@ -262,6 +267,79 @@ TEST(ConsoleLine, OneLinePerEvent)
     first.scanSeconds = 0.0421;
     first.answers = {{1, "", true}, {2, "", false}};
     EXPECT_EQ(agent::FirstScanLine(first), "entrance (127.0.0.81): first scan, 1 of 2 ports answered in 0.042 s");
+}
+
+// `zentrova-agent status` reads what the agent writes: each state's exit code,
+// the worst winning, and its lines in both languages.
+TEST(StatusCheck, ExitCodesAndLinesFromTheAgentsOwnJson)
+{
+    SwitchSnapshot lost = Answering("yard");
+    lost.up = false;
+    lost.since = "2026-01-01T08:59:00+09:00";
+    SwitchSnapshot failing = Answering("gate");
+    failing.watched = {Watch(5, false)};
+    SwitchSnapshot gaveUp = Answering("gate");
+    gaveUp.watched = {Watch(5, false, true)};
+    gaveUp.watched[0].requests = {kNow - 100, kNow - 50, kNow - 10};
+    SwitchSnapshot unscanned;
+    unscanned.name = "new";
+    unscanned.address = "127.0.0.90";
+    struct Case {
+        const char* name;
+        std::string body;
+        int exitCode;
+        std::vector<std::string> japanese;
+        std::vector<std::string> english;
+    } cases[] = {
+        {"AllFine",
+         agent::StatusJson(Input({Answering("hall")})),
+         agent::kStatusOk,
+         {"hall (127.0.0.81): 応答あり"},
+         {"hall (127.0.0.81): answers"}},
+        {"DeviceFailing",
+         agent::StatusJson(Input({Answering("hall"), failing})),
+         agent::kStatusWarning,
+         {"hall (127.0.0.81): 応答あり", "gate (127.0.0.81): 応答あり",
+          "gate 5 番ポート (cam) tcp:10.0.0.5:554: 機器が応答しません (失敗 2 / 3)"},
+         {"hall (127.0.0.81): answers", "gate (127.0.0.81): answers",
+          "gate port 5 (cam) tcp:10.0.0.5:554: does not answer (2 / 3 failed checks)"}},
+        {"NotScannedYet",
+         agent::StatusJson(Input({unscanned})),
+         agent::kStatusWarning,
+         {"new (127.0.0.90): まだスキャンされていません"},
+         {"new (127.0.0.90): not scanned yet"}},
+        {"SwitchDownWinsOverAFailingDevice",
+         agent::StatusJson(Input({failing, lost})),
+         agent::kStatusCritical,
+         {"gate (127.0.0.81): 応答あり", "gate 5 番ポート (cam) tcp:10.0.0.5:554: 機器が応答しません (失敗 2 / 3)",
+          "yard (127.0.0.81): 応答なし (2026-01-01 08:59:00 から)"},
+         {"gate (127.0.0.81): answers", "gate port 5 (cam) tcp:10.0.0.5:554: does not answer (2 / 3 failed checks)",
+          "yard (127.0.0.81): does not answer (since 2026-01-01 08:59:00)"}},
+        {"GaveUp",
+         agent::StatusJson(Input({gaveUp})),
+         agent::kStatusCritical,
+         {"gate (127.0.0.81): 応答あり",
+          "gate 5 番ポート (cam) tcp:10.0.0.5:554: 再起動をあきらめました (24 時間に 3 / 3 回)"},
+         {"gate (127.0.0.81): answers", "gate port 5 (cam) tcp:10.0.0.5:554: gave up (3 / 3 restarts in 24 hours)"}},
+        {"NotJson",
+         "<html>not found</html>",
+         agent::kStatusUnknown,
+         {"エージェントの状態ではない応答です"},
+         {"the answer is not the agent's status"}},
+        {"OtherJson",
+         "{\"switches\":[]}",
+         agent::kStatusUnknown,
+         {"エージェントの状態ではない応答です"},
+         {"the answer is not the agent's status"}},
+    };
+    for (const Case& c : cases) {
+        const agent::StatusVerdict japanese = agent::ReadStatus(c.body, true);
+        const agent::StatusVerdict english = agent::ReadStatus(c.body, false);
+        EXPECT_EQ(japanese.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(english.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(japanese.lines, c.japanese) << c.name;
+        EXPECT_EQ(english.lines, c.english) << c.name;
+    }
 }
 
 }  // namespace
