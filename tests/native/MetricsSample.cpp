@@ -1,6 +1,6 @@
 // Prints the metrics of a fixed snapshot of two switches, for promtool:
 // every family with samples, escaped label values, a switch down, values
-// that are not numbers (left out).
+// that are not numbers (left out), counters of 20 and 21 digits.
 #include <cstdio>
 
 #include "MetricsText.h"
@@ -18,6 +18,11 @@ int main()
     entrance.ports.push_back({2, "", "down", "unknown", "", "0", "0", "normal"});
     entrance.ports.push_back({5, "cam \"north\"\\\nroof", "up", "100M", "6.4", "12", "34", "fault"});
     entrance.ports.push_back({6, "odd", "?", "fast", ".5", "1e3", "x", ""});
+    // Counters of 2^64 - 1 and of 21 digits, whole; one cut by the device
+    // client (its mark U+2026 after 30 digits), left out.
+    entrance.ports.push_back({7, "", "up", "1000M", "1.0", "18446744073709551615", "123456789012345678901", "normal"});
+    entrance.ports.push_back(
+        {8, "", "up", "1000M", "1.0", "999999999999999999999999999999\xE2\x80\xA6", "5", "normal"});
     entrance.watched.push_back({5, "cam \"north\"\\\nroof", true, 2});
     entrance.watched.push_back({6, "odd", std::nullopt, 0});
     SwitchSnapshot yard;
