@@ -71,7 +71,8 @@ constexpr wchar_t kCutMark = L'\u2026';
 // agent), where ParsePortStatus keeps the main dialog's 15-byte cut: a value
 // of at most width - 1 characters arrives as it came, a longer one as its
 // first width - 2 characters and kCutMark. Text not valid in code page 932
-// gives an empty field, as there. Same search, same answers with zero bytes.
+// (in the 62 bytes read, enough for any field) gives an empty field, as
+// there. Same search, same answers with zero bytes.
 void ParseWholePortStatus(PORT_STATUS* status, const char* answer, size_t length);
 
 // Converts a code page 932 value into a field of `width` units; the value is
