@@ -87,7 +87,7 @@ bool CSwitchClient::GetPortState(int32_t port, status::PORT_STATUS& status)
 {
     if (!QueryPortState(port))
         return false;
-    status::ParsePortStatus(&status, m_answer, AnswerLength());
+    status::ParseWholePortStatus(&status, m_answer, AnswerLength());
     return true;
 }
 

@@ -42,7 +42,9 @@ public:
     // The status query under the current login ID (-1 included). Its answer
     // stays in Answer() whether it succeeded or not.
     bool QueryPortState(int32_t port);
-    // The status query, decoded; `status` is left as it was when it fails.
+    // The status query, decoded with every value whole (a value too long for
+    // its field ends in status::kCutMark); `status` is left as it was when it
+    // fails.
     bool GetPortState(int32_t port, status::PORT_STATUS& status);
     // The port restart; true when the switch accepted it. The answer is not examined.
     bool RestartPort(int32_t port);

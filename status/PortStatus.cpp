@@ -73,6 +73,40 @@ void ParsePortStatus(PORT_STATUS* status, const char* answer, size_t length)
                        kPortStatusFields[i].width);
 }
 
+namespace {
+// The widest field (all but the id's 8 units); a wider one would still be
+// safe, its long values only marked as cut too soon.
+constexpr size_t kWidestField = sizeof(PORT_STATUS::enabled) / sizeof(wchar_t);
+// Room for the widest field's characters all double-byte, and a zero: a value
+// that does not fit this was longer than any field in any case.
+constexpr size_t kWholeValueSize = 2 * (kWidestField - 1) + 1;
+
+void ConvertWhole(const char* answer, size_t length, const PortStatusField& element, wchar_t* field)
+{
+    wmemset(field, L'\0', element.width);
+    char value[kWholeValueSize];
+    const bool whole = CopyTagValue(answer, length, element.element, value, sizeof(value));
+    // At most one UTF-16 unit per byte: the conversion itself never cuts.
+    wchar_t wide[kWholeValueSize];
+    if (!cp932::ToWide(value, wide, kWholeValueSize))
+        return;
+    const size_t units = wcslen(wide);
+    if (whole && units < element.width) {
+        wmemcpy(field, wide, units);
+        return;
+    }
+    const size_t kept = units < element.width - 2 ? units : element.width - 2;
+    wmemcpy(field, wide, kept);
+    field[kept] = kCutMark;
+}
+}  // namespace
+
+void ParseWholePortStatus(PORT_STATUS* status, const char* answer, size_t length)
+{
+    for (size_t i = 0; i < kPortStatusFieldCount; ++i)
+        ConvertWhole(answer, length, kPortStatusFields[i], FieldOf(*status, i));
+}
+
 wchar_t* ConvertToField(const char* value, wchar_t* field, size_t width)
 {
     if (width == 0)

@@ -61,6 +61,20 @@ void ParsePortStatus(PORT_STATUS* status, const char* answer);
 // a value with a zero byte is empty, the values after it are read as usual.
 void ParsePortStatus(PORT_STATUS* status, const char* answer, size_t length);
 
+// What ends a field whose value did not fit it whole: U+2026 "…", after the
+// value's first width - 2 characters. No number holds it, so a cut value is
+// never taken for one (formats/DecimalText.h) by any program.
+constexpr wchar_t kCutMark = L'\u2026';
+
+// Fills all 21 fields with the values whole, for the programs that show,
+// type or export them (the port monitor, the command-line program, the
+// agent), where ParsePortStatus keeps the main dialog's 15-byte cut: a value
+// of at most width - 1 characters arrives as it came, a longer one as its
+// first width - 2 characters and kCutMark. Text not valid in code page 932
+// (in the 62 bytes read, enough for any field) gives an empty field, as
+// there. Same search, same answers with zero bytes.
+void ParseWholePortStatus(PORT_STATUS* status, const char* answer, size_t length);
+
 // Converts a code page 932 value into a field of `width` units; the value is
 // cut to width - 1 characters, and text not valid in the code page gives an
 // empty field. Returns the field.

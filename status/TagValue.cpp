@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "CodePage932.h"
@@ -38,23 +39,19 @@ size_t CutLength(const char* value, size_t length, size_t limit)
     }
     return limit;
 }
-}  // namespace
 
-const char* GetTagValue(const char* answer, const char* name)
+// The bytes between the first "<name>" and the first "</name>" of the
+// answer's first `length` bytes; nothing when either is missing, they are in
+// the wrong order, or the value holds a zero byte.
+std::optional<std::string_view> FindValue(const char* answer, size_t length, const char* name)
 {
-    return GetTagValue(answer, answer ? strlen(answer) : 0, name);
-}
-
-const char* GetTagValue(const char* answer, size_t length, const char* name)
-{
-    memset(t_value, 0, sizeof(t_value));
     if (!answer || !name)
-        return t_value;
+        return std::nullopt;
 
     // "</" + name + ">" and its zero must fit the tag buffer whole; a cut tag
     // would match the wrong element.
     if (strlen(name) > kTagSize - 4)
-        return t_value;
+        return std::nullopt;
     char openTag[kTagSize];
     char closeTag[kTagSize];
     snprintf(openTag, sizeof(openTag), "<%s>", name);
@@ -64,23 +61,47 @@ const char* GetTagValue(const char* answer, size_t length, const char* name)
     const std::string_view text(answer, length);
     const size_t open = text.find(openTag);
     if (open == std::string_view::npos)
-        return t_value;
+        return std::nullopt;
     // Both searches start at the beginning: the first occurrence wins.
     const size_t close = text.find(closeTag);
     if (close == std::string_view::npos)
-        return t_value;
+        return std::nullopt;
 
     const size_t start = open + strlen(openTag);
     // A closing tag before the opening one (the element first came with
     // attributes) gives no value rather than a negative length.
     if (close <= start)
-        return t_value;
+        return std::nullopt;
     const std::string_view value = text.substr(start, close - start);
     // A zero byte would end the value early and pass for valid text.
     if (value.find('\0') != std::string_view::npos)
-        return t_value;
-    memcpy(t_value, value.data(), CutLength(value.data(), value.size(), kTagValueSize - 1));
+        return std::nullopt;
+    return value;
+}
+}  // namespace
+
+const char* GetTagValue(const char* answer, const char* name)
+{
+    return GetTagValue(answer, answer ? strlen(answer) : 0, name);
+}
+
+const char* GetTagValue(const char* answer, size_t length, const char* name)
+{
+    CopyTagValue(answer, length, name, t_value, sizeof(t_value));
     return t_value;
+}
+
+bool CopyTagValue(const char* answer, size_t length, const char* name, char* out, size_t size)
+{
+    if (size == 0)
+        return false;
+    memset(out, 0, size);
+    const std::optional<std::string_view> value = FindValue(answer, length, name);
+    if (!value)
+        return true;
+    const size_t kept = CutLength(value->data(), value->size(), size - 1);
+    memcpy(out, value->data(), kept);
+    return kept == value->size();
 }
 
 }  // namespace status

@@ -20,4 +20,11 @@ const char* GetTagValue(const char* answer, const char* name);
 // and the elements after it are found as usual.
 const char* GetTagValue(const char* answer, size_t length, const char* name);
 
+// The same search with the caller's cap: the value goes into `out`, `size`
+// bytes, cut to `size - 1` bytes by the rule above and zero-terminated.
+// Returns false when the value had to be cut (or `size` is 0); a missing or
+// invalid value leaves `out` empty and is no cut. GetTagValue is this with
+// the thread's buffer of kTagValueSize bytes.
+bool CopyTagValue(const char* answer, size_t length, const char* name, char* out, size_t size);
+
 }  // namespace status

@@ -127,6 +127,8 @@ std::string StatusXml(const PortStatus& status, const StatusFaults& faults) {
     if (faults.hostile)
       for (const HostileValue& hostile : kHostileValues)
         if (e.name == hostile.element) value = hostile.value;
+    for (const Element& fixed : faults.fixed)
+      if (e.name == fixed.name) value = fixed.value;
     AddElement(xml, "  ", e.name, value,
                faults.attrs ? AttributesOf(e.name) : "");
   }

@@ -17,6 +17,8 @@ struct StatusFaults {
   bool duplicates = false;  // the 21 elements first occur in <previousState>
   bool formulas = false;    // portMode and portFailure are spreadsheet formulas
   bool hostile = false;     // values that are not of their element's type
+  // Elements answered with a fixed text (--value), after every fault.
+  std::vector<Element> fixed;
 };
 
 // The values of the formulas fault: a function call with a comma, and a sum.

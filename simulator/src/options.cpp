@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "port_model.h"
+
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -173,6 +175,49 @@ bool ParseHang(const std::string& text, Options& o, std::string& error) {
   return true;
 }
 
+// "PORT:ELEMENT=TEXT"; the port's range is checked once --ports is known.
+bool ParseFixedValue(const std::string& text, Options& o, std::string& error) {
+  const auto colon = text.find(':');
+  const auto eq = text.find('=');
+  if (colon == std::string::npos || eq == std::string::npos || eq < colon) {
+    error = "--value: '" + text + "' is not PORT:ELEMENT=TEXT";
+    return false;
+  }
+  FixedValue v;
+  v.port = SmallNumber(text.substr(0, colon));
+  v.element = text.substr(colon + 1, eq - colon - 1);
+  v.text = text.substr(eq + 1);
+  if (v.port < 1) {
+    error = "--value: '" + text.substr(0, colon) + "' is not a port number";
+    return false;
+  }
+  const auto core = CoreElements(PortStatus{});
+  if (std::none_of(core.begin(), core.end(),
+                   [&](const Element& e) { return e.name == v.element; })) {
+    error = "--value: '" + v.element + "' is not one of the 21 status elements";
+    return false;
+  }
+  // Printable ASCII only: the answer must stay well-formed XML and one line
+  // of the simulator's own log.
+  const bool printable = std::all_of(v.text.begin(), v.text.end(), [](char c) {
+    return c >= 0x20 && c <= 0x7E;
+  });
+  if (v.text.empty() || v.text.size() > kFixedValueMax || !printable) {
+    error = "--value: the text must be 1.." + std::to_string(kFixedValueMax) +
+            " printable ASCII characters";
+    return false;
+  }
+  for (const FixedValue& other : o.values) {
+    if (other.port == v.port && other.element == v.element) {
+      error = "--value: port " + std::to_string(v.port) + " has a " +
+              v.element + " value already";
+      return false;
+    }
+  }
+  o.values.push_back(v);
+  return true;
+}
+
 // What only the whole command line tells: the devices' and slow ports within
 // the model, one device per port and per address, hangs of existing devices.
 bool CheckDevices(const Options& o, std::string& error) {
@@ -215,6 +260,14 @@ bool CheckDevices(const Options& o, std::string& error) {
       return false;
     }
   }
+  for (const FixedValue& v : o.values) {
+    if (v.port > o.portCount) {
+      error = "--value: port " + std::to_string(v.port) +
+              " is not a port of the " + std::to_string(o.portCount) +
+              "-port model";
+      return false;
+    }
+  }
   for (const Hang& h : o.hangs) {
     const bool found =
         std::any_of(o.devices.begin(), o.devices.end(),
@@ -249,10 +302,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return r;
     }
     static const char* const kWithValue[] = {
-        "--listen",       "--ports",           "--user",
-        "--password",     "--password-file",   "--fault",
-        "--slow-seconds", "--restart-seconds", "--nonce-seconds",
-        "--seed",         "--device",          "--device-boot-seconds"};
+        "--listen",        "--ports", "--user",         "--password",
+        "--password-file", "--fault", "--slow-seconds", "--restart-seconds",
+        "--nonce-seconds", "--seed",  "--device",       "--device-boot-seconds",
+        "--value"};
     bool known = std::any_of(std::begin(kWithValue), std::end(kWithValue),
                              [&](const char* n) { return name == n; });
     if (!known) {
@@ -334,6 +387,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!ParseSeed(value, o.seed, r.error)) return r;
     } else if (name == "--device") {
       if (!ParseDevice(value, o, r.error)) return r;
+    } else if (name == "--value") {
+      if (!ParseFixedValue(value, o, r.error)) return r;
     } else if (name == "--device-boot-seconds") {
       if (!ParseSeconds(name, value, 0, 3600, o.deviceBootSeconds, r.error))
         return r;
@@ -358,6 +413,7 @@ std::string HelpText(const std::string& program) {
        "       [--nonce-seconds S] [--seed N]\n"
        "       [--device PORT=127.x.y.z:TCPPORT]... [--device-boot-seconds S]\n"
        "       [--fault hang=PORT@S]... [--fault slow-port=PORT]...\n"
+       "       [--value PORT:ELEMENT=TEXT]...\n"
        "\n"
        "A simulated PoE switch: answers the port status query and the port\n"
        "restart over HTTP/1.1 with Digest authentication (SHA-256, MD5).\n"
@@ -388,6 +444,12 @@ std::string HelpText(const std::string& program) {
        "  --device-boot-seconds S\n"
        "                        boot time of a device after its port comes\n"
        "                        back (default 2)\n"
+       "  --value PORT:ELEMENT=TEXT\n"
+       "                        PORT answers TEXT (printable ASCII, at most\n"
+       "                        1024 characters) for one of the 21 status\n"
+       "                        elements, e.g. "
+       "2:sendBytes=18446744073709551616;\n"
+       "                        repeatable\n"
        "  --help                this text\n"
        "\n"
        "Faults:\n";

@@ -47,6 +47,17 @@ struct Hang {
   double seconds = 0;
 };
 
+// --value PORT:ELEMENT=TEXT: the port answers TEXT for one of the 21 status
+// elements (a counter past 2^64, a long text), whatever it simulates.
+struct FixedValue {
+  int port = 0;
+  std::string element;
+  std::string text;
+};
+
+// The longest TEXT --value takes.
+inline constexpr size_t kFixedValueMax = 1024;
+
 struct Options {
   std::string address = "127.0.0.1";
   int port = 8000;
@@ -59,6 +70,7 @@ struct Options {
   // --fault slow-port=N: that port's status answers come only after
   // --slow-seconds (one port's trouble while the others answer).
   std::vector<int> slowPorts;
+  std::vector<FixedValue> values;
   double slowSeconds = 8;
   double restartSeconds = 3;
   double nonceSeconds = 60;

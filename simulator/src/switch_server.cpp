@@ -318,6 +318,8 @@ void SwitchServer::PortState(const httplib::Request& req,
   faults.duplicates = options_.Has(Fault::kDuplicates);
   faults.formulas = options_.Has(Fault::kFormulas);
   faults.hostile = options_.Has(Fault::kHostile);
+  for (const FixedValue& fixed : options_.values)
+    if (fixed.port == port) faults.fixed.push_back({fixed.element, fixed.text});
   const bool slowPort =
       std::find(options_.slowPorts.begin(), options_.slowPorts.end(), port) !=
       options_.slowPorts.end();

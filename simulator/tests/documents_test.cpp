@@ -131,6 +131,18 @@ TEST_F(StatusDocument, HostileReplacesItsElementsOnlyWithShortValues) {
   EXPECT_EQ(replaced, std::size(kHostileValues));
 }
 
+TEST_F(StatusDocument, FixedValuesReplaceTheirElementsAfterEveryFault) {
+  StatusFaults faults;
+  faults.hostile = true;
+  const std::string longCounter(40, '9');
+  faults.fixed = {{"sendBytes", longCounter}, {"portMode", "a<b"}};
+  const std::string xml = StatusXml(status_, faults);
+  EXPECT_EQ(FirstValue(xml, "sendBytes"), longCounter)
+      << "over the hostile value";
+  EXPECT_EQ(FirstValue(xml, "portMode"), "a&lt;b") << "escaped as any value";
+  EXPECT_EQ(FirstValue(xml, "recvBytes"), "-05") << "the other faults stay";
+}
+
 TEST(ErrorDocuments, CarryTheirStatus) {
   const std::string xml = ErrorXml("/ISAPI/x", kBadParameters);
   EXPECT_NE(xml.find("<ResponseStatus version=\"2.0\""), std::string::npos);

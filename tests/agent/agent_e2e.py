@@ -5,7 +5,9 @@
 1. check: a bad configuration gives every problem with its line (exit 2),
    and run refuses to start with it.
 2. run (DryRun=1): the metrics of the three switches pass promtool and equal
-   each switch's own answer (curl), value by value; other paths get 404; the
+   each switch's own answer (curl), value by value (switch b's fixed
+   counters of 20 and 21 digits whole, its 32- and 40-digit ones left out);
+   other paths get 404; the
    watched device that never answers is "would restart" only: the switch
    sees no restart. A stopped switch shows zentrova_switch_up 0 within two
    intervals, while the others keep scanning on time.
@@ -38,6 +40,7 @@ WINE = [os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "wine-run
 LISTEN = "127.0.0.89:9750"
 INTERVAL = 2
 SWITCHES = {"a": ("127.0.0.81", 24), "b": ("127.0.0.82", 8), "c": ("127.0.0.83", 24)}
+LONGEST_VALUE = 31  # characters of a status value the device client keeps whole
 
 failures = []
 
@@ -82,6 +85,18 @@ def value(samples, family, **labels):
     for got, v in samples.get(family, []):
         if all(got.get(k) == str(want) for k, want in labels.items()):
             return v
+    return None
+
+
+def sample_text(text, family, **labels):
+    """One sample's value as written: a float would round a 20-digit counter."""
+    for line in text.splitlines():
+        m = re.match(r'^([a-z_]+)\{(.*)\} (\S+)$', line)
+        if not m or m.group(1) != family:
+            continue
+        got = dict(re.findall(r'([a-z_]+)="((?:[^"\\]|\\.)*)"', m.group(2)))
+        if all(got.get(k) == str(want) for k, want in labels.items()):
+            return m.group(3)
     return None
 
 
@@ -150,6 +165,7 @@ def all_up():
 
 def compare(text, sims, password_file):
     samples = parse(text)
+    long_counters = 0
     for name, (address, model) in SWITCHES.items():
         check(len([s for s in samples.get("zentrova_port_link_up", []) if s[0]["switch"] == name]) == model,
               "%s: %d ports in zentrova_port_link_up" % (name, model))
@@ -178,12 +194,26 @@ def compare(text, sims, password_file):
             # agent's value is from a scan at most one interval before.
             for element, rate_element, family in (("sendBytes", "sendBytesSpeed", "zentrova_port_transmit_bytes_total"),
                                                   ("recvBytes", "recvBytesSpeed", "zentrova_port_receive_bytes_total")):
-                now = int(tag(xml, element))
+                sent = tag(xml, element)
+                written = sample_text(text, family, **labels)
+                # The fixed counters of switch b (simulators.sh): past 2^53
+                # written whole as sent, past the client's 31 characters
+                # left out (the client cut them).
+                if len(sent) > LONGEST_VALUE:
+                    long_counters += 1
+                    check(written is None, "%s %s of %d digits written as %s" % (where, element, len(sent), written))
+                    continue
+                if int(sent) > 2 ** 53:
+                    long_counters += 1
+                    check(written == sent, "%s %s: switch %s, agent %s" % (where, element, sent, written))
+                    continue
+                now = int(sent)
                 rate = int(tag(xml, rate_element))
                 got = value(samples, family, **labels)
                 check(got is not None and now - rate * 1.5 * (INTERVAL + 3) <= got <= now,
                       "%s %s: switch %d, agent %s" % (where, element, now, got))
         check(value(samples, "zentrova_port_link_up", switch=name, port=model + 1) is None, name + ": no extra port")
+    check(long_counters == 4, "switch b's four fixed counters compared: %d" % long_counters)
     check(value(samples, "zentrova_port_fault", switch="a", port=3) == 1, "a port 3 fault")
     check(any(l.get("name") == 'cam \\"three\\"' for l, _ in samples.get("zentrova_port_link_up", [])),
           "the port's name as an escaped label")

@@ -1,7 +1,7 @@
 // End-to-end tests of zentrova-cli.exe: the real program with the project's
 // own HCNetSDK.dll, copied for each case into a folder of its own, run as a
 // child process with redirected pipes against switch simulators on
-// 127.0.0.61-66 (started by the CTest fixture, tests/cli/simulators.sh).
+// 127.0.0.61-68 (started by the CTest fixture, tests/cli/simulators.sh).
 // Nothing listens on 127.0.0.69. The password reaches the program through
 // standard input, the environment or a settings file, never its command line.
 #include <gtest/gtest.h>
@@ -35,13 +35,14 @@ namespace {
 
 constexpr DWORD kRunMs = 60000;  // far above any case; a first Wine start can be slow
 
-const wchar_t* const kStatus = L"127.0.0.61";    // the reference answers come from here
-const wchar_t* const kRestart = L"127.0.0.62";   // restart takes 3 s
-const wchar_t* const kSlow = L"127.0.0.63";      // answers after 30 s
-const wchar_t* const kSmall = L"127.0.0.64";     // 8 ports
-const wchar_t* const kHeld = L"127.0.0.65";      // a restarted port stays down 600 s
-const wchar_t* const kFormulas = L"127.0.0.66";  // values a spreadsheet would run as formulas
-const wchar_t* const kHostile = L"127.0.0.67";   // values not of their element's type
+const wchar_t* const kStatus = L"127.0.0.61";      // the reference answers come from here
+const wchar_t* const kRestart = L"127.0.0.62";     // restart takes 3 s
+const wchar_t* const kSlow = L"127.0.0.63";        // answers after 30 s
+const wchar_t* const kSmall = L"127.0.0.64";       // 8 ports
+const wchar_t* const kHeld = L"127.0.0.65";        // a restarted port stays down 600 s
+const wchar_t* const kFormulas = L"127.0.0.66";    // values a spreadsheet would run as formulas
+const wchar_t* const kHostile = L"127.0.0.67";     // values not of their element's type
+const wchar_t* const kLongCounts = L"127.0.0.68";  // counters past 64 bits and past their field
 const wchar_t* const kNobody = L"127.0.0.69";
 
 // Exit codes as documented in the program's help.
@@ -1229,6 +1230,72 @@ const HostileJsonCase kHostileJsonCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Commands, HostileJsonTest, testing::ValuesIn(kHostileJsonCases),
                          [](const testing::TestParamInfo<HostileJsonCase>& info) { return info.param.name; });
+
+// Counters of 16 to 40 digits from the switch on 127.0.0.68 (its --value
+// options in simulators.sh): a number while it fits 64 bits, else null with
+// the text under "raw", the text whole up to the 31 characters of its field
+// and cut with the mark after.
+struct LongCounter {
+    int port;
+    const char* element;
+    std::optional<uint64_t> number;  // none: null, `raw` under "raw"
+    std::string raw;
+};
+
+const std::string kCutMarkUtf8 = "\xE2\x80\xA6";  // U+2026
+
+const LongCounter kLongCounters[] = {
+    {1, "sendBytes", UINT64_MAX, ""},
+    {1, "recvBytes", std::nullopt, "123456789012345678901"},
+    {2, "sendBytes", std::nullopt, std::string(31, '1')},
+    {2, "recvBytes", std::nullopt, std::string(30, '9') + kCutMarkUtf8},
+    {3, "sendBytes", 1000000000000000u, ""},
+};
+
+using LongCounterTest = CliTest;
+
+TEST_F(LongCounterTest, JsonHasTheNumberWholeOrNullWithTheTextUnderRaw)
+{
+    Outcome result = Run({L"--address", kLongCounts, L"--format", L"json", L"scan", L"--ports", L"4"});
+    ASSERT_EQ(result.code, kOk) << result.err;
+    const Json document = Json::parse(result.out, nullptr, false);
+    ASSERT_TRUE(document.is_array()) << result.out;
+    ASSERT_EQ(document.size(), 4u);
+    for (const LongCounter& c : kLongCounters) {
+        SCOPED_TRACE(std::to_string(c.port) + " " + c.element);
+        const Json& object = document[static_cast<size_t>(c.port - 1)];
+        ASSERT_EQ(object["port"], c.port);
+        if (c.number) {
+            ASSERT_TRUE(object[c.element].is_number_unsigned()) << object.dump();
+            EXPECT_EQ(object[c.element].get<uint64_t>(), *c.number);
+            EXPECT_FALSE(object.contains("raw") && object["raw"].contains(c.element));
+        } else {
+            EXPECT_TRUE(object[c.element].is_null()) << object.dump();
+            ASSERT_TRUE(object.contains("raw")) << object.dump();
+            EXPECT_EQ(object["raw"].value(c.element, "(missing)"), c.raw);
+        }
+    }
+    // Port 4 has the simulated counters only: numbers, no raw.
+    EXPECT_TRUE(document[3]["sendBytes"].is_number_unsigned());
+    EXPECT_FALSE(document[3].contains("raw"));
+}
+
+TEST_F(LongCounterTest, CsvAndTextCarryTheTextAsTheSwitchSentIt)
+{
+    for (const char* format : {"csv", "text"}) {
+        SCOPED_TRACE(format);
+        const std::wstring wideFormat(format, format + strlen(format));
+        Outcome result = Run({L"--address", kLongCounts, L"--format", wideFormat, L"scan", L"--ports", L"4"});
+        ASSERT_EQ(result.code, kOk) << result.err;
+        std::vector<Row> rows = Parse(result.out, format, Shape::kScan);
+        ASSERT_EQ(rows.size(), 4u) << result.out;
+        for (const LongCounter& c : kLongCounters) {
+            SCOPED_TRACE(std::to_string(c.port) + " " + c.element);
+            const std::string expected = c.number ? std::to_string(*c.number) : c.raw;
+            EXPECT_EQ(rows[static_cast<size_t>(c.port - 1)][c.element], expected);
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Text output shows control characters escaped, so every value stays on its

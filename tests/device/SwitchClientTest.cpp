@@ -113,6 +113,35 @@ TEST_F(SwitchClientTest, AZeroByteEmptiesOnlyTheValueThatHoldsIt)
     EXPECT_STREQ(L"異常", status.portFailure);
 }
 
+// The client reads every value whole: a counter past 10^15 bytes (92 days of
+// a gigabit port) must not come back as a smaller valid-looking number.
+TEST_F(SwitchClientTest, CountersArriveWholeAndAValueTooLongForItsFieldIsMarked)
+{
+    const struct {
+        const char* name;
+        std::string sent;
+        std::wstring received;
+    } cases[] = {
+        {"TenToThe15", "1000000000000000", L"1000000000000000"},
+        {"TwoTo64Less1", "18446744073709551615", L"18446744073709551615"},
+        {"TwentyOneDigits", "123456789012345678901", L"123456789012345678901"},
+        {"ThirtyOneDigitsFillTheField", std::string(31, '9'), std::wstring(31, L'9')},
+        {"FortyDigitsAreCut", std::string(40, '9'), std::wstring(30, L'9') + status::kCutMark},
+    };
+    device::CSwitchClient client(library.Api());
+    ASSERT_TRUE(client.Login(L"127.0.0.1", 8000, L"admin", L"pw"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.SetAnswer("<id>2</id><sendBytes>" + c.sent + "</sendBytes><recvBytes>" + c.sent +
+                       "</recvBytes><linkState>up</linkState>");
+        status::PORT_STATUS status{};
+        ASSERT_TRUE(client.GetPortState(2, status));
+        EXPECT_EQ(c.received, status.sendBytes);
+        EXPECT_EQ(c.received, status.recvBytes);
+        EXPECT_STREQ(L"up", status.linkState);
+    }
+}
+
 TEST(SwitchLibraryTest, MissingLibraryIsAValueNamingFileAndWindowsError)
 {
     MessageBoxRecorder boxes;

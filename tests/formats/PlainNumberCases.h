@@ -43,6 +43,9 @@ inline constexpr Case kCases[] = {
     {"Comma", "1,5", false, 0},
     {"Hexadecimal", "0x10", false, 0},
     {"FullWidthDigits", "\xEF\xBC\x91\xEF\xBC\x92", false, 0},
+    {"TwoTo64Less1", "18446744073709551615", true, 18446744073709551615.0},
+    // A value the device client had to cut ends in its mark, U+2026.
+    {"CutByTheClient", "123456789012345678901234567890\xE2\x80\xA6", false, 0},
 };
 
 }  // namespace plain_number_cases

@@ -57,7 +57,8 @@ constexpr const char* kNobody = "127.0.0.39";  // nothing listens here
 // kHostilePort + 3 asks for Basic only, kHostilePort + 4 for Digest with
 // SHA-512-256 only; kHostilePort + 5 has a UTF-8 realm and checks every
 // digest answer with the simulators' password; kHostilePort + 6 sends the
-// login a usable challenge with an 8 MB body.
+// login a usable challenge with an 8 MB body, kHostilePort + 7 the same
+// body chunked.
 constexpr const char* kHostile = "127.0.0.31";
 constexpr uint16_t kHostilePort = 9000;
 // The library's bounds: the whole of one call, and logins kept at a time.
@@ -790,6 +791,11 @@ const HostileCase kHostileCases[] = {
     {"ZeroByteInsideAValue", 0, "nul-in-value", 1, kNone, nullptr, kNulAnswer},
     // The challenge could be answered, but the answer around it is too large.
     {"LoginChallengeWithAnEightMegabyteBody", 6, nullptr, -1, kTooLarge, nullptr},
+    // The same without a length: read up to the library's overrun bound.
+    {"LoginChallengeWithAnEightMegabyteChunkedBody", 7, nullptr, -1, kMalformed, nullptr},
+    // A fresh challenge to a request that carried its digest answer, in an
+    // answer over the cap: too large, never a refused login (4) or 11.
+    {"ExchangeChallengeWithAnEightMegabyteBody", 0, "challenge-8mb", 0, kTooLarge, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileTest, testing::ValuesIn(kHostileCases),

@@ -11,7 +11,8 @@ BASEPORT+3 asks for Basic only; BASEPORT+4 for Digest with SHA-512-256 only;
 BASEPORT+5 is a switch whose realm is UTF-8 and which checks every digest
 answer (SHA-256 over the realm's bytes as sent and the password, the first
 line of standard input), answering 401 to a wrong one; BASEPORT+6 sends the
-login a usable challenge with an 8 MB body. Prints
+login a usable challenge with an 8 MB body, BASEPORT+7 the same with the body
+chunked (no length to stop at). Prints
 "listening on ADDRESS:BASEPORT" when ready, then one line per request.
 Loopback only.
 """
@@ -41,8 +42,10 @@ UTF8_CHALLENGE = (b'HTTP/1.1 401 Unauthorized\r\n'
                   b'nonce="' + NONCE + b'"\r\n'
                   b'Content-Length: 0\r\n\r\n')
 HUGE_CHALLENGE = CHALLENGE.replace(b'Content-Length: 0', b'Content-Length: %d' % (8 << 20))
+HUGE_CHUNKED_CHALLENGE = CHALLENGE.replace(b'Content-Length: 0', b'Transfer-Encoding: chunked')
+EIGHT_MB_OF_CHUNKS = (b'%x\r\n' % 65536 + b'x' * 65536 + b'\r\n') * 128 + b'0\r\n\r\n'
 CHECKED_OFFSET = 5  # the port offset that checks digest answers
-LAST_OFFSET = 6
+LAST_OFFSET = 7
 PASSWORD = b''  # UTF-8, from standard input
 OK = b'HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n<ok>ok</ok>'
 NUL_ANSWER = b'<linkState>u\x00p</linkState><portFailure>\x88\xd9\x8f\xed</portFailure>'
@@ -158,13 +161,17 @@ CASES = {
     # A zero byte inside one value, a fault after it.
     'nul-in-value': lambda c: c.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n' % len(NUL_ANSWER) +
                                         NUL_ANSWER) or True,
+    # A request that carried its digest answer gets a fresh, usable
+    # challenge inside an 8 MB answer.
+    'challenge-8mb': lambda c: c.sendall(HUGE_CHALLENGE + b'x' * (8 << 20)),
 }
 
 LOGIN_CASES = {1: lambda c: trickle(c, CHALLENGE),
                2: lambda c: c.sendall(b'HTTP/1.1 401 Unauthorized\r\n') or forever(c, b'X-A: b\r\n' * 512),
                3: lambda c: c.sendall(BASIC_ONLY),
                4: lambda c: c.sendall(SHA512_256_ONLY),
-               6: lambda c: c.sendall(HUGE_CHALLENGE + b'x' * (8 << 20))}
+               6: lambda c: c.sendall(HUGE_CHALLENGE + b'x' * (8 << 20)),
+               7: lambda c: c.sendall(HUGE_CHUNKED_CHALLENGE + EIGHT_MB_OF_CHUNKS)}
 
 
 def serve(conn, peer, offset):

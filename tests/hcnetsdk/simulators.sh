@@ -7,7 +7,7 @@
 #
 # DIR receives one log per simulator and the file "pids". Loopback only:
 # these tests own 127.0.0.31 to 127.0.0.39; nothing listens on 127.0.0.39.
-# The hostile switch (hostile_switch.py) listens on 127.0.0.31:9000-9006.
+# The hostile switch (hostile_switch.py) listens on 127.0.0.31:9000-9007.
 set -euo pipefail
 
 # name      listen address    options

@@ -17,6 +17,7 @@
 #include "MonitorDriver.h"
 #include "MonitorFixture.h"
 #include "PortNames.h"
+#include "PortStatus.h"
 
 namespace {
 
@@ -195,6 +196,36 @@ TEST_F(MonitorTableTest, AColumnTitleSortsNumbersAsNumbersBothWaysAndAcrossScans
     EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), PortsInOrder(window));
     EXPECT_EQ(HDF_SORTUP, SortArrow(window, driver::kPortColumn));
     EXPECT_EQ(0, SortArrow(window, driver::kPowerColumn));
+}
+
+// Byte totals past 10^15 arrive whole from the device client: grouped while
+// they are counts of at most 20 digits, as they came beyond that, and one too
+// long for its field, cut and marked, is text: never grouped, sorted last.
+TEST_F(MonitorTableTest, LongByteTotalsShowWholeAndACutOneIsText)
+{
+    const struct {
+        std::string sent;
+        std::wstring shown;
+    } totals[] = {
+        {"18446744073709551615", L"18,446,744,073,709,551,615"},
+        {"123456789012345678901", L"123456789012345678901"},
+        {std::string(40, '9'), std::wstring(30, L'9') + status::kCutMark},
+        {"5", L"5"},
+    };
+    WriteIni("[Monitor]\r\nInterval=1\r\n");
+    for (int port = 1; port <= 4; ++port)
+        fake.SetPortAnswer(port, Answer("up", "normal") + "<sendBytes>" + totals[port - 1].sent + "</sendBytes>");
+    HWND window = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, driver::kUpdatedColumn).empty(); }));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(totals[row].shown, Cell(window, row, driver::kSendTotalColumn)) << "port " << row + 1;
+
+    // The column lies beyond the window's width: scrolled into view, as a user would.
+    SendMessageW(List(window), LVM_SCROLL, 2000, 0);
+    ClickColumnTitle(window, driver::kSendTotalColumn);
+    EXPECT_EQ((std::vector<int>{4, 1, 2, 3}), PortsInOrder(window)) << "5, 2^64 - 1, 21 digits, then the cut text";
+    ClickColumnTitle(window, driver::kSendTotalColumn);
+    EXPECT_EQ((std::vector<int>{2, 1, 4, 3}), PortsInOrder(window)) << "the cut text still last";
 }
 
 TEST_F(MonitorTableTest, CtrlCCopiesTheSelectedRowsAsTabSeparatedText)

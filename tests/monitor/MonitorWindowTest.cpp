@@ -128,8 +128,8 @@ TEST_F(MonitorWindowTest, HostilePowerValuesAreShownInTheirRowButNotAddedToTheTo
          L"PoE合計 13.5 W"},
         {"Huge",
          {"18446744073709551615", "1000000000000000", "-5"},
-         {L"1.845e+14", L"1e+14", L"-5"},  // the first cut to 15 bytes; from a billion on with an exponent
-         L"PoE合計 2.845e+14 W"},
+         {L"1.845e+19", L"1e+15", L"-5"},  // whole; from a billion on with an exponent
+         L"PoE合計 1.845e+19 W"},
         {"NothingGood",
          {"-5", "-5", "-5", "-5", "-5", "-5", "-5", "-5"},
          {L"-5", L"-5", L"-5", L"-5", L"-5", L"-5", L"-5", L"-5"},

@@ -172,6 +172,44 @@ TEST_P(PlainNumbers, WrittenAsSentOrLeftOut)
 INSTANTIATE_TEST_SUITE_P(Texts, PlainNumbers, testing::ValuesIn(plain_number_cases::kCases),
                          [](const testing::TestParamInfo<plain_number_cases::Case>& info) { return info.param.name; });
 
+// Byte counters past 10^15 (92 days of a gigabit port) are written whole, as
+// the switch sent them; one the device client had to cut (its mark, U+2026,
+// after 30 digits) is never a number and is left out.
+struct LongCounter {
+    const char* name;
+    std::string text;
+    bool written;
+};
+
+class LongCounters : public testing::TestWithParam<LongCounter> {};
+
+TEST_P(LongCounters, WrittenWholeOrLeftOut)
+{
+    const LongCounter& c = GetParam();
+    SwitchSnapshot snapshot;
+    snapshot.name = "s";
+    snapshot.scanned = snapshot.up = true;
+    snapshot.ports.push_back({2, "", "up", "1000M", "4.5", c.text, c.text, "normal"});
+    const std::string text = MetricsText("v", {snapshot});
+    const std::string labels = "{switch=\"s\",port=\"2\",name=\"\"} ";
+    for (const char* family : {"zentrova_port_transmit_bytes_total", "zentrova_port_receive_bytes_total"}) {
+        const std::vector<std::string> expected =
+            c.written ? std::vector<std::string>{family + labels + c.text} : std::vector<std::string>{};
+        EXPECT_EQ(SamplesOf(text, family), expected) << family;
+    }
+}
+
+const LongCounter kLongCounters[] = {
+    {"TenToThe15", "1000000000000000", true},
+    {"TwoTo64Less1", "18446744073709551615", true},
+    {"TwentyOneDigits", "123456789012345678901", true},
+    {"ThirtyOneDigitsFillTheField", std::string(31, '9'), true},
+    {"CutByTheClient", std::string(30, '9') + "\xE2\x80\xA6", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, LongCounters, testing::ValuesIn(kLongCounters),
+                         [](const testing::TestParamInfo<LongCounter>& info) { return info.param.name; });
+
 // The scan's duration keeps the microseconds the steady clock gives (a
 // 24-port scan takes tens of milliseconds), never more than six decimals.
 struct DurationCase {

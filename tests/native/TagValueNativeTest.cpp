@@ -77,6 +77,63 @@ const TagCase kTagCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, TagValueTest, ::testing::ValuesIn(kTagCases),
                          [](const ::testing::TestParamInfo<TagCase>& info) { return info.param.name; });
 
+// The same search with the caller's cap: the device client reads values
+// whole into 63 bytes (31 double-byte characters and a zero), the dialog
+// keeps its 15 bytes.
+struct CopyCase {
+    const char* name;
+    std::string answer;
+    size_t size;
+    std::string value;
+    bool whole;
+};
+
+class CopyTagValueTest : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyTagValueTest, CopiesWithinTheCapAndSaysWhetherItCut)
+{
+    const CopyCase& c = GetParam();
+    // Buffers with no slack on either side, so that a write or read one byte
+    // too far is caught.
+    char* answer = new char[c.answer.size() + 1];
+    memcpy(answer, c.answer.c_str(), c.answer.size() + 1);
+    char* out = new char[c.size];
+    memset(out, 'Z', c.size);
+    EXPECT_EQ(c.whole, status::CopyTagValue(answer, c.answer.size(), "a", out, c.size));
+    EXPECT_EQ(c.value, std::string(out));
+    EXPECT_LT(strlen(out), c.size);
+    delete[] out;
+    delete[] answer;
+}
+
+const std::string k2To64Less1 = "18446744073709551615";
+
+const CopyCase kCopyCases[] = {
+    {"TwentyDigitsWhole", "<a>" + k2To64Less1 + "</a>", 63, k2To64Less1, true},
+    {"TwentyOneDigitsWhole", "<a>" + k2To64Less1 + "0</a>", 63, k2To64Less1 + "0", true},
+    {"TwentyOneDigitsCutAtTheDialogsCap", "<a>" + k2To64Less1 + "0</a>", 16, k2To64Less1.substr(0, 15), false},
+    {"SixtyTwoBytesWhole", "<a>" + std::string(62, '9') + "</a>", 63, std::string(62, '9'), true},
+    {"SixtyThreeBytesCut", "<a>" + std::string(63, '9') + "</a>", 63, std::string(62, '9'), false},
+    {"ThirtyOneDoubleByteCharactersWhole", "<a>" + Repeat("\x90\xb3", 31) + "</a>", 63, Repeat("\x90\xb3", 31), true},
+    {"DoubleByteCharacterAtTheCapDropped", "<a>" + std::string(61, 'x') + "\x90\xb3</a>", 63, std::string(61, 'x'),
+     false},
+    {"ValueFillingTheCapExactlyIsWhole", "<a>abc</a>", 4, "abc", true},
+    {"MissingElementIsNoCut", "<b>1</b>", 63, "", true},
+    {"ZeroByteInsideIsEmptyAndNoCut", Bytes("<a>1\0 2</a>"), 63, "", true},
+    {"OneByteHoldsOnlyTheZero", "<a>1</a>", 1, "", false},
+    {"OneByteAndAnEmptyValue", "<a></a>", 1, "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyTagValueTest, ::testing::ValuesIn(kCopyCases),
+                         [](const ::testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
+
+TEST(CopyTagValueTest, NoRoomWritesNothingAndIsACut)
+{
+    char out = 'Z';
+    EXPECT_FALSE(status::CopyTagValue("<a></a>", 7, "a", &out, 0));
+    EXPECT_EQ('Z', out);
+}
+
 TEST(TagValueTest, NullInputsGiveAnEmptyValue)
 {
     EXPECT_STREQ("", status::GetTagValue(nullptr, "a"));
