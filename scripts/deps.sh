@@ -13,6 +13,7 @@ PACKAGES=(
   libcpp-httplib-dev nlohmann-json3-dev libcli11-dev libssl-dev curl
   locales zip unzip python3 dpkg-dev
   prometheus  # promtool checks the agent's metrics and rules; the server scrapes it in a test
+  chromium    # a real browser loads the agent's status page in a test
 )
 
 missing=()
