@@ -18,14 +18,14 @@ meanwhile.
 import argparse
 import os
 import resource
-import select
 import shutil
 import signal
 import socket
 import subprocess
 import sys
-import threading
 import time
+
+from endpoint_loads import Loads, connect, read_response, scrape_with_curl
 
 WINE = [os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "wine-run")]
 AGENT = ("127.0.0.132", 9750)
@@ -51,37 +51,6 @@ def check(condition, text):
     return condition
 
 
-def connect(timeout=5):
-    return socket.create_connection(AGENT, timeout=timeout)
-
-
-def read_response(s, head_only=False):
-    """One response from s: (status, body), or (None, why) when it does not come."""
-    data = b""
-    try:
-        while b"\r\n\r\n" not in data:
-            chunk = s.recv(65536)
-            if not chunk:
-                return None, "closed before an answer (%r)" % data[:80]
-            data += chunk
-        head, _, body = data.partition(b"\r\n\r\n")
-        lines = head.split(b"\r\n")
-        status = int(lines[0].split(b" ")[1])
-        length = 0
-        for line in lines[1:]:
-            name, _, value = line.partition(b":")
-            if name.strip().lower() == b"content-length":
-                length = int(value.strip())
-        while not head_only and len(body) < length:
-            chunk = s.recv(65536)
-            if not chunk:
-                return None, "closed inside the body"
-            body += chunk
-        return status, body
-    except (socket.timeout, ConnectionError) as e:
-        return None, "no answer: %s (%r)" % (e, data[:80])
-
-
 def is_closed(s, wait):
     """True when the peer closed s within `wait` seconds (an end of file or a reset)."""
     s.settimeout(wait)
@@ -93,145 +62,24 @@ def is_closed(s, wait):
         return True
 
 
-def scrape_with_curl():
-    result = subprocess.run(["curl", "--silent", "--output", "/dev/null", "--max-time", "20", "-w",
-                             "%{http_code} %{time_total}", "http://%s:%d/metrics" % AGENT],
-                            capture_output=True, text=True)
-    code, _, seconds = result.stdout.partition(" ")
-    return int(code) if code.isdigit() else 0, float(seconds or 0)
-
-
-# --- The loads -----------------------------------------------------------
-
-def trickle_load(stop, lifetimes, count=100):
-    """`count` connections each sending one header line every 2 s; a closed
-    one is replaced. lifetimes: seconds from connect to the server's close;
-    those still open at the end are reported as (seconds, False)."""
-    poller = select.poll()
-    open_ = {}
-
-    def start():
-        s = connect()
-        s.setblocking(False)
-        s.send(b"GET /metrics HTTP/1.1\r\nHost: trickle\r\n")
-        open_[s.fileno()] = (s, time.monotonic())
-        poller.register(s.fileno(), select.POLLIN)
-
-    def closed(fd):
-        s, started = open_.pop(fd)
-        poller.unregister(fd)
-        lifetimes.append((time.monotonic() - started, True))
-        s.close()
-
-    for _ in range(count):
-        start()
-    line = 0
-    while not stop.is_set():
-        line += 1
-        for fd, (s, _) in list(open_.items()):
-            try:
-                s.send(b"X-Trickle-%d: a\r\n" % line)
-            except BlockingIOError:
-                pass
-            except OSError:
-                closed(fd)
-        until = time.monotonic() + 2
-        while not stop.is_set() and time.monotonic() < until:
-            for fd, _ in poller.poll(100):
-                s = open_[fd][0]
-                try:
-                    if s.recv(65536) == b"":  # an answer (408) is read on the way to the close
-                        closed(fd)
-                except BlockingIOError:
-                    pass
-                except OSError:
-                    closed(fd)
-        while len(open_) < count:
-            start()
-    for s, started in open_.values():
-        lifetimes.append((time.monotonic() - started, False))
-        s.close()
-
-
-def endless_load(stop, attempts):
-    """Headers without end, as fast as the server takes them; after the
-    server's answer, again on a new connection. attempts: (status or None,
-    bytes sent, seconds) per connection."""
-    chunk = b"".join(b"X-Endless-%d: v\r\n" % i for i in range(100))
-    while not stop.is_set():
-        s = connect()
-        s.setblocking(False)
-        started, sent, answer = time.monotonic(), 0, b""
-        s.send(b"GET /metrics HTTP/1.1\r\nHost: endless\r\n")
-        while not stop.is_set():
-            readable, writable, _ = select.select([s], [s], [], 0.2)
-            if readable:
-                try:
-                    data = s.recv(65536)
-                except OSError:
-                    data = b""
-                answer += data
-                if not data or b"\r\n" in answer:
-                    break
-            elif writable:
-                try:
-                    sent += s.send(chunk)
-                except BlockingIOError:
-                    pass
-                except OSError:
-                    break
-        status = int(answer.split(b" ")[1]) if answer.startswith(b"HTTP/1.1 ") else None
-        attempts.append((status, sent, time.monotonic() - started, not stop.is_set()))
-        s.close()
-
-
-def idle_load(stop, served, count=1000):
-    """`count` connections, each making one request and then kept open idle."""
-    held = []
-    for _ in range(count):
-        if stop.is_set():
-            break
-        try:
-            s = connect()
-            s.sendall(b"GET /metrics HTTP/1.1\r\nHost: idle\r\n\r\n")
-            status, _ = read_response(s)
-        except OSError as e:
-            status = None
-            s = None
-            print("idle connection failed: %s" % e, flush=True)
-        served.append(status)
-        if s:
-            held.append(s)
-    stop.wait()
-    for s in held:
-        s.close()
-
-
 def under_load():
-    stop = threading.Event()
-    lifetimes, attempts, served = [], [], []
-    loads = [threading.Thread(target=trickle_load, args=(stop, lifetimes)),
-             threading.Thread(target=endless_load, args=(stop, attempts)),
-             threading.Thread(target=idle_load, args=(stop, served))]
-    for t in loads:
-        t.start()
     scrapes = []
-    ends = time.monotonic() + LOAD_SECONDS
-    while time.monotonic() < ends:
-        scrapes.append(scrape_with_curl())
-        time.sleep(0.5)
-    stop.set()
-    for t in loads:
-        t.join()
+    with Loads(AGENT, ["trickle", "endless", "idle"]) as loads:
+        ends = time.monotonic() + LOAD_SECONDS
+        while time.monotonic() < ends:
+            scrapes.append(scrape_with_curl(AGENT))
+            time.sleep(0.5)
+    lifetimes, attempts, served = loads.lifetimes, loads.attempts, loads.served
 
     print("under load: %d scrapes, slowest %.2f s; %d trickling connections closed, longest lived %.1f s; "
           "%d endless heads; %d of %d kept-alive newcomers served"
           % (len(scrapes), max(t for _, t in scrapes), len([1 for _, c in lifetimes if c]),
              max(t for t, c in lifetimes if c) if any(c for _, c in lifetimes) else 0,
              len(attempts), served.count(200), len(served)), flush=True)
-    for i, (code, seconds) in enumerate(scrapes):
-        check(code == 200 and seconds <= SCRAPE_BOUND,
-              "scrape %d under load: %d in %.2f s (bound %d s)" % (i, code, seconds, SCRAPE_BOUND))
+    slow = [(i, code, round(seconds, 2)) for i, (code, seconds) in enumerate(scrapes)
+            if code != 200 or seconds > SCRAPE_BOUND]
+    check(not slow, "scrapes under load not answered 200 within %d s (scrape, answer, seconds): %s"
+          % (SCRAPE_BOUND, slow[:5]))
     # Every trickling connection ends at the head deadline; one still open
     # at the end must be younger than that.
     too_long = [(round(t, 1), "closed" if c else "still open") for t, c in lifetimes if t > HEAD_DEADLINE + CLOSE_SLACK]
@@ -281,7 +129,7 @@ FRAMING = [
 
 def single_requests():
     for name, request, status, closed in FRAMING:
-        s = connect()
+        s = connect(AGENT)
         s.sendall(request)
         got, body = read_response(s, head_only=request.startswith(b"HEAD"))
         if not check(got == status, "%s: answer %s, expected %d" % (name, got if got else body, status)):
@@ -300,14 +148,14 @@ def single_requests():
 def over_the_cap():
     held = []
     for i in range(CONNECTION_CAP):
-        s = connect()
+        s = connect(AGENT)
         s.sendall(OK)
         status, why = read_response(s)
         if not check(status == 200, "connection %d of the cap: %s" % (i + 1, why if status is None else status)):
             break
         held.append(s)
     else:
-        newcomer = connect()
+        newcomer = connect(AGENT)
         newcomer.sendall(OK)
         check(read_response(newcomer)[0] == 200, "the newcomer over the cap is served")
         check(is_closed(held[0], CLOSE_SLACK), "the oldest idle connection is closed for the newcomer")
@@ -341,7 +189,7 @@ def main():
                              stderr=subprocess.STDOUT, cwd=folder)
     try:
         deadline = time.monotonic() + 30
-        while scrape_with_curl()[0] != 200:
+        while scrape_with_curl(AGENT)[0] != 200:
             if not check(time.monotonic() < deadline and agent.poll() is None, "the agent serves within 30 s"):
                 return 1
             time.sleep(0.3)
