@@ -20,18 +20,56 @@ output. Figures, not a test: it fails only when it cannot measure.
 import os
 import re
 import shutil
+import signal
 import statistics
+import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "agent"))
-from agent_bench import Agent, fail, fetch, rss_kb, write_config  # noqa: E402
+from agent_bench import WINE, fail, fetch, rss_kb, write_config  # noqa: E402
 from endpoint_loads import Loads, scrape_with_curl  # noqa: E402
 
 LOAD_SECONDS = 20
 SETTLE_SECONDS = 10
 LOADS = [("trickle",), ("idle",), ("endless",), ("trickle", "idle", "endless")]
+
+
+class OwnAgent:
+    """The agent started from FOLDER, and its Wine process found by that exact
+    executable: other agents may run on the same machine in other folders
+    and prefixes, and are neither measured nor stopped."""
+
+    def __init__(self, folder):
+        self.exe = os.path.join(folder, "zentrova-agent.exe")
+        self.log = open(os.path.join(folder, "agent.log"), "w")
+        self.process = subprocess.Popen(WINE + [self.exe, "run"], stdout=self.log, stderr=subprocess.STDOUT,
+                                        cwd=folder)
+
+    def wine_pid(self):
+        names = {self.exe.encode(), ("Z:" + self.exe.replace("/", "\\")).encode()}
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open("/proc/%s/cmdline" % entry, "rb") as f:
+                        if f.read().split(b"\0")[0] in names:
+                            return int(entry)
+                except OSError:
+                    continue
+        return None
+
+    def stop(self):
+        pid = self.wine_pid()
+        self.process.send_signal(signal.SIGKILL)
+        self.process.wait()
+        if pid and pid != self.process.pid:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.log.close()
 
 
 def run_load(agent_pid, address, names):
@@ -70,10 +108,10 @@ def main():
     folder = os.path.join(work, "endpoint")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    shutil.copy(exe, folder)
+    shutil.copy(exe, os.path.join(folder, "zentrova-agent.exe"))  # whatever the build's file is called
     shutil.copy(library, folder)
     write_config(folder, listen, 15, addresses, password)
-    agent = Agent(folder)
+    agent = OwnAgent(folder)
     try:
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:

@@ -25,7 +25,8 @@ import subprocess
 import sys
 import time
 
-from endpoint_loads import Loads, connect, read_response, scrape_with_curl
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from endpoint_loads import Loads, connect, read_response, scrape_with_curl  # noqa: E402
 
 WINE = [os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "wine-run")]
 AGENT = ("127.0.0.132", 9750)
