@@ -8,18 +8,13 @@
 // clang-format on
 
 #include "ScopedHandle.h"
+#include "ScopedSocket.h"
 
 namespace agent {
 
 namespace {
 
-struct SocketTraits {
-    using Type = SOCKET;
-    static Type Invalid() { return INVALID_SOCKET; }
-    static bool IsValid(Type value) { return value != INVALID_SOCKET; }
-    static bool Close(Type value) { return closesocket(value) == 0; }
-};
-using ScopedSocket = base::CScopedHandle<SocketTraits>;
+using base::ScopedSocket;
 
 struct IcmpTraits {
     using Type = HANDLE;

@@ -38,6 +38,9 @@
 #                 VmRSS after N minutes against after 1
 #                 minute (N as above; the target is for an
 #                 hour, measured over 10 min with --long);   target growth < 1 MiB
+#   endpoint      the same agent's /metrics under hostile clients (trickled
+#                 heads, 1,000 kept-alive connections, endless headers):
+#                 scrape times and VmRSS, bench/endpoint_bench.py (figures)
 #
 #   ZENTROVA_BUILD_DIR=build-x bench/run-bench.sh [--long] [--agent] [RUNS]
 #
@@ -172,6 +175,7 @@ if [ $INNER -eq 1 ]; then
   python3 "$ROOT/bench/agent_bench.py" "$WORK/zentrova-agent.exe" "$WORK/HCNetSDK.dll" "$AGENT_LISTEN" \
     "$WORK/agent-password" "$WORK" "$CPU_SECONDS" "$MEMORY_MINUTES" $AGENT_ADDRESSES >"$WORK/agent.out" 2>&1 ||
     { cat "$WORK/agent.out" >&2; exit 1; }
+  python3 "$ROOT/bench/endpoint_bench.py" "$WORK/zentrova-agent.exe" "$WORK/HCNetSDK.dll" "$AGENT_LISTEN" "$WORK/agent-password" "$WORK" $AGENT_ADDRESSES >"$WORK/endpoint.out" 2>&1 || { cat "$WORK/endpoint.out" >&2; exit 1; }
   exit 0
 fi
 
@@ -401,6 +405,7 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
   printf '  growth                  %s   target < 1 MiB in an hour  %s   (measured over %d min%s)\n' \
     "$(mib "$agent_growth")" "$(verdict "$agent_growth" '<' 1048576)" "$MEMORY_MINUTES" \
     "$([ "$MEMORY_MINUTES" -ge 10 ] || echo "; --long measures 10 min")"
+  echo; cat "$WORK/endpoint.out"  # bench/endpoint_bench.py's own section
 } >"$RESULTS"
 
 echo
