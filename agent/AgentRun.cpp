@@ -22,6 +22,7 @@
 #include "MetricsText.h"
 #include "ProtectedText.h"
 #include "RestartHistory.h"
+#include "StatusPage.h"
 #include "StatusReport.h"
 #include "SwitchWorker.h"
 #include "Utf8.h"
@@ -183,23 +184,46 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
     std::mutex textMutex;
     std::string text;
     std::optional<uint64_t> textChanges;
-    CMetricsServer server([&]() {
-        uint64_t changes = 0;
+    const Page metrics{"/metrics", kMetricsContentType, [&]() {
+                           uint64_t changes = 0;
+                           for (const auto& worker : workers)
+                               changes += worker->Changes();
+                           std::lock_guard<std::mutex> lock(textMutex);
+                           if (textChanges != changes) {
+                               // A change after the count was taken is in the text already and
+                               // makes the next scrape write it again: never a stale text.
+                               std::vector<SwitchSnapshot> snapshots;
+                               snapshots.reserve(workers.size());
+                               for (const auto& worker : workers)
+                                   snapshots.push_back(worker->Snapshot());
+                               text = MetricsText(ZENTROVA_VERSION_TEXT, snapshots);
+                               textChanges = changes;
+                           }
+                           return text;
+                       }};
+    // The status page and JSON are written for each request: their times
+    // and cooldowns move with the clock.
+    const std::string started = Iso8601Text(LocalTimeNow());
+    const auto status = [&]() {
+        StatusInput input;
+        input.version = ZENTROVA_VERSION_TEXT;
+        input.started = started;
+        input.listen = config.listenAddress + ":" + std::to_string(config.listenPort);
+        input.intervalSeconds = config.intervalSeconds;
+        input.nowUnixSeconds = UnixSecondsNow();
+        input.now = Iso8601Text(LocalTimeNow());
         for (const auto& worker : workers)
-            changes += worker->Changes();
-        std::lock_guard<std::mutex> lock(textMutex);
-        if (textChanges != changes) {
-            // A change after the count was taken is in the text already and
-            // makes the next scrape write it again: never a stale text.
-            std::vector<SwitchSnapshot> snapshots;
-            snapshots.reserve(workers.size());
-            for (const auto& worker : workers)
-                snapshots.push_back(worker->Snapshot());
-            text = MetricsText(ZENTROVA_VERSION_TEXT, snapshots);
-            textChanges = changes;
-        }
-        return text;
-    });
+            input.switches.push_back(worker->Snapshot());
+        std::lock_guard<std::mutex> lock(journalMutex);
+        input.events.assign(recentEvents.begin(), recentEvents.end());
+        return input;
+    };
+    const std::string noStore = "Cache-Control: no-store\r\n";
+    CMetricsServer server(
+        {metrics,
+         {"/status.json", kStatusJsonContentType, [&]() { return StatusJson(status()); }, noStore},
+         {"/", kStatusPageContentType, [&]() { return StatusPage(status()); },
+          noStore + "Content-Security-Policy: " + kStatusPagePolicy + "\r\n" + "X-Content-Type-Options: nosniff\r\n"}});
     if (!server.Start(config.listenAddress, config.listenPort)) {
         say("cannot listen on " + config.listenAddress + ":" + std::to_string(config.listenPort));
         sink(AgentEvent(journal::Kind::kAgentStopped, config));

@@ -34,9 +34,7 @@ std::string EventConsoleLine(const journal::Event& event, const AgentConfig& con
         }
     }
     line += std::string(" ") + journal::KindName(event.kind);
-    std::string detail = event.message;
-    if (event.code)
-        detail += "(" + std::to_string(*event.code) + ")";
+    std::string detail = event.message;  // a library failure's ends in its "(code)"
     if (event.seconds) {
         char seconds[32];
         std::snprintf(seconds, sizeof(seconds), "%.1f s", *event.seconds);

@@ -10,7 +10,8 @@
 
 namespace agent {
 
-// "09:00:01 entrance port 5 (gate camera) restart_failed: message(2)"; the
+// "09:00:01 entrance port 5 (gate camera) restart_failed: message(2)" (the
+// message as the journal has it, a library failure's with its code); the
 // port's name from the configuration; control characters shown as "?".
 std::string EventConsoleLine(const journal::Event& event, const AgentConfig& config);
 

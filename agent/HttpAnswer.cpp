@@ -24,15 +24,17 @@ const char* Reason(int status)
     }
 }
 
-Answer MakeAnswer(int status, const std::string& contentType, const std::string& body, bool withBody, bool close)
+Answer MakeAnswer(int status, const std::string& contentType, const std::string& body, bool withBody, bool close,
+                  const std::string& fields = std::string())
 {
     Answer answer;
     answer.close = close;
-    answer.bytes.reserve(160 + (withBody ? body.size() : 0));
+    answer.bytes.reserve(160 + fields.size() + (withBody ? body.size() : 0));
     answer.bytes += "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n";
     answer.bytes += "Content-Type: " + contentType + "\r\n";
     // HEAD gets the length the GET's body would have.
     answer.bytes += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    answer.bytes += fields;
     answer.bytes += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
     if (withBody)
         answer.bytes += body;
@@ -64,7 +66,7 @@ Answer AnswerRequest(const RequestHead& head, const std::vector<Page>& pages)
     if (get || headOnly) {
         for (const Page& page : pages)
             if (page.path == head.path)
-                return MakeAnswer(200, page.contentType, page.source(), get, !head.keepAlive);
+                return MakeAnswer(200, page.contentType, page.source(), get, !head.keepAlive, page.fields);
     }
     return MakeAnswer(404, "text/plain", "not found\n", !headOnly, !head.keepAlive);
 }

@@ -15,6 +15,7 @@ struct Page {
     std::string path;  // "/metrics"
     std::string contentType;
     std::function<std::string()> source;  // called for each GET or HEAD of the path
+    std::string fields;                   // more header lines of its answers, each with its CRLF
 };
 
 struct Answer {

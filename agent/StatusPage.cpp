@@ -326,9 +326,8 @@ private:
                 return it != event.end() && it->is_string() ? it->get<std::string>() : std::string();
             };
             const auto port = event.find("port");
-            std::string message = text("message");
-            if (const auto code = event.find("code"); code != event.end() && code->is_number_integer())
-                message += "(" + std::to_string(code->get<int64_t>()) + ")";
+            // A library failure's message already ends in its "(code)".
+            const std::string message = text("message");
             m_out += "<tr><td>" + Moment(text("time")) + "</td><td>" + Html(text("switch")) + "</td><td class=\"n\">" +
                      (port != event.end() && port->is_number_integer() ? std::to_string(port->get<int64_t>())
                                                                        : std::string()) +

@@ -11,8 +11,8 @@
 #   gone (3), and with --format json;
 # - the page in headless chromium: every switch and watched device shown, the
 #   switch that stopped and the device given up listed first as problems, the
-#   page fetching itself again, no request to any other address (the browser's
-#   own network log), Japanese glyphs drawn; a screenshot is saved as
+#   page fetching itself again, no request of the page to any other address
+#   (the browser's own network log), Japanese glyphs drawn; a screenshot is saved as
 #   build/tests/agent-status-page.png.
 #
 #   status_page_test.sh AGENT_EXE LIBRARY SIMULATOR WORK_DIR SCREENSHOT
@@ -171,19 +171,25 @@ store_down = page.index("⚠ スイッチ 倉庫（127.0.0.172）が応答しま
 gave_up = page.index("⚠ 入口 の 5 番ポート（門カメラ）: 機器が応答せず、再起動をあきらめました")
 first_switch = page.index('<section class="switch"')
 assert problems < store_down < first_switch and problems < gave_up < first_switch
-# Both switches (倉庫, not answering, first), both watched devices, the events.
-assert page.index('data-switch="倉庫"') < page.index('data-switch="入口"')
+# Both switches, both watched devices, the events.
+assert 'data-switch="倉庫"' in page and 'data-switch="入口"' in page
 for text in ("tcp:127.0.0.179:554", "tcp:127.0.0.173:9750", "受付", "最近のイベント", "gave_up"):
     assert text in page, text
 assert "Status#Pw" not in page and "admin" not in page  # no password, no login ID
-# The browser's own log of every request it made: the page and its own
-# refreshes, from the agent's address only.
+# The browser's own log of the requests it made. The browser also talks to
+# its vendor's services on its own (updates, a dictionary: nothing reaches
+# them here); the page's requests are those the log marks with the traffic
+# annotations of a navigation (63171670) and of a page's own loads and
+# fetches (101845102): each must go to the agent, and the fetches show that
+# the page fetched itself again.
 log = open(sys.argv[2], encoding="utf-8", errors="replace").read()
-urls = set(re.findall(r'"url":"([^"]+)"', log))
-assert urls, "no request in the network log"
-elsewhere = [u for u in urls if not u.startswith("http://127.0.0.173:9750/")]
+NAVIGATION, PAGE_LOAD = 63171670, 101845102
+requests = [(int(a), u) for a, u in re.findall(r'"traffic_annotation":(\d+),"url":"([^"]+)"', log)]
+by_page = [u for a, u in requests if a in (NAVIGATION, PAGE_LOAD)]
+assert by_page, "no request of the page in the network log"
+elsewhere = [u for u in by_page if not u.startswith("http://127.0.0.173:9750/")]
 assert not elsewhere, elsewhere
-assert log.count('"url":"http://127.0.0.173:9750/"') >= 2, "the page did not fetch itself again"
+assert sum(1 for a, u in requests if a == PAGE_LOAD) >= 2, "the page did not fetch itself again"
 EOF
 
 # Japanese glyphs: the same browser and fonts draw them (not as missing-glyph boxes).

@@ -253,9 +253,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Answers, testing::ValuesIn(kAnswerCases),
 TEST(AnswerTable, EachPathHasItsOwnSourceAndType)
 {
     const std::vector<Page> pages{{"/a", "text/a", [] { return std::string("A"); }},
-                                  {"/b", "text/b", [] { return std::string("BB"); }}};
+                                  {"/b", "text/b", [] { return std::string("BB"); }, "X-Test: b\r\n"}};
     const auto b = AnswerRequest(Head(HeadState::kComplete, "GET", "/b", true), pages);
     EXPECT_NE(b.bytes.find("Content-Type: text/b\r\n"), std::string::npos) << b.bytes;
+    EXPECT_NE(b.bytes.find("\r\nX-Test: b\r\n"), std::string::npos) << "the page's own fields";
+    EXPECT_EQ(AnswerRequest(Head(HeadState::kComplete, "GET", "/a", true), pages).bytes.find("X-Test"),
+              std::string::npos);
     EXPECT_EQ(b.bytes.substr(b.bytes.size() - 6), "\r\n\r\nBB");
     const auto timedOut = agent::TimedOutAnswer();
     EXPECT_EQ(timedOut.bytes.substr(0, 30), "HTTP/1.1 408 Request Timeout\r\n");

@@ -216,7 +216,7 @@ TEST(StatusPage, IsSelfContainedJapaneseAndEscapesEveryValue)
     odd.lastAnswered->ports[0].portFailure = "\"><svg onload=alert(2)>";
     odd.lastAnswered->ports[0].name = "cam & \xFF";
     const std::string page = agent::StatusPage(
-        Input({odd}, {"{\"event\":\"restart_failed\",\"message\":\"<b>x</b>\",\"code\":2,\"port\":5}"}));
+        Input({odd}, {"{\"event\":\"restart_failed\",\"message\":\"<b>x</b>(2)\",\"code\":2,\"port\":5}"}));
     EXPECT_EQ(page.find("<script>alert"), std::string::npos);
     EXPECT_EQ(page.find("<svg"), std::string::npos);
     EXPECT_EQ(page.find("<b>x"), std::string::npos);
@@ -245,7 +245,7 @@ TEST(ConsoleLine, OneLinePerEvent)
     event.switchName = "entrance";
     event.port = 5;
     event.kind = journal::Kind::kRestartFailed;
-    event.message = "\x1B[2Jrefused";
+    event.message = "\x1B[2Jrefused(2)";
     event.code = 2;
     EXPECT_EQ(agent::EventConsoleLine(event, config),
               "09:08:07 entrance port 5 (gate?camera) restart_failed: ?[2Jrefused(2)");
