@@ -11,6 +11,7 @@
 #     simulator-library/
 #       HCNetSDK.dll               the project's own library, for the switch simulator
 #       README.txt                 says so
+#     examples/Zentrova.agent.ini  an example of the agent's configuration
 #     examples/prometheus/         the agent's scrape configuration, alerting rules
 #                                  and their promtool tests
 #
@@ -30,6 +31,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt
         COMPONENT ${ZENTROVA_PACKAGE_COMPONENT})
 install(FILES $<TARGET_FILE:HCNetSDK> ${CMAKE_SOURCE_DIR}/package/simulator-library/README.txt
         DESTINATION simulator-library COMPONENT ${ZENTROVA_PACKAGE_COMPONENT})
+install(FILES ${CMAKE_SOURCE_DIR}/examples/Zentrova.agent.ini DESTINATION examples
+        COMPONENT ${ZENTROVA_PACKAGE_COMPONENT})
 install(FILES ${CMAKE_SOURCE_DIR}/examples/prometheus/prometheus.yml
               ${CMAKE_SOURCE_DIR}/examples/prometheus/zentrova-alerts.yml
               ${CMAKE_SOURCE_DIR}/examples/prometheus/zentrova-alerts.test.yml

@@ -27,6 +27,7 @@ add_executable(agent_native_test ${ZENTROVA_AGENT_CORE}
   ${ZENTROVA_ROOT}/tests/native/StatusNativeTest.cpp
   ${ZENTROVA_ROOT}/tests/native/WatchdogNativeTest.cpp)
 target_include_directories(agent_native_test PRIVATE ${ZENTROVA_AGENT_INCLUDES} ${ZENTROVA_ROOT}/tests/formats)
+target_compile_definitions(agent_native_test PRIVATE ZENTROVA_EXAMPLE_CONFIG="${ZENTROVA_ROOT}/examples/Zentrova.agent.ini")
 target_compile_options(agent_native_test PRIVATE ${ZENTROVA_SANITIZE})
 target_link_options(agent_native_test PRIVATE ${ZENTROVA_SANITIZE})
 target_link_libraries(agent_native_test PRIVATE gtest gtest_main)

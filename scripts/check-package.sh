@@ -107,6 +107,7 @@ expected="$(printf '%s\n' \
   "$NAME/LICENSE.txt" "$NAME/README.txt" "$NAME/Zentrova.defaults.ini" "$NAME/Zentrova.exe" "$NAME/zentrova-cli.exe" \
   "$NAME/zentrova-agent.exe" \
   "$NAME/simulator-library/HCNetSDK.dll" "$NAME/simulator-library/README.txt" \
+  "$NAME/examples/Zentrova.agent.ini" \
   "$NAME/examples/prometheus/prometheus.yml" "$NAME/examples/prometheus/zentrova-alerts.yml" \
   "$NAME/examples/prometheus/zentrova-alerts.test.yml" | LC_ALL=C sort)"
 actual="$(unzip -Z1 "$ZIP" | grep -v '/$' | LC_ALL=C sort)"
@@ -123,6 +124,8 @@ cmp -s "$APP/zentrova-agent.exe" "$B/zentrova-agent.exe" || fail "the zip's zent
 cmp -s "$APP/simulator-library/HCNetSDK.dll" "$B/HCNetSDK.dll" || fail "the zip's simulator library is not the tree's HCNetSDK.dll"
 cmp -s "$APP/Zentrova.defaults.ini" "$ROOT/settings/Zentrova.defaults.ini" || fail "Zentrova.defaults.ini differs from settings/"
 cmp -s "$APP/LICENSE.txt" "$ROOT/LICENSE" || fail "LICENSE.txt differs from LICENSE"
+cmp -s "$APP/examples/Zentrova.agent.ini" "$ROOT/examples/Zentrova.agent.ini" ||
+  fail "examples/Zentrova.agent.ini differs from the tree's"
 for example in prometheus.yml zentrova-alerts.yml zentrova-alerts.test.yml; do
   cmp -s "$APP/examples/prometheus/$example" "$ROOT/examples/prometheus/$example" ||
     fail "examples/prometheus/$example differs from the tree's"

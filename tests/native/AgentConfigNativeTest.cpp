@@ -4,6 +4,9 @@
 
 #include "AgentConfig.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using agent::ConfigProblem;
@@ -140,6 +143,23 @@ TEST(AgentConfig, KeepsJapaneseNamesAndReadsPortNumbersAsNumbers)
     ASSERT_EQ(reading.config.switches[0].ports.size(), 1u);
     EXPECT_EQ(reading.config.switches[0].ports[0].port, 2);
     EXPECT_EQ(reading.config.switches[0].ports[0].name, "\xE5\x85\xA5\xE5\x8F\xA3");
+}
+
+// The example shipped beside the programs is a configuration the agent takes
+// (its placeholder passwords are plain: warnings only).
+TEST(AgentConfig, TheShippedExampleHasNoError)
+{
+    std::ifstream file(ZENTROVA_EXAMPLE_CONFIG, std::ios::binary);
+    ASSERT_TRUE(file) << ZENTROVA_EXAMPLE_CONFIG;
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const agent::ConfigReading reading = ReadAgentConfig(text);
+    EXPECT_FALSE(reading.HasErrors()) << agent::ProblemsText(reading.problems);
+    ASSERT_EQ(reading.config.switches.size(), 2u);
+    EXPECT_EQ(reading.config.switches[0].ports.size(), 2u);
+    ASSERT_NE(reading.config.switches[0].Port(5), nullptr);
+    EXPECT_TRUE(reading.config.switches[0].Port(5)->watch.has_value());
+    for (const ConfigProblem& problem : reading.problems)
+        EXPECT_TRUE(problem.warning && problem.text.find("plain password") != std::string::npos) << problem.text;
 }
 
 TEST(AgentConfig, ReadsTheValuesWithDefaultsAndComments)
