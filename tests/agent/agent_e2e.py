@@ -347,6 +347,15 @@ def main():
                   "%s with its seconds: %s" % (kind, seconds))
         check(all(e.get("source") == "agent" and e.get("address") == "127.0.0.86" for e in events),
               "journal lines name the agent and the switch's address")
+        # The foreground agent says the same on its console, a line each.
+        with open(os.path.join(folder, "agent.log"), encoding="utf-8", errors="replace") as f:
+            console = f.read()
+        for line in (r"d \(127\.0\.0\.86\): first scan, 8 of 8 ports answered in \d+\.\d{3} s",
+                     r"\d\d:\d\d:\d\d d port 5 watch_failed: .+ \(1 of 2\)",
+                     r"\d\d:\d\d:\d\d d port 5 restart_requested",
+                     r"\d\d:\d\d:\d\d d port 5 recovered: link up and the device answers, \d+\.\d s"):
+            check(re.search(r"^zentrova-agent: " + line + "$", console, re.M),
+                  "the console says %s:\n%s" % (line, console))
         samples = parse(scrape()[1])
         check(value(samples, "zentrova_watchdog_restarts_total", switch="d", port=5) == 1, "d port 5 restarts_total 1")
         check(value(samples, "zentrova_watchdog_target_up", switch="d", port=5) == 1, "d port 5 answers again")
