@@ -394,7 +394,9 @@ private:
         if (!m_addressSeen)
             Error(m_switch.line, "[Switch " + m_switch.name + "] has no Address");
         if (!m_passwordSeen)
-            Error(m_switch.line, "[Switch " + m_switch.name + "] has no Login_Passwd");
+            Error(m_switch.line, "[Switch " + m_switch.name +
+                                     "] has no Login_Passwd (store one with \"zentrova-agent set-password " +
+                                     m_switch.name + "\")");
         std::sort(m_switch.ports.begin(), m_switch.ports.end(),
                   [](const PortConfig& a, const PortConfig& b) { return a.port < b.port; });
         for (const PortConfig& port : m_switch.ports) {
