@@ -67,13 +67,14 @@ std::string LoginValueProblem(const std::wstring& value, size_t fieldSize, const
     case device::LoginFieldProblem::kNone:
         return std::string();
     case device::LoginFieldProblem::kTooLong:
-        return name + (base::UserReadsJapanese() ? "が長すぎます（" + std::to_string(fieldSize - 1) + " バイトまで）"
-                                           : " is too long (at most " + std::to_string(fieldSize - 1) + " bytes)");
+        return name + (base::UserReadsJapanese()
+                           ? "が長すぎます（" + std::to_string(fieldSize - 1) + " バイトまで）"
+                           : " is too long (at most " + std::to_string(fieldSize - 1) + " bytes)");
     case device::LoginFieldProblem::kUnrepresentable:
         break;
     }
     return name + base::InUserLanguage("にシフト JIS（コードページ 932）で表せない文字があります",
-                                 " holds a character that code page 932 (Shift JIS) cannot hold");
+                                       " holds a character that code page 932 (Shift JIS) cannot hold");
 }
 
 int ExitCodeOf(const device::SwitchError& error, bool atLogin)
