@@ -2,42 +2,18 @@
 
 #include <cstdint>
 
+#include "HttpToken.h"
+
 namespace agent {
 
 namespace {
-
-bool IsTokenChar(char c)
-{
-    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-        return true;
-    switch (c) {
-    case '!':
-    case '#':
-    case '$':
-    case '%':
-    case '&':
-    case '\'':
-    case '*':
-    case '+':
-    case '-':
-    case '.':
-    case '^':
-    case '_':
-    case '`':
-    case '|':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool IsToken(std::string_view text)
 {
     if (text.empty())
         return false;
     for (char c : text)
-        if (!IsTokenChar(c))
+        if (!http_token::IsTokenChar(c))
             return false;
     return true;
 }

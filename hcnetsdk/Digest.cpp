@@ -5,36 +5,12 @@
 
 #include <cstdio>
 
+#include "HttpToken.h"
+
 namespace hcnetsdk {
 namespace {
 
 // ---- Reading challenges -------------------------------------------------
-
-bool IsTchar(char c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    switch (c) {
-    case '!':
-    case '#':
-    case '$':
-    case '%':
-    case '&':
-    case '\'':
-    case '*':
-    case '+':
-    case '-':
-    case '.':
-    case '^':
-    case '_':
-    case '`':
-    case '|':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool IsToken68Char(char c)
 {
@@ -130,7 +106,7 @@ public:
     std::string_view Token()
     {
         size_t start = i_;
-        while (!AtEnd() && IsTchar(s_[i_]))
+        while (!AtEnd() && http_token::IsTokenChar(s_[i_]))
             ++i_;
         return s_.substr(start, i_ - start);
     }

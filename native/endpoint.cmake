@@ -7,7 +7,7 @@ add_executable(endpoint_native_test
   ${ZENTROVA_ROOT}/agent/HttpRequestHead.cpp
   ${ZENTROVA_ROOT}/tests/native/EndpointNativeTest.cpp
   ${ZENTROVA_ROOT}/tests/native/HttpRequestHeadNativeTest.cpp)
-target_include_directories(endpoint_native_test PRIVATE ${ZENTROVA_ROOT}/agent)
+target_include_directories(endpoint_native_test PRIVATE ${ZENTROVA_ROOT}/agent ${ZENTROVA_ROOT}/base)
 target_compile_options(endpoint_native_test PRIVATE ${ZENTROVA_SANITIZE})
 target_link_options(endpoint_native_test PRIVATE ${ZENTROVA_SANITIZE})
 target_link_libraries(endpoint_native_test PRIVATE gtest gtest_main)
