@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "CodePage932.h"
@@ -15,6 +17,25 @@ namespace {
 
 // Far more than a site's configuration: a larger file is refused, not read.
 constexpr DWORD kMaxFileBytes = 4 * 1024 * 1024;
+
+// Whether a line holds UTF-8 beyond ASCII: well-formed and with a byte of
+// 0x80 or more.
+bool HasUtf8Line(std::string_view bytes)
+{
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        const std::string_view line = bytes.substr(at, end - at);
+        const bool beyondAscii =
+            std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        if (beyondAscii && utf8::IsValid(line))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -61,7 +82,15 @@ AgentConfigText ReadAgentConfigText(const std::wstring& path)
         text.utf8 = bytes;
         return text;
     }
-    // Not UTF-8: code page 932, the other form the file may take.
+    // Not UTF-8: code page 932, the other form the file may take, unless
+    // some of its lines are UTF-8 text beyond ASCII: then it mixes the two
+    // (UTF-8 bytes often read as code page 932 too, as other characters).
+    if (HasUtf8Line(bytes)) {
+        text.problem = shown + " mixes UTF-8 and other text (it must be UTF-8 or code page 932 as a whole)";
+        text.utf8 = bytes;
+        text.mixed = true;
+        return text;
+    }
     std::vector<wchar_t> wide(bytes.size() + 1);
     if (bytes.find('\0') != std::string::npos || !cp932::ToWide(bytes.c_str(), wide.data(), wide.size())) {
         text.problem = shown + " is neither UTF-8 nor code page 932 text as a whole";

@@ -3,7 +3,7 @@
 (127.0.0.81-84 and .86, started by simulators.sh as a CTest fixture).
 
 1. check: a bad configuration gives every problem with its line (exit 2),
-   and run refuses to start with it.
+   and run refuses to start with it; so does a file of mixed encodings.
 2. run (DryRun=1): the metrics of the three switches pass promtool and equal
    each switch's own answer (curl), value by value (switch b's fixed
    counters of 20 and 21 digits whole, its 32- and 40-digit ones left out);
@@ -239,6 +239,12 @@ def main():
     exe = os.path.join(folder, "zentrova-agent.exe")
 
     # 1. A bad configuration.
+    # The same names in code page 932 as a whole are read as they are meant.
+    with open(os.path.join(folder, "Zentrova.agent.ini"), "wb") as f:
+        f.write("[Switch 入口]\r\nAddress=127.0.0.81\r\nLogin_Passwd=x\r\nPort5.Name=倉庫\r\n".encode("cp932"))
+    result = subprocess.run(WINE + [exe, "check"], capture_output=True, text=True, errors="replace", cwd=folder)
+    check(result.returncode == 0 and "[Switch 入口]" in result.stdout and '"倉庫"' in result.stdout,
+          "check reads a code page 932 file: exit %d\n%s" % (result.returncode, result.stdout))
     write_config(folder, "[Agent]\nListen=%s\nInterval=2\nColour=red\n[Switch a]\nAddress=127.0.0.300\n"
                  "Model=8\nPort9.Name=x\n[Switch A]\nAddress=127.0.0.81\nLogin_Passwd=x\n" % LISTEN)
     result = subprocess.run(WINE + [exe, "check"], capture_output=True, text=True, cwd=folder)
@@ -246,6 +252,20 @@ def main():
     for line in ("4: unknown key Colour", "5: [Switch a] has no Login_Passwd", "6: bad address",
                  "8: port 9 out of range", "9: duplicate switch A"):
         check(line in result.stderr, "check says '%s':\n%s" % (line, result.stderr))
+    # A file of mixed encodings (a UTF-8 name, then one in code page 932), and
+    # one whose byte-order mark says UTF-8 before code page 932 text: each
+    # line that is not UTF-8 is named.
+    utf8_head = "[Switch 入口]\r\nAddress=127.0.0.81\r\nLogin_Passwd=x\r\n".encode("utf-8")
+    for name, data, line in (("mixed", utf8_head + "Port5.Name=倉庫\r\n".encode("cp932"), 4),
+                             ("mark", b"\xef\xbb\xbf" + "[Switch 倉庫]\r\n".encode("cp932"), 1)):
+        with open(os.path.join(folder, "Zentrova.agent.ini"), "wb") as f:
+            f.write(data)
+        result = subprocess.run(WINE + [exe, "check"], capture_output=True, text=True, errors="replace", cwd=folder)
+        check(result.returncode == 2 and "%d: bytes that are not UTF-8 text" % line in result.stderr
+              and "as a whole" in result.stderr,
+              "check refuses the %s file, naming line %d: exit %d\n%s" % (name, line, result.returncode, result.stderr))
+    write_config(folder, "[Agent]\nListen=%s\nInterval=2\nColour=red\n[Switch a]\nAddress=127.0.0.300\n"
+                 "Model=8\nPort9.Name=x\n[Switch A]\nAddress=127.0.0.81\nLogin_Passwd=x\n" % LISTEN)
     result = subprocess.run(WINE + [exe, "run"], capture_output=True, text=True, cwd=folder, timeout=30)
     check(result.returncode == 2 and "not started" in result.stderr and "6: bad address" in result.stderr,
           "run refuses a bad configuration: exit %d, %s" % (result.returncode, result.stderr))
