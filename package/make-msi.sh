@@ -51,12 +51,17 @@ if ! (cd "$FILES" && wixl -a x64 -D Version="$VERSION" -o "$MSI" "$ROOT/package/
   exit 1
 fi
 
-# The code page first: the shortcut's name is Japanese.
+# The code page first: the shortcut's name is Japanese. wixl's empty Shortcut
+# table goes, so that the import makes the table with its own columns (an
+# import into an existing table fills its columns by position).
+msibuild "$MSI" -q "DROP TABLE Shortcut" || { echo "make-msi: msibuild cannot drop the Shortcut table" >&2; exit 1; }
 for table in _ForceCodepage Shortcut AppSearch RegLocator Condition MsiLockPermissionsEx MsiServiceConfig \
   MsiServiceConfigFailureActions; do
   msibuild "$MSI" -i "$TABLES/$table.idt" || { echo "make-msi: msibuild cannot import $table.idt" >&2; exit 1; }
 done
 queries=(
+  # Tools cannot be left out (wixl drops Absent="disallow").
+  "UPDATE Feature SET Attributes = 16 WHERE Feature = 'Tools'"
   # 16 permanent + 128 never overwrite, besides wixl's 256 (64-bit).
   "UPDATE Component SET Attributes = 400 WHERE Component = 'Defaults' OR Component = 'Settings'"
   "UPDATE Property SET Value = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;AGENTCONFIG;INSTALLDIR;PREVIOUSAGENT' WHERE Property = 'SecureCustomProperties'"
@@ -66,6 +71,15 @@ queries=(
   "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('RemoveShortcuts', 3200)"
   "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('CreateShortcuts', 4500)"
   "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('MsiConfigureServices', 'VersionNT >= 600', 5850)"
+  # Fixed places for the actions that wixl sequences by Before/After: the
+  # older package removed before anything is installed (so that its
+  # uninstall cannot remove what this one installs), the folder known for
+  # the installed programs' entry and for FinishAgent, which runs once the
+  # service is registered.
+  "UPDATE InstallExecuteSequence SET Sequence = 1401 WHERE Action = 'RemoveExistingProducts'"
+  "UPDATE InstallExecuteSequence SET Sequence = 1001 WHERE Action = 'SetInstallLocation'"
+  "UPDATE InstallExecuteSequence SET Sequence = 1002 WHERE Action = 'FinishAgentData'"
+  "UPDATE InstallExecuteSequence SET Sequence = 5950 WHERE Action = 'FinishAgent'"
 )
 for query in "${queries[@]}"; do
   msibuild "$MSI" -q "$query" || { echo "make-msi: msibuild failed: $query" >&2; exit 1; }
