@@ -35,6 +35,7 @@ cp "$ROOT/settings/Zentrova.defaults.ini" "$FILES/"
 # users write it in a folder where they cannot create files.
 : >"$FILES/Zentrova.ini"
 cp "$SIMULATOR_DLL" "$ROOT/package/simulator-library/README.txt" "$FILES/simulator-library/"
+cp "$ROOT/examples/Zentrova.agent.ini" "$FILES/examples/"
 cp "$ROOT"/examples/prometheus/{prometheus.yml,zentrova-alerts.yml,zentrova-alerts.test.yml} "$FILES/examples/prometheus/"
 
 # The programs are signed before they go into the package.

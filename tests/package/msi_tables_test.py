@@ -196,7 +196,7 @@ def case_shortcut():
 def case_files():
     expected = sorted(f"Zentrova/{name}" for name in [
         "LICENSE.txt", "README.txt", "Zentrova.defaults.ini", "Zentrova.exe", "Zentrova.ini", "zentrova-cli.exe",
-        "zentrova-agent.exe", "simulator-library/HCNetSDK.dll", "simulator-library/README.txt",
+        "zentrova-agent.exe", "simulator-library/HCNetSDK.dll", "simulator-library/README.txt", "examples/Zentrova.agent.ini",
         "examples/prometheus/prometheus.yml", "examples/prometheus/zentrova-alerts.yml",
         "examples/prometheus/zentrova-alerts.test.yml"])
     assert sorted(file_path(row) for row in files) == expected, sorted(file_path(row) for row in files)

@@ -54,7 +54,7 @@ wine_out() { wine "$@" </dev/null >"$WORK/out" 2>/dev/null; local rc=$?; tr -d '
 msiexec_run() { # msiexec_run LOGNAME ARG...
   local log=$1
   shift
-  wine msiexec "$@" /qn /l*v "$(winepath -w "$WORK/$log.log" 2>/dev/null)" </dev/null >"$WORK/$log.out" 2>&1
+  wine msiexec "$@" /qn /l*v "$(winepath -w "$WORK/$log.log" 2>/dev/null </dev/null)" </dev/null >"$WORK/$log.out" 2>&1
 }
 msi_log() { iconv -f CP932 -t UTF-8 "$WORK/$1.log" 2>/dev/null | tr -d '\r'; }
 service_state() { wine_out sc query ZentrovaAgent | sed -n 's/^ *STATE *: [0-9]* *//p'; }
@@ -88,9 +88,16 @@ wineserver -w
 # the agent's entries (docs/wine.md): warnings only, so that they can be counted.
 export WINEDEBUG=-all,warn+eventlog
 mkfifo "$WORK/keeper"
-wine cmd /c "set /p x=" <"$WORK/keeper" >/dev/null 2>"$WORK/services.err" &
+wine cmd /c "echo up& set /p x=" <"$WORK/keeper" >"$WORK/keeper.out" 2>"$WORK/services.err" &
 keeper=$!
 exec 7>"$WORK/keeper"
+# It must be the Wine server's first process, whose standard error the
+# services inherit: nothing else of Wine starts until it runs.
+for _ in $(seq 1 60); do
+  grep -q up "$WORK/keeper.out" 2>/dev/null && break
+  sleep 0.5
+done
+grep -q up "$WORK/keeper.out" || { echo "the keeping Wine process did not start" >&2; exit 1; }
 
 PASSWORD="$(sim_defaults_password "$ROOT/settings/Zentrova.defaults.ini")"
 sim_launch "$SIM" "$SWITCH:8000" "$WORK/switch.log" --ports 24 --user admin <<<"$PASSWORD" || exit 1
@@ -103,10 +110,11 @@ echo "==> The package one version higher ($NEXT), from the same programs"
   >"$WORK/make-next.log" 2>&1 || { cat "$WORK/make-next.log" >&2; exit 1; }
 
 # ---- 1. silent install: Tools --------------------------------------------
-msiexec_run install /i "$(winepath -w "$MSI")"
+msiexec_run install /i "$(winepath -w "$MSI" 2>/dev/null </dev/null)"
 check "install: exit 0" [ $? -eq 0 ]
 expected="$(printf '%s\n' LICENSE.txt README.txt Zentrova.defaults.ini Zentrova.exe Zentrova.ini zentrova-cli.exe \
-  simulator-library/HCNetSDK.dll simulator-library/README.txt examples/prometheus/prometheus.yml \
+  simulator-library/HCNetSDK.dll simulator-library/README.txt examples/Zentrova.agent.ini \
+  examples/prometheus/prometheus.yml \
   examples/prometheus/zentrova-alerts.yml examples/prometheus/zentrova-alerts.test.yml | LC_ALL=C sort)"
 actual="$(cd "$APP" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)"
 [ "$actual" = "$expected" ] && pass "install: the files of Tools, nothing else" ||
@@ -145,9 +153,9 @@ PY
 check "the switch saw the status query of port 1" grep -q 'portState/1' "$WORK/switch.log"
 
 # ---- 2. the agent without a configuration --------------------------------
-msiexec_run uninstall-1 /x "$(winepath -w "$MSI")"
+msiexec_run uninstall-1 /x "$(winepath -w "$MSI" 2>/dev/null </dev/null)"
 check "uninstall of Tools: exit 0" [ $? -eq 0 ]
-msiexec_run agent-alone /i "$(winepath -w "$MSI")" ADDLOCAL=Tools,Agent
+msiexec_run agent-alone /i "$(winepath -w "$MSI" 2>/dev/null </dev/null)" ADDLOCAL=Tools,Agent
 check "install ADDLOCAL=Tools,Agent: exit 0" [ $? -eq 0 ]
 image="$(wine_out reg query "$SERVICE_KEY" | sed -n 's/^ *ImagePath *REG_[A-Z_]* *//p')"
 check "the service's command line, quoted: $image" [ "$image" = "\"$WIN_APP\\zentrova-agent.exe\" run --service --config \"$WIN_APP\\Zentrova.agent.ini\"" ]
@@ -170,14 +178,14 @@ grep -Eq 'WIN32_EXIT_CODE *: 0 ' <<<"$query" || { fail "the service's exit code"
 check "one event log entry saying what to do, for the one start" [ "$(($(warnings) - before))" -eq 1 ]
 
 # ---- 3. the agent with AGENTCONFIG ----------------------------------------
-msiexec_run uninstall-2 /x "$(winepath -w "$MSI")"
+msiexec_run uninstall-2 /x "$(winepath -w "$MSI" 2>/dev/null </dev/null)"
 check "uninstall: exit 0" [ $? -eq 0 ]
 wine_out reg query "$SERVICE_KEY" >/dev/null && fail "uninstall left the service" || pass "uninstall: the service removed"
 [ ! -e "$APP/zentrova-agent.exe" ] && pass "uninstall: the agent removed" || fail "uninstall left zentrova-agent.exe"
 printf '[Agent]\r\nListen=%s\r\nInterval=1\r\n\r\n[Switch hall]\r\nAddress=%s\r\nModel=24\r\nLogin_ID=admin\r\nLogin_Passwd=%s\r\n' \
   "$AGENT" "$SWITCH" "$PASSWORD" >"$WORK/site/agent.ini"
 mkdir -p "$WINEPREFIX/drive_c/site" && cp "$WORK/site/agent.ini" "$WINEPREFIX/drive_c/site/agent.ini"
-msiexec_run agent /i "$(winepath -w "$MSI")" ADDLOCAL=ALL 'AGENTCONFIG=C:\site\agent.ini'
+msiexec_run agent /i "$(winepath -w "$MSI" 2>/dev/null </dev/null)" ADDLOCAL=ALL 'AGENTCONFIG=C:\site\agent.ini'
 check "install ADDLOCAL=ALL AGENTCONFIG=...: exit 0" [ $? -eq 0 ]
 check "the configuration copied beside the agent" cmp -s "$WORK/site/agent.ini" "$APP/Zentrova.agent.ini"
 check "the installation log: copied, restricted, started" grep -q 'FinishAgent: started the service ZentrovaAgent' <<<"$(msi_log agent)"
@@ -197,7 +205,7 @@ printf '[PoE_HUB]\r\nIP_Address=%s\r\n[PortNames %s]\r\nPort1=入口カメラ\r\
 printf '; edited by the administrator\r\n' >>"$APP/Zentrova.defaults.ini"
 printf '; edited after the installation\r\n' >>"$APP/Zentrova.agent.ini"
 for f in Zentrova.ini Zentrova.defaults.ini Zentrova.agent.ini; do cp "$APP/$f" "$WORK/site/$f.before"; done
-msiexec_run upgrade /i "$(winepath -w "$NEXT_MSI")"
+msiexec_run upgrade /i "$(winepath -w "$NEXT_MSI" 2>/dev/null </dev/null)"
 check "upgrade to $NEXT: exit 0" [ $? -eq 0 ]
 check "upgrade: one entry in the installed programs" [ "$(entries)" -eq 1 ]
 check "upgrade: the entry says $NEXT" grep -Eq "DisplayVersion +REG_SZ +$NEXT$" <<<"$(wine_out reg query "$UNINSTALL_KEY" /s)"
@@ -206,7 +214,7 @@ for f in Zentrova.ini Zentrova.defaults.ini Zentrova.agent.ini; do
 done
 check "upgrade kept the agent" [ -f "$APP/zentrova-agent.exe" ]
 check "upgrade: the service runs again" wait_state RUNNING 20
-msiexec_run downgrade /i "$(winepath -w "$MSI")"
+msiexec_run downgrade /i "$(winepath -w "$MSI" 2>/dev/null </dev/null)"
 rc=$?
 check "the older package refused over the newer (exit $rc)" [ $rc -ne 0 ]
 # Stopped by its launch condition (the message is the tables test's: Wine
@@ -217,7 +225,7 @@ check "still one entry, $NEXT" grep -Eq "DisplayVersion +REG_SZ +$NEXT$" <<<"$(w
 
 # ---- 5. uninstall ---------------------------------------------------------
 journal_before=$([ -f "$APP/Zentrova.journal.jsonl" ] && echo yes)
-msiexec_run uninstall-3 /x "$(winepath -w "$NEXT_MSI")"
+msiexec_run uninstall-3 /x "$(winepath -w "$NEXT_MSI" 2>/dev/null </dev/null)"
 check "uninstall: exit 0" [ $? -eq 0 ]
 for f in Zentrova.exe zentrova-cli.exe zentrova-agent.exe README.txt simulator-library/HCNetSDK.dll; do
   [ ! -e "$APP/$f" ] || fail "uninstall left $f"
