@@ -4,14 +4,12 @@
 
 #include <windows.h>
 
-#include <aclapi.h>
-#include <sddl.h>
-
 #include <string>
 #include <vector>
 
 #include "AgentConfigFile.h"
 #include "CommandText.h"
+#include "ConfigAccess.h"
 #include "Console.h"
 #include "EventLog.h"
 #include "ScopedHandle.h"
@@ -25,8 +23,6 @@ namespace {
 constexpr wchar_t kDisplayName[] = L"Zentrova Agent";
 constexpr wchar_t kDescription[] =
     L"Watches the site's PoE switches, serves their metrics for Prometheus and restarts a hung device's port.";
-// Administrators and SYSTEM have full access; no other entry, none inherited.
-constexpr wchar_t kConfigSecurity[] = L"D:P(A;;FA;;;BA)(A;;FA;;;SY)";
 // Restarts after a failure: 10 s, 10 s, then 60 s; the count starts again
 // after a day without one.
 constexpr DWORD kFailureResetSeconds = 24 * 60 * 60;
@@ -54,25 +50,6 @@ std::wstring ExecutablePath()
             return std::wstring(module.data(), length);
         module.resize(module.size() * 2);
     }
-}
-
-// Restricts the configuration (it holds the switches' passwords) to
-// Administrators and SYSTEM, with a protected DACL so that the folder's
-// entries are not inherited.
-DWORD RestrictToAdministrators(const std::wstring& path)
-{
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kConfigSecurity, SDDL_REVISION_1, &raw, nullptr))
-        return GetLastError();
-    const base::ScopedLocalMemory descriptor(raw);
-    BOOL present = FALSE;
-    BOOL defaulted = FALSE;
-    PACL dacl = nullptr;
-    if (!GetSecurityDescriptorDacl(raw, &present, &dacl, &defaulted) || !present)
-        return ERROR_INVALID_SECURITY_DESCR;
-    return SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
-                                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                 dacl, nullptr);
 }
 
 DWORD ConfigureService(SC_HANDLE service)
@@ -133,7 +110,7 @@ int InstallService(const AgentOptions& options)
         Say("cannot open the service manager (run as administrator): " + ErrorText(GetLastError()));
         return kAgentExitFailed;
     }
-    DWORD error = RestrictToAdministrators(config);
+    DWORD error = agent::RestrictToAdministrators(config);
     if (error != ERROR_SUCCESS) {
         Say("cannot restrict " + utf8::FromWide(config) + " to Administrators and SYSTEM: " + ErrorText(error));
         return kAgentExitFailed;

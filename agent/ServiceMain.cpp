@@ -7,9 +7,14 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "AgentConfigFile.h"
 #include "AgentRun.h"
 #include "EventLog.h"
+#include "ExeFolder.h"
 #include "ScopedHandle.h"
+#include "SdkLibrary.h"
 #include "ServiceCommands.h"
 #include "Utf8.h"
 
@@ -56,6 +61,34 @@ DWORD WINAPI ControlHandler(DWORD control, DWORD, void*, void*)
     }
 }
 
+bool Missing(const std::wstring& path)
+{
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// What an administrator must provide before the service can run (the
+// package registers it without either); empty when both are there. Any other
+// trouble with the files is the run's to report.
+std::wstring WhatIsMissing(const AgentOptions& options)
+{
+    const std::wstring config = agent::ConfigPathOf(options);
+    if (Missing(config)) {
+        return L"not started: no configuration " + config +
+               L". Write it (zentrova-agent check shows what it understood), then start the service: sc start "
+               L"ZentrovaAgent";
+    }
+    const std::wstring library = base::ExeFolder() + sdk::CSdkLibrary::kFileName;
+    if (Missing(library)) {
+        return L"not started: no device library " + library +
+               L". Copy the vendor's HCNetSDK.dll and the DLLs that come with it beside zentrova-agent.exe, then start "
+               L"the service: sc start ZentrovaAgent";
+    }
+    return L"";
+}
+
 void WINAPI ServiceMain(DWORD, LPWSTR*)
 {
     g_service.statusHandle = RegisterServiceCtrlHandlerExW(kAgentServiceName, ControlHandler, nullptr);
@@ -64,6 +97,16 @@ void WINAPI ServiceMain(DWORD, LPWSTR*)
     ReportStatus(SERVICE_START_PENDING, NO_ERROR, 0, 10000);
 
     const agent::CEventLog log;
+    // Said once, and stopped without an error: restart on failure acts only
+    // on an error, so it never repeats this.
+    const std::wstring missing = WhatIsMissing(*g_service.options);
+    if (!missing.empty()) {
+        agent::EventEntry entry = agent::MessageEntry(missing);
+        entry.type = EVENTLOG_WARNING_TYPE;
+        log.Report(entry);
+        ReportStatus(SERVICE_STOPPED);
+        return;
+    }
     ReportStatus(SERVICE_RUNNING);
     g_service.exitCode = agent::RunAgentUntil(
         *g_service.options, [](unsigned ms) { return WaitForSingleObject(g_service.stop.get(), ms) == WAIT_OBJECT_0; },

@@ -22,10 +22,14 @@
 # installed by other folders.
 set(ZENTROVA_PACKAGE_COMPONENT release)
 
+# The operator's README with the version in it, made by package/CMakeLists.txt
+# (the MSI holds the same file).
+set(ZENTROVA_README ${CMAKE_BINARY_DIR}/package/README.txt)
+
 install(PROGRAMS $<TARGET_FILE:Zentrova> $<TARGET_FILE:zentrova-cli> $<TARGET_FILE:zentrova-agent> DESTINATION .
         COMPONENT ${ZENTROVA_PACKAGE_COMPONENT})
 install(FILES ${CMAKE_SOURCE_DIR}/settings/Zentrova.defaults.ini
-              ${CMAKE_SOURCE_DIR}/package/README.txt
+              ${ZENTROVA_README}
         DESTINATION . COMPONENT ${ZENTROVA_PACKAGE_COMPONENT})
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt
         COMPONENT ${ZENTROVA_PACKAGE_COMPONENT})

@@ -1,12 +1,14 @@
-// Zentrova's version, in one place: the numbers of the version resource's
-// fixed part and its text form are both made from the four parts below.
+// Zentrova's version: the numbers of the version resource's fixed part and
+// its text form are both made from its four parts, which the build defines
+// from the CMake cache variable ZENTROVA_VERSION (CMakeLists.txt), the one
+// place of the version.
 #ifndef ZENTROVA_VERSION_H
 #define ZENTROVA_VERSION_H
 
-#define ZENTROVA_VERSION_MAJOR 1
-#define ZENTROVA_VERSION_MINOR 0
-#define ZENTROVA_VERSION_PATCH 0
-#define ZENTROVA_VERSION_BUILD 1
+#if !defined(ZENTROVA_VERSION_MAJOR) || !defined(ZENTROVA_VERSION_MINOR) || !defined(ZENTROVA_VERSION_PATCH) ||        \
+    !defined(ZENTROVA_VERSION_BUILD)
+#error "ZENTROVA_VERSION_MAJOR ... _BUILD come from the build (CMakeLists.txt, ZENTROVA_VERSION)"
+#endif
 
 // 1,0,0,1 for FILEVERSION and PRODUCTVERSION.
 #define ZENTROVA_VERSION_NUMBERS                                                                                       \

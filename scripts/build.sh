@@ -18,3 +18,5 @@ cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
       -DZENTROVA_SWITCH_SIM="$SIM" >/dev/null
 cmake --build "$B"
+echo "==> Making the MSI ($B/)"
+cmake --build "$B" --target msi

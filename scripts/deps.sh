@@ -14,6 +14,8 @@ PACKAGES=(
   locales zip unzip python3 dpkg-dev
   prometheus  # promtool checks the agent's metrics and rules; the server scrapes it in a test
   chromium    # a real browser loads the agent's status page in a test
+  wixl msitools  # build the MSI (wixl), add tables to it (msibuild), read them back (msiinfo)
+  osslsigncode openssl  # Authenticode signing, and the signing test's throwaway certificates
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "resource.h"
+#include "version.h"
 
 namespace {
 
@@ -258,8 +259,8 @@ TEST_P(VersionString, HasItsValue)
 }
 
 const VersionStringCase kVersionStrings[] = {
-    {"FileVersion", L"FileVersion", L"1.0.0.1"},
-    {"ProductVersion", L"ProductVersion", L"1.0.0.1"},
+    {"FileVersion", L"FileVersion", L"" ZENTROVA_VERSION_TEXT},
+    {"ProductVersion", L"ProductVersion", L"" ZENTROVA_VERSION_TEXT},
     {"FileDescription", L"FileDescription", L"Zentrova"},
     {"InternalName", L"InternalName", L"Zentrova.exe"},
     {"OriginalFilename", L"OriginalFilename", L"Zentrova.exe"},
