@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "CodePageText.h"
 #include "Utf8.h"
 
 namespace base {
@@ -40,19 +41,17 @@ bool OutputStream::Write(const std::string& utf8) const
         return WriteConsoleW(m_handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
                written == wide.size();
     }
-    std::string bytes;
-    if (m_codePage != CP_UTF8) {
-        std::wstring wide = utf8::ToWide(utf8);
-        int size =
-            WideCharToMultiByte(m_codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, "?", nullptr);
-        bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
-        if (size > 0)
-            WideCharToMultiByte(m_codePage, 0, wide.data(), static_cast<int>(wide.size()), &bytes[0], size, "?",
-                                nullptr);
-    }
-    const std::string& out = m_codePage != CP_UTF8 ? bytes : utf8;
-    const char* at = out.data();
-    DWORD left = static_cast<DWORD>(out.size());
+    if (m_codePage == CP_UTF8)
+        return WriteBytes(utf8);
+    return WriteBytes(ToCodePage(utf8, m_codePage, Unheld::kQuestionMark));
+}
+
+bool OutputStream::WriteBytes(std::string_view bytes) const
+{
+    if (bytes.empty() || m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE)
+        return true;
+    const char* at = bytes.data();
+    DWORD left = static_cast<DWORD>(bytes.size());
     while (left > 0) {
         DWORD written = 0;
         if (!WriteFile(m_handle, at, left, &written, nullptr) || written == 0)

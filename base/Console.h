@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -18,6 +19,9 @@ public:
     // False when not all of it was written (a closed pipe, a full disk, a
     // console that refused it); nothing is retried.
     bool Write(const std::string& utf8) const;
+    // Redirected, the bytes as they are (already in the encoding the reader
+    // asked for); false as for Write.
+    bool WriteBytes(std::string_view bytes) const;
     bool IsConsole() const { return m_console; }
     // Redirected, write in this code page from now on (characters it cannot
     // hold become "?"); CP_UTF8 (the default) writes the UTF-8 as it is.

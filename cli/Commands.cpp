@@ -13,6 +13,7 @@
 #include "ExeFolder.h"
 #include "IniSettings.h"
 #include "Journal.h"
+#include "OutputTarget.h"
 #include "UserLanguage.h"
 #include "PortNames.h"
 #include "SwitchScanner.h"
@@ -44,14 +45,11 @@ void ReportError(std::wstring text)
     base::Err().Write("zentrova-cli: " + utf8::FromWide(text) + "\n");
 }
 
-// Standard output, unless --quiet; false (after reporting) when it could not
-// be written: the command stops there with kExitOutputFailed.
-bool Emit(const Options& options, const std::string& text)
+// To the command's output; false (after reporting) when it could not be
+// written: the command stops there with kExitOutputFailed.
+bool Emit(COutputTarget& output, const std::string& text)
 {
-    if (options.quiet || base::Out().Write(text))
-        return true;
-    ReportOutputFailure();
-    return false;
+    return output.Write(text);
 }
 
 // Why a login value cannot be sent, in the user's language; empty when it can.
@@ -253,29 +251,32 @@ bool Confirm(const Connection& connection, int port, bool& asked)
     return base::ReadInputLine(answer, 16, false) && IsYes(answer);
 }
 
-Sample Take(const Connection& connection, int port, bool timed)
+// A port's sample, taken now (a scan's reading gives its own moment).
+Sample Take(const Connection& connection, int port)
 {
     Sample sample;
     sample.port = port;
     sample.name = connection.PortName(port);
-    if (timed)
-        sample.time = Iso8601Text(LocalTimeNow());
+    sample.address = utf8::FromWide(connection.Address());
+    sample.time = Iso8601Text(LocalTimeNow());
     return sample;
 }
 
-int Status(device::CSwitchClient& client, const Connection& connection, const Options& options)
+int Status(device::CSwitchClient& client, const Connection& connection, const Options& options, COutputTarget& output)
 {
-    Sample sample = Take(connection, options.port, false);
+    Sample sample = Take(connection, options.port);
     if (!client.GetPortState(options.port, sample.status))
         return Fail(client.LastError(), false);
-    return Emit(options, FormatStatus(sample, options.format)) ? kExitOk : kExitOutputFailed;
+    // The moment of the answer.
+    sample.time = Iso8601Text(LocalTimeNow());
+    return Emit(output, FormatStatus(sample, options.format)) ? kExitOk : kExitOutputFailed;
 }
 
 // Every port is asked, whatever failed before it (the scanner's rule: only a
 // lost login or a switch gone ends the scan early, and the ports after that
 // carry its failure). Each port's failure is in the output; the first is the
 // line on standard error and the exit code.
-int Scan(device::CSwitchScanner& scanner, const Connection& connection, const Options& options)
+int Scan(device::CSwitchScanner& scanner, const Connection& connection, const Options& options, COutputTarget& output)
 {
     const device::ScanOutcome outcome =
         scanner.Scan(device::AllPorts(options.portCount), []() { return base::Interrupted(); });
@@ -283,28 +284,29 @@ int Scan(device::CSwitchScanner& scanner, const Connection& connection, const Op
         return kExitInterrupted;
     std::vector<Sample> samples;
     for (int port = 1; port <= options.portCount; ++port) {
-        samples.push_back(Take(connection, port, false));
+        samples.push_back(Take(connection, port));  // not asked: the scan's end
         Sample& sample = samples.back();
         sample.failure = outcome.ending;  // not asked: the scan had ended
         for (const device::PortReading& reading : outcome.ports) {
             if (reading.port != port)
                 continue;
             sample.failure = reading.failure;
+            sample.time = Iso8601Text(reading.time);
             if (reading.answered)
                 sample.status = reading.status;
         }
     }
-    if (!Emit(options, FormatScan(samples, options.format)))
+    if (!Emit(output, FormatScan(samples, options.format, options.columns)))
         return kExitOutputFailed;
     if (outcome.firstFailure.kind == device::SwitchError::kNone)
         return kExitOk;
     return Fail(outcome.firstFailure, false);
 }
 
-int Watch(device::CSwitchClient& client, const Connection& connection, const Options& options)
+int Watch(device::CSwitchClient& client, const Connection& connection, const Options& options, COutputTarget& output)
 {
     WatchFormatter formatter(options.format, !connection.PortName(options.port).empty());
-    if (!Emit(options, formatter.Header()))
+    if (!Emit(output, formatter.Header()))
         return kExitOutputFailed;
     const ULONGLONG intervalMs = static_cast<ULONGLONG>(options.interval * 1000 + 0.5);
     const ULONGLONG start = GetTickCount64();
@@ -316,10 +318,10 @@ int Watch(device::CSwitchClient& client, const Connection& connection, const Opt
             return kExitInterrupted;
         if (base::Interrupted())
             return kExitInterrupted;
-        Sample sample = Take(connection, options.port, true);
+        Sample sample = Take(connection, options.port);
         if (!client.GetPortState(options.port, sample.status))
             return Fail(client.LastError(), false);
-        if (!Emit(options, formatter.Line(sample)))
+        if (!Emit(output, formatter.Line(sample)))
             return kExitOutputFailed;
     }
     return kExitOk;
@@ -333,7 +335,7 @@ bool IsPassing(const device::SwitchError& error)
 }
 
 int Restart(device::CSwitchClient& client, const Connection& connection, const Options& options,
-            RestartJournal& journal)
+            RestartJournal& journal, COutputTarget& output)
 {
     const std::string address = utf8::FromWide(connection.Address());
     if (!client.RestartPort(options.port)) {
@@ -342,8 +344,8 @@ int Restart(device::CSwitchClient& client, const Connection& connection, const O
     }
     if (!options.wait) {
         journal.Done(std::nullopt);
-        return Emit(options, FormatRestart(address, options.port, -1, false, options.format)) ? kExitOk
-                                                                                              : kExitOutputFailed;
+        return Emit(output, FormatRestart(address, options.port, -1, false, options.format)) ? kExitOk
+                                                                                             : kExitOutputFailed;
     }
 
     const ULONGLONG start = GetTickCount64();
@@ -363,7 +365,7 @@ int Restart(device::CSwitchClient& client, const Connection& connection, const O
                 double seconds = static_cast<double>(GetTickCount64() - start) / 1000;
                 // The figure the output reports, to a tenth of a second.
                 journal.Done(std::round(seconds * 10) / 10);
-                return Emit(options, FormatRestart(address, options.port, seconds, true, options.format))
+                return Emit(output, FormatRestart(address, options.port, seconds, true, options.format))
                            ? kExitOk
                            : kExitOutputFailed;
             }
@@ -380,19 +382,13 @@ int Restart(device::CSwitchClient& client, const Connection& connection, const O
     const std::wstring late = L"リンクが時間内に up に戻りませんでした。/ the link did not come up again in time (" +
                               std::to_wstring(static_cast<long long>(options.waitSeconds)) + L" s)";
     journal.Done(std::nullopt, late);
-    if (!Emit(options, FormatRestart(address, options.port, -1, true, options.format)))
+    if (!Emit(output, FormatRestart(address, options.port, -1, true, options.format)))
         return kExitOutputFailed;
     ReportError(late);
     return kExitWaitTimedOut;
 }
 
 }  // namespace
-
-void ReportOutputFailure()
-{
-    base::Err().Write(std::string("zentrova-cli: ") +
-                      base::InUserLanguage("出力を書き込めません", "cannot write the output") + "\n");
-}
 
 int RunCommand(const Options& options)
 {
@@ -404,6 +400,14 @@ int RunCommand(const Options& options)
         base::Err().Write(UsageLine(problem));
         return kExitUsage;
     }
+
+    // A file that cannot be written is said before anything is asked or done.
+    COutputTarget output(
+        options.outputPath,
+        OutputEncoding(options.format, !options.outputPath.empty(), options.encoding, base::ShellCodePage()),
+        options.quiet, options.format == Format::kJson);
+    if (!output.Open())
+        return kExitOutputFailed;
 
     if (options.command == Command::kRestart && !options.yes) {
         bool asked = false;
@@ -451,21 +455,25 @@ int RunCommand(const Options& options)
     int code = kExitOk;
     switch (options.command) {
     case Command::kStatus:
-        code = Status(client, connection, options);
+        code = Status(client, connection, options, output);
         break;
     case Command::kScan:
-        code = Scan(scanner, connection, options);
+        code = Scan(scanner, connection, options, output);
         break;
     case Command::kRestart:
-        code = Restart(client, connection, options, *journal);
+        code = Restart(client, connection, options, *journal, output);
         break;
     case Command::kWatch:
-        code = Watch(client, connection, options);
+        code = Watch(client, connection, options, output);
         break;
     case Command::kNone:
         code = kExitUsage;
         break;
     }
+    // What was written is put in place, also after a failure that came after
+    // it (a scan's failed port, a watch ended by Ctrl+C).
+    if (code != kExitOutputFailed && !output.Finish())
+        return kExitOutputFailed;
     return base::Interrupted() ? kExitInterrupted : code;
 }
 

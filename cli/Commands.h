@@ -9,8 +9,4 @@ namespace cli {
 // output and every failure as one line to standard error.
 int RunCommand(const Options& options);
 
-// The one line for an output that cannot be written (exit kExitOutputFailed);
-// if standard error cannot be written either, nothing more is tried.
-void ReportOutputFailure();
-
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "Console.h"
 #include "Options.h"
+#include "OutputTarget.h"
 #include "Utf8.h"
 
 int wmain(int argc, wchar_t** argv)
@@ -15,12 +16,10 @@ int wmain(int argc, wchar_t** argv)
     for (int i = 1; i < argc; ++i)
         args.push_back(utf8::FromWide(argv[i]));
 
-    // Messages and text for a person go, redirected, in the code page the
-    // shell decodes them with; JSON and CSV stay UTF-8.
+    // Messages and help go, redirected, in the code page the shell decodes
+    // them with; a command's output in its own encoding (OutputTarget).
     base::Err().SetRedirectedCodePage(base::ShellCodePage());
     cli::ParseOutcome parsed = cli::ParseCommandLine(args);
-    if (parsed.run && parsed.options.format == cli::Format::kText)
-        base::Out().SetRedirectedCodePage(base::ShellCodePage());
     if (!parsed.run) {
         if (parsed.exitCode != cli::kExitOk) {
             base::Err().Write(parsed.text);

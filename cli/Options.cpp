@@ -32,9 +32,10 @@ constexpr char kCommands[] = "status, scan, restart, watch";
 
 // The command line as typed, before its values are checked.
 struct Typed {
-    std::string format, port, portCount, wait, interval, count;
+    std::string format, port, portCount, wait, interval, count, output, encoding, columns;
     // Which were given: an empty value is a value too.
-    bool formatGiven = false, portGiven = false, portCountGiven = false, intervalGiven = false, countGiven = false;
+    bool formatGiven = false, portGiven = false, portCountGiven = false, intervalGiven = false, countGiven = false,
+         outputGiven = false, encodingGiven = false, columnsGiven = false;
 };
 
 void AddPort(CLI::App& command, Typed& typed)
@@ -157,13 +158,37 @@ std::optional<double> SecondsIn(const std::string& text, double low, double high
     return number->value;
 }
 
+// scan --columns: names of ScanColumns (any case) separated by commas,
+// each once. The first problem's message, or empty.
+std::string CheckColumns(const std::string& list, std::vector<std::string>& chosen)
+{
+    const std::vector<std::string> known = ScanColumns();
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = list.find(',', start);
+        std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string lower = AsciiLowered(name);
+        auto found = std::find_if(known.begin(), known.end(),
+                                  [&](const std::string& column) { return lower == AsciiLowered(column); });
+        if (found == known.end())
+            return BadValue(
+                "--columns の列名", "--columns name", name,
+                base::InUserLanguage("列名は zentrova-cli scan --help", "columns: zentrova-cli scan --help"));
+        if (std::find(chosen.begin(), chosen.end(), *found) != chosen.end())
+            return BadValue("--columns の列名", "--columns name", name,
+                            base::InUserLanguage("同じ列が 2 度あります", "named twice"));
+        chosen.push_back(*found);
+        if (comma == std::string::npos)
+            return std::string();
+        start = comma + 1;
+    }
+}
+
 // The typed values into `options`; the first problem's message, or empty.
 std::string Check(const Typed& typed, Options& options)
 {
     if (typed.formatGiven) {
-        std::string name = typed.format;
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        const std::string name = AsciiLowered(typed.format);
         const std::pair<const char*, Format> formats[] = {
             {"text", Format::kText}, {"json", Format::kJson}, {"csv", Format::kCsv}};
         auto found = std::find_if(std::begin(formats), std::end(formats),
@@ -171,6 +196,24 @@ std::string Check(const Typed& typed, Options& options)
         if (found == std::end(formats))
             return BadValue("--format の値", "--format", typed.format, "text, json, csv");
         options.format = found->second;
+    }
+    if (typed.encodingGiven) {
+        options.encoding = EncodingNamed(typed.encoding);
+        if (!options.encoding)
+            return BadValue("--encoding の値", "--encoding", typed.encoding, "utf8, utf8-bom, cp932");
+    }
+    if (typed.outputGiven) {
+        if (typed.output.empty())
+            return BadValue("--output の値", "--output", typed.output,
+                            base::InUserLanguage("ファイル名", "a file name"));
+        options.outputPath = typed.output;
+    }
+    if (typed.columnsGiven) {
+        if (options.format == Format::kJson)
+            return Message("--columns は text と csv の出力だけに使えます", "--columns works with text and csv only");
+        std::string problem = CheckColumns(typed.columns, options.columns);
+        if (!problem.empty())
+            return problem;
     }
     if (typed.portGiven) {
         std::optional<uint64_t> port = WholeIn(typed.port, 1, 24);
@@ -244,12 +287,28 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args)
                  "パスワードを標準入力の 1 行から読む / read the password from one line of standard input");
     app.add_flag("-q,--quiet", options.quiet,
                  "成功時は何も表示しない / print nothing on success (errors still go to standard error)");
+    app.add_option("--output", typed.output,
+                   "出力をファイルに書く (CSV と text は BOM 付き UTF-8, JSON は UTF-8) / write the output to FILE "
+                   "(CSV and text: UTF-8 with a byte-order mark, JSON: UTF-8)")
+        ->option_text("FILE");
+    app.add_option("--encoding", typed.encoding,
+                   "出力の文字コード / the output's encoding: utf8, utf8-bom, cp932 (既定 / default: JSON, CSV utf8; "
+                   "text: コンソールのコードページ / the console's code page)")
+        ->option_text("utf8|utf8-bom|cp932");
 
     CLI::App* status = app.add_subcommand("status", "ポートのステータス (21 項目) / one port's 21 values");
     AddPort(*status, typed);
 
     CLI::App* scan = app.add_subcommand("scan", "全ポートのステータス / every port's values");
     scan->add_option("--ports", typed.portCount, "ポート数 / number of ports: 4, 8, 16, 24 (既定 / default 24)");
+    std::string columnNames;
+    for (const std::string& column : ScanColumns())
+        columnNames += (columnNames.empty() ? "" : ",") + column;
+    scan->add_option("--columns", typed.columns,
+                     "text と CSV の列 (カンマ区切り, この順) / the text and CSV columns, comma-separated, in this "
+                     "order: " +
+                         columnNames)
+        ->option_text("LIST");
 
     CLI::App* restart = app.add_subcommand("restart", "ポートをリブート / restart a port");
     AddPort(*restart, typed);
@@ -313,6 +372,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args)
     options.addressGiven = app.count("--address") > 0;
     options.userGiven = app.count("--user") > 0;
     typed.formatGiven = app.count("--format") > 0;
+    typed.outputGiven = app.count("--output") > 0;
+    typed.encodingGiven = app.count("--encoding") > 0;
+    typed.columnsGiven = scan->count("--columns") > 0;
     typed.portCountGiven = scan->count("--ports") > 0;
     typed.intervalGiven = watch->count("--interval") > 0;
     typed.countGiven = watch->count("--count") > 0;

@@ -2,9 +2,11 @@
 // (Japanese and English), parsed with CLI11.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Encoding.h"
 #include "Output.h"
 
 namespace cli {
@@ -31,12 +33,15 @@ struct Options {
     bool addressGiven = false;
     bool userGiven = false;
     bool passwordStdin = false;
-    bool quiet = false;  // nothing on standard output, nor "not restarted"
+    bool quiet = false;                // nothing on standard output, nor "not restarted"
+    std::string outputPath;            // --output (UTF-8): the file to write; empty: standard output
+    std::optional<Encoding> encoding;  // --encoding; none: after the format and the destination
 
     int port = 0;
-    int portCount = 24;  // scan
-    bool yes = false;    // restart
-    bool wait = false;   // restart
+    int portCount = 24;                // scan
+    std::vector<std::string> columns;  // scan --columns, as ScanColumns names them; empty: all
+    bool yes = false;                  // restart
+    bool wait = false;                 // restart
     double waitSeconds = 120;
     double interval = 2;  // watch
     int count = 0;        // watch; 0: until Ctrl+C

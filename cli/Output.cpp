@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CsvWriter.h"
+#include "Figures.h"
 #include "LocalTime.h"
 #include "Utf8.h"
 #include "Values.h"
@@ -20,6 +21,7 @@ constexpr char kPortColumn[] = "port";
 // find it in one place; text shows it only when a port shown has one.
 constexpr char kNameColumn[] = "name";
 constexpr char kTimeColumn[] = "time";
+constexpr char kAddressMember[] = "address";  // JSON only
 // A scan's port that did not answer: "message(code)".
 constexpr char kErrorColumn[] = "error";
 // Where the text of a value that is not of its element's type goes.
@@ -38,7 +40,27 @@ std::vector<std::string> Columns(bool timed, bool named)
     return columns;
 }
 
-std::vector<std::string> Values(const Sample& sample, bool timed, bool named)
+// The rates the switch gives in bytes per second, which the port monitor
+// shows in bits per second.
+bool IsByteRate(const char* element)
+{
+    return std::string(element) == "sendBytesSpeed" || std::string(element) == "recvBytesSpeed";
+}
+
+// A value as the switch sent it; for a person (`shown`) a byte rate as the
+// monitor shows it ("12.5 Mbps"), or as it came when it is no number.
+std::string ValueText(const Sample& sample, size_t field, bool shown)
+{
+    const wchar_t* value = status::FieldOf(sample.status, field);
+    if (shown && IsByteRate(status::kPortStatusFields[field].element)) {
+        const std::wstring rate = figures::BitRateText(value);
+        if (!rate.empty())
+            return utf8::FromWide(rate);
+    }
+    return utf8::FromWide(value);
+}
+
+std::vector<std::string> Values(const Sample& sample, bool timed, bool named, bool shown = false)
 {
     std::vector<std::string> values;
     if (timed)
@@ -47,7 +69,7 @@ std::vector<std::string> Values(const Sample& sample, bool timed, bool named)
     if (named)
         values.push_back(sample.name);
     for (size_t i = 0; i < status::kPortStatusFieldCount; ++i)
-        values.push_back(utf8::FromWide(status::FieldOf(sample.status, i)));
+        values.push_back(ValueText(sample, i, shown));
     return values;
 }
 
@@ -73,14 +95,21 @@ Json Typed(status::PortValueKind kind, const std::string& text)
     return Json(text);
 }
 
-Json ToJson(const Sample& sample, bool timed)
+// What every port's object starts with: when, which switch, which port.
+Json PortObject(const Sample& sample)
 {
     Json object;
-    Json raw = Json::object();
-    if (timed)
-        object[kTimeColumn] = sample.time;
+    object[kTimeColumn] = sample.time;
+    object[kAddressMember] = sample.address;
     object[kPortColumn] = sample.port;
     object[kNameColumn] = sample.name;
+    return object;
+}
+
+Json ToJson(const Sample& sample)
+{
+    Json object = PortObject(sample);
+    Json raw = Json::object();
     for (size_t i = 0; i < status::kPortStatusFieldCount; ++i) {
         const char* element = status::kPortStatusFields[i].element;
         const std::string text = utf8::FromWide(status::FieldOf(sample.status, i));
@@ -97,7 +126,7 @@ Json ToJson(const Sample& sample, bool timed)
 // The values as one line of text each: control characters escaped.
 std::vector<std::string> TextValues(const Sample& sample, bool timed, bool named)
 {
-    std::vector<std::string> values = Values(sample, timed, named);
+    std::vector<std::string> values = Values(sample, timed, named, true);
     for (std::string& value : values)
         value = EscapeForText(value);
     return values;
@@ -160,6 +189,25 @@ std::string Table(const std::vector<std::vector<std::string>>& rows)
     return text;
 }
 
+// The rows with only the named columns (each in the header), in their order.
+std::vector<std::vector<std::string>> Chosen(const std::vector<std::vector<std::string>>& rows,
+                                             const std::vector<std::string>& columns)
+{
+    std::vector<size_t> places;
+    for (const std::string& column : columns) {
+        auto at = std::find(rows.front().begin(), rows.front().end(), column);
+        if (at != rows.front().end())
+            places.push_back(static_cast<size_t>(at - rows.front().begin()));
+    }
+    std::vector<std::vector<std::string>> chosen;
+    for (const auto& row : rows) {
+        chosen.emplace_back();
+        for (size_t place : places)
+            chosen.back().push_back(place < row.size() ? row[place] : std::string());
+    }
+    return chosen;
+}
+
 bool AnyNamed(const std::vector<Sample>& samples)
 {
     for (const Sample& sample : samples)
@@ -192,7 +240,7 @@ std::string FormatStatus(const Sample& sample, Format format)
 {
     switch (format) {
     case Format::kJson:
-        return Dump(ToJson(sample, false), 2);
+        return Dump(ToJson(sample), 2);
     case Format::kCsv:
         return csv::Line(Columns(false, true)) + csv::Line(Values(sample, false, true));
     case Format::kText:
@@ -208,26 +256,33 @@ std::string FormatStatus(const Sample& sample, Format format)
     return Table(rows);
 }
 
-std::string FormatScan(const std::vector<Sample>& samples, Format format)
+std::vector<std::string> ScanColumns()
+{
+    std::vector<std::string> columns = Columns(false, true);
+    columns.push_back(kErrorColumn);
+    return columns;
+}
+
+std::string FormatScan(const std::vector<Sample>& samples, Format format, const std::vector<std::string>& columns)
 {
     if (format == Format::kJson) {
         Json array = Json::array();
         for (const Sample& sample : samples) {
             if (!Failed(sample)) {
-                array.push_back(ToJson(sample, false));
+                array.push_back(ToJson(sample));
                 continue;
             }
-            Json object;
-            object[kPortColumn] = sample.port;
-            object[kNameColumn] = sample.name;
+            Json object = PortObject(sample);
             object[kErrorColumn] = FailureText(sample);
             array.push_back(std::move(object));
         }
         return Dump(array, 2);
     }
-    const bool named = format != Format::kText || AnyNamed(samples);
-    // CSV keeps one header whatever happened; text shows the column when needed.
-    const bool withErrors = format == Format::kCsv || AnyFailed(samples);
+    // Chosen columns are shown as chosen; else CSV keeps one header whatever
+    // happened, and text shows a name or error column when needed.
+    const bool chosen = !columns.empty();
+    const bool named = chosen || format != Format::kText || AnyNamed(samples);
+    const bool withErrors = chosen || format == Format::kCsv || AnyFailed(samples);
     std::vector<std::vector<std::string>> rows{Columns(false, named)};
     if (withErrors)
         rows.front().push_back(kErrorColumn);
@@ -241,7 +296,7 @@ std::string FormatScan(const std::vector<Sample>& samples, Format format)
             row.resize(rows.front().size() - 1);
             row.push_back(FailureText(sample));
         } else {
-            row = Values(sample, false, named);
+            row = Values(sample, false, named, format == Format::kText);
             if (withErrors)
                 row.emplace_back();
         }
@@ -250,6 +305,8 @@ std::string FormatScan(const std::vector<Sample>& samples, Format format)
                 value = EscapeForText(value);
         rows.push_back(std::move(row));
     }
+    if (chosen)
+        rows = Chosen(rows, columns);
     if (format == Format::kText)
         return Table(rows);
     std::string text;
@@ -282,7 +339,7 @@ std::string WatchFormatter::Line(const Sample& sample)
 {
     switch (m_format) {
     case Format::kJson:
-        return Dump(ToJson(sample, true), -1);
+        return Dump(ToJson(sample), -1);
     case Format::kCsv:
         return csv::Line(Values(sample, true, m_named));
     case Format::kText:

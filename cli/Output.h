@@ -1,6 +1,7 @@
 // How the command-line program writes what it read: text for a person
 // (aligned columns), one JSON document, or CSV. The values are the decoded
-// status fields under their element names, as the switch sent them.
+// status fields under their element names, as the switch sent them; text
+// shows the byte rates in bits per second with a unit, as the port monitor.
 #pragma once
 
 #include <string>
@@ -15,8 +16,9 @@ enum class Format { kText, kJson, kCsv };
 
 struct Sample {
     int port = 0;
-    std::string name;  // the operator's name of the port (UTF-8); empty when it has none
-    std::string time;  // ISO 8601 with offset (Iso8601Text); empty when not a timed sample
+    std::string name;     // the operator's name of the port (UTF-8); empty when it has none
+    std::string address;  // the switch's
+    std::string time;     // when it was read: ISO 8601 with offset (Iso8601Text)
     status::PORT_STATUS status{};
     device::SwitchError failure;  // a scan's port that did not answer: kNone when it did
 };
@@ -27,7 +29,13 @@ std::string FormatStatus(const Sample& sample, Format format);
 // carries its failure ("message(code)") under `error` instead of values: JSON
 // in its object, CSV in a last column that is always there (empty when the
 // port answered), text in a last column shown when a port failed.
-std::string FormatScan(const std::vector<Sample>& samples, Format format);
+// `columns` (names of ScanColumns) chooses the text and CSV columns and
+// their order; empty: all of them.
+std::string FormatScan(const std::vector<Sample>& samples, Format format,
+                       const std::vector<std::string>& columns = std::vector<std::string>());
+
+// The columns of a scan's text and CSV: port, name, the 21 elements, error.
+std::vector<std::string> ScanColumns();
 
 // `watch`: a line (or lines) before the first sample, then one line per sample.
 // Text shows a name column only for a named port.

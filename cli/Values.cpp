@@ -77,6 +77,14 @@ bool IsYes(std::wstring_view answer)
     return lower == L"y" || lower == L"yes";
 }
 
+std::string AsciiLowered(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return lower;
+}
+
 bool IsDottedIPv4(std::string_view text)
 {
     for (int part = 0; part < 4; ++part) {

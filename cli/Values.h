@@ -30,6 +30,9 @@ std::string EscapeForText(std::string_view utf8);
 // ignored; anything else (n, no, いいえ, nothing) is no.
 bool IsYes(std::wstring_view answer);
 
+// The text with ASCII letters in lower case: names typed in any case.
+std::string AsciiLowered(std::string_view text);
+
 // Four decimal parts 0-255 with dots, no leading zeros, nothing else.
 bool IsDottedIPv4(std::string_view text);
 

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "IniSettings.h"
+#include "LocalTime.h"
 #include "PortNames.h"
 #include "PortStatus.h"
 #include "Utf8.h"
@@ -381,13 +383,18 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// `separator` ' ': the aligned columns of text, which lie two or more spaces
+// apart (a value such as "12.5 Mbps" holds one).
 std::vector<std::string> Split(const std::string& line, char separator)
 {
     std::vector<std::string> fields;
     if (separator == ' ') {
-        std::istringstream in(line);
-        for (std::string field; in >> field;)
-            fields.push_back(field);
+        size_t at = line.find_first_not_of(' ');
+        while (at != std::string::npos) {
+            size_t end = line.find("  ", at);
+            fields.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            at = end == std::string::npos ? end : line.find_first_not_of(' ', end);
+        }
         return fields;
     }
     std::string field;
@@ -400,6 +407,69 @@ std::vector<std::string> Split(const std::string& line, char separator)
 }
 
 using Row = std::map<std::string, std::string>;
+
+// CSV as RFC 4180 reads it: fields in quotes may hold commas, quotes
+// (doubled) and line breaks; records end in CRLF (or LF).
+std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
+{
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false, any = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+            any = true;
+        } else if (c == ',') {
+            record.push_back(field);
+            field.clear();
+            any = true;
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
+        } else if (c == '\n') {
+            record.push_back(field);
+            records.push_back(record);
+            record.clear();
+            field.clear();
+            any = false;
+        } else {
+            field += c;
+            any = true;
+        }
+    }
+    EXPECT_FALSE(quoted) << "a quote left open";
+    if (any) {
+        record.push_back(field);
+        records.push_back(record);
+        ADD_FAILURE() << "the last record has no line end";
+    }
+    return records;
+}
+
+// A header record and rows of CSV.
+std::vector<Row> ParseCsv(const std::string& text)
+{
+    std::vector<std::vector<std::string>> records = ReadCsv(text);
+    std::vector<Row> rows;
+    for (size_t i = 1; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].size(), records[0].size()) << "record " << i;
+        Row row;
+        for (size_t c = 0; c < records[0].size() && c < records[i].size(); ++c)
+            row[records[0][c]] = records[i][c];
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 // A header line and rows, in columns split by `separator`.
 std::vector<Row> ParseTable(const std::string& text, char separator)
@@ -432,6 +502,41 @@ enum class Shape { kStatus, kScan, kWatch, kRestart };
 
 std::vector<Row> ParseText(const std::string& out, Shape shape);
 
+// A text table whose cells may be blank, read by the places of its header's
+// columns. Places count display columns: the program counts a character
+// outside ASCII as two (the width a console gives Japanese).
+std::vector<Row> ParseTextByPlace(const std::string& text)
+{
+    std::vector<std::string> lines = Lines(text);
+    std::vector<Row> rows;
+    if (lines.empty())
+        return rows;
+    std::vector<std::string> header = Split(lines[0], ' ');
+    std::vector<size_t> places;
+    for (const std::string& column : header)
+        places.push_back(lines[0].find(column, places.empty() ? 0 : places.back() + 1));
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::vector<std::string> cells(header.size());
+        size_t column = 0, cell = 0;
+        for (size_t at = 0; at < lines[i].size(); ++at) {
+            const unsigned char c = static_cast<unsigned char>(lines[i][at]);
+            const bool starts = (c & 0xC0) != 0x80;
+            while (starts && cell + 1 < places.size() && column >= places[cell + 1])
+                ++cell;
+            cells[cell] += lines[i][at];
+            if (starts)
+                column += c < 0x80 ? 1 : 2;
+        }
+        Row row;
+        for (size_t k = 0; k < header.size(); ++k) {
+            cells[k].erase(cells[k].find_last_not_of(' ') + 1);
+            row[header[k]] = cells[k];
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 // The program's output read back into rows of named values, whatever the format.
 std::vector<Row> Parse(const std::string& out, const std::string& format, Shape shape)
 {
@@ -452,7 +557,7 @@ std::vector<Row> Parse(const std::string& out, const std::string& format, Shape 
         return rows;
     }
     if (format == "csv")
-        return ParseTable(out, ',');
+        return ParseCsv(out);
     return ParseText(FromCodePage(out, ShellCodePage()), shape);
 }
 
@@ -496,15 +601,16 @@ std::vector<Row> ParseText(const std::string& out, Shape shape)
 
 // The values of one port as the program reported them, against the
 // reference simulator's own answer fetched before the tests.
-void ExpectMatchesSwitch(const Row& row, int port)
+void ExpectMatchesSwitch(const Row& row, int port, const std::string& name = "")
 {
     SCOPED_TRACE("port " + std::to_string(port));
     // JSON and CSV carry the port's name always, text only for a named port;
-    // a scan's CSV has its error column always, empty for a port that answered.
-    EXPECT_EQ(row.size(),
-              status::kPortStatusFieldCount + 1 + row.count("time") + row.count("name") + row.count("error"));
+    // a scan's CSV has its error column always, empty for a port that answered;
+    // JSON has the time and the address, watch the time in every format.
+    EXPECT_EQ(row.size(), status::kPortStatusFieldCount + 1 + row.count("time") + row.count("address") +
+                              row.count("name") + row.count("error"));
     if (row.count("name")) {
-        EXPECT_EQ(row.at("name"), "") << "no port is named here";
+        EXPECT_EQ(row.at("name"), name) << (name.empty() ? "no port is named here" : "its name");
     }
     if (row.count("error")) {
         EXPECT_EQ(row.at("error"), "") << "the port answered";
@@ -636,8 +742,23 @@ TEST_P(ReadTest, ReportsTheSwitchsValues)
             if (i > 0) {
                 EXPECT_GT(rows[i]["time"], rows[i - 1]["time"]);
             }
+        } else if (std::string(c.format) == "json") {
+            // When and where from: the moment of the reading, the switch asked.
+            EXPECT_TRUE(std::regex_match(rows[i]["time"], iso8601)) << rows[i]["time"];
         } else {
             EXPECT_EQ(rows[i].count("time"), 0u);
+        }
+        if (std::string(c.format) == "json") {
+            EXPECT_EQ(rows[i]["address"], "127.0.0.61");
+        } else {
+            EXPECT_EQ(rows[i].count("address"), 0u) << "text and CSV name no address";
+        }
+        // Text shows the byte rates as the monitor does; JSON and CSV as sent.
+        static const std::regex bitRate("^\\d+(\\.\\d)? [kMG]?bps$");
+        static const std::regex plain("^\\d+(\\.\\d+)?$");
+        for (const char* rate : {"sendBytesSpeed", "recvBytesSpeed"}) {
+            EXPECT_TRUE(std::regex_match(rows[i][rate], std::string(c.format) == "text" ? bitRate : plain))
+                << rate << ": " << rows[i][rate];
         }
     }
     // Settings are only ever read.
@@ -1156,8 +1277,10 @@ TEST_F(TypedJsonTest, EveryElementHasItsType)
         SCOPED_TRACE(object.dump());
         EXPECT_TRUE(object["port"].is_number_unsigned());
         EXPECT_FALSE(object.contains("raw"));
-        EXPECT_EQ(object.size(), status::kPortStatusFieldCount + 2);
+        EXPECT_EQ(object.size(), status::kPortStatusFieldCount + 4);
         EXPECT_EQ(object["name"], "");
+        EXPECT_TRUE(object["time"].is_string());
+        EXPECT_TRUE(object["address"].is_string());
         for (size_t i = 0; i < status::kPortStatusFieldCount; ++i) {
             const char* element = status::kPortStatusFields[i].element;
             EXPECT_TRUE(HasType(object[element], kElementTypes[i])) << element;
@@ -1543,6 +1666,36 @@ const UsageCase kUsageCases[] = {
      "ログイン ID にシフト JIS（コードページ 932）で表せない文字があります",
      "the login ID holds a character that code page 932 (Shift JIS) cannot hold",
      nullptr},
+    {"EncodingUnknown",
+     {L"--encoding", L"sjis", L"status", L"1"},
+     "--encoding の値が正しくありません: sjis（utf8, utf8-bom, cp932）",
+     "invalid --encoding: sjis (utf8, utf8-bom, cp932)",
+     nullptr},
+    {"OutputEmpty",
+     {L"--output", L"", L"status", L"1"},
+     "--output の値が正しくありません: （ファイル名）",
+     "invalid --output:  (a file name)",
+     nullptr},
+    {"ColumnUnknown",
+     {L"scan", L"--columns", L"port,speeds"},
+     "--columns の列名が正しくありません: speeds（列名は zentrova-cli scan --help）",
+     "invalid --columns name: speeds (columns: zentrova-cli scan --help)",
+     nullptr},
+    {"ColumnTwice",
+     {L"scan", L"--columns", L"port,linkState,PORT"},
+     "--columns の列名が正しくありません: PORT（同じ列が 2 度あります）",
+     "invalid --columns name: PORT (named twice)",
+     nullptr},
+    {"ColumnEmpty",
+     {L"scan", L"--columns", L"port,,name"},
+     "--columns の列名が正しくありません: （列名は zentrova-cli scan --help）",
+     "invalid --columns name:  (columns: zentrova-cli scan --help)",
+     nullptr},
+    {"ColumnsInJson",
+     {L"--format", L"json", L"scan", L"--columns", L"port"},
+     "--columns は text と csv の出力だけに使えます",
+     "--columns works with text and csv only",
+     nullptr},
     {"PasswordWithLF",
      {L"--address", kNobody, L"status", L"1"},
      "パスワードに改行文字があります",
@@ -1771,5 +1924,398 @@ const AnswerCase kAnswerCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Answers, ConsoleAnswerTest, testing::ValuesIn(kAnswerCases),
                          [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Files for spreadsheets and scripts: --output writes the file itself (CSV
+// and text in UTF-8 with a byte-order mark, JSON in UTF-8 without), whole,
+// in place of an older one; --encoding gives standard output the bytes a
+// reader asks for. Each is read back by a CSV or JSON parser.
+
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+const char kCameraName[] = "入口カメラ";
+const char kOtherName[] = "①号機 ﾎｰﾙ";  // code page 932's own extensions and half-width kana
+
+// Names for ports 3 and 4 of the reference switch, as the monitor keeps them.
+void NamePorts(settings::CIniSettings& settings)
+{
+    settings::CPortNames names(settings, kStatus);
+    ASSERT_TRUE(names.Set(3, utf8::ToWide(kCameraName)));
+    ASSERT_TRUE(names.Set(4, utf8::ToWide(kOtherName)));
+}
+
+// What a file or stream holds once its byte-order mark (which must be there
+// or not, as `mark` says) is taken off, decoded from `codePage`.
+std::string Decoded(const std::string& bytes, bool mark, UINT codePage)
+{
+    const bool marked = bytes.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
+    EXPECT_EQ(marked, mark) << "byte-order mark";
+    const std::string body = marked ? bytes.substr(kByteOrderMark.size()) : bytes;
+    return codePage == CP_UTF8 ? body : FromCodePage(body, codePage);
+}
+
+struct FileCase {
+    const char* name;
+    const char* format;
+    Shape shape;
+    std::vector<std::wstring> command;
+    const wchar_t* file;
+    bool byteOrderMark;
+    std::vector<int> ports;
+};
+
+class OutputFileTest : public CliCaseTest<FileCase> {};
+
+TEST_P(OutputFileTest, WritesTheFileWholeForItsReader)
+{
+    const FileCase& c = GetParam();
+    {
+        settings::CIniSettings settings = Settings();
+        NamePorts(settings);
+        FlushSettings();
+    }
+    const fs::path file = FileName(c.file);
+    {
+        std::ofstream old(file, std::ios::binary);
+        old << "an older file, longer than nothing\r\n";
+    }
+    Outcome result =
+        Run(Joined({L"--address", kStatus, L"--format", utf8::ToWide(c.format), L"--output", c.file}, c.command));
+    ASSERT_EQ(result.code, kOk) << result.err;
+    EXPECT_EQ(result.out, "") << "the output went to the file";
+    EXPECT_EQ(result.err, "");
+
+    const std::string text = Decoded(ReadBytes(file), c.byteOrderMark, CP_UTF8);
+    EXPECT_EQ(text.find("older"), std::string::npos) << "replaced whole";
+    std::vector<Row> rows;
+    if (std::string(c.format) == "json") {
+        if (c.shape == Shape::kWatch) {
+            for (const std::string& line : Lines(text))
+                rows.push_back(FromJson(Json::parse(line)));
+        } else {
+            rows = Parse(text, "json", c.shape);
+        }
+    } else if (std::string(c.format) == "csv") {
+        rows = ParseCsv(text);
+    } else {
+        rows = ParseText(text, c.shape);
+    }
+    ASSERT_EQ(rows.size(), c.ports.size()) << text;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int port = c.ports[i];
+        ExpectMatchesSwitch(rows[i], port, port == 3 ? kCameraName : port == 4 ? kOtherName : "");
+    }
+    // Nothing else is left beside it.
+    std::vector<std::wstring> left;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        left.push_back(entry.path().filename().wstring());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::wstring>{L"HCNetSDK.dll", L"Zentrova.ini", c.file, L"zentrova-cli.exe"}));
+}
+
+const FileCase kFileCases[] = {
+    {"ScanCsv", "csv", Shape::kScan, {L"scan", L"--ports", L"4"}, L"ports.csv", true, {1, 2, 3, 4}},
+    {"ScanJson", "json", Shape::kScan, {L"scan", L"--ports", L"4"}, L"ports.json", false, {1, 2, 3, 4}},
+    {"StatusText", "text", Shape::kStatus, {L"status", L"3"}, L"port3.txt", true, {3}},
+    {"WatchCsv",
+     "csv",
+     Shape::kWatch,
+     {L"watch", L"4", L"--interval", L"0.2", L"--count", L"2"},
+     L"w.csv",
+     true,
+     {4, 4}},
+    {"WatchJsonQuiet",
+     "json",
+     Shape::kWatch,
+     {L"-q", L"watch", L"3", L"--interval", L"0.2", L"--count", L"2"},
+     L"w.jsonl",
+     false,
+     {3, 3}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, OutputFileTest, testing::ValuesIn(kFileCases),
+                         [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+struct EncodingCase {
+    const char* name;
+    const char* format;
+    const wchar_t* encoding;
+    bool byteOrderMark;
+    UINT codePage;
+};
+
+class EncodingOptionTest : public CliCaseTest<EncodingCase> {};
+
+TEST_P(EncodingOptionTest, StandardOutputInTheEncodingAskedFor)
+{
+    const EncodingCase& c = GetParam();
+    {
+        settings::CIniSettings settings = Settings();
+        NamePorts(settings);
+        FlushSettings();
+    }
+    Outcome result = Run({L"--address", kStatus, L"--format", utf8::ToWide(c.format), L"--encoding", c.encoding,
+                          L"scan", L"--ports", L"4"});
+    ASSERT_EQ(result.code, kOk) << result.err;
+    const bool json = std::string(c.format) == "json";
+    if (c.codePage == 932) {
+        EXPECT_NE(result.out.find(ToCodePage(kCameraName, 932)), std::string::npos) << "in code page 932 bytes";
+        EXPECT_EQ(result.out.find(kCameraName), std::string::npos) << "not UTF-8";
+    } else {
+        EXPECT_NE(result.out.find(kCameraName), std::string::npos) << "UTF-8";
+    }
+    const std::string text = Decoded(result.out, c.byteOrderMark, c.codePage);
+    std::vector<Row> rows = json ? Parse(text, "json", Shape::kScan)
+                                 : (std::string(c.format) == "csv" ? ParseCsv(text) : ParseTextByPlace(text));
+    ASSERT_EQ(rows.size(), 4u) << text;
+    for (int port = 1; port <= 4; ++port)
+        ExpectMatchesSwitch(rows[static_cast<size_t>(port - 1)], port,
+                            port == 3   ? kCameraName
+                            : port == 4 ? kOtherName
+                                        : "");
+}
+
+const EncodingCase kEncodingCases[] = {
+    {"CsvUtf8Bom", "csv", L"utf8-bom", true, CP_UTF8}, {"CsvCp932", "csv", L"CP932", false, 932},
+    {"JsonCp932", "json", L"cp932", false, 932},       {"JsonUtf8Bom", "json", L"utf8-bom", true, CP_UTF8},
+    {"TextUtf8", "text", L"utf8", false, CP_UTF8},     {"TextCp932", "text", L"cp932", false, 932},
+};
+
+INSTANTIATE_TEST_SUITE_P(Encodings, EncodingOptionTest, testing::ValuesIn(kEncodingCases),
+                         [](const testing::TestParamInfo<EncodingCase>& info) { return info.param.name; });
+
+// A file that cannot be written ends with 6 and one line naming it, before
+// anything is asked of the switch; a command that fails writes nothing and
+// leaves an older file as it was.
+struct FileFailureCase {
+    const char* name;
+    std::vector<std::wstring> args;
+    const wchar_t* file;
+    DWORD code;
+    bool lineNamesTheFile;
+};
+
+class FileOutputFailureTest : public CliCaseTest<FileFailureCase> {};
+
+TEST_P(FileOutputFailureTest, SaysItAndLeavesNoHalfFile)
+{
+    const FileFailureCase& c = GetParam();
+    fs::create_directories(FileName(L"folder"));
+    const std::string older = "an older file\r\n";
+    {
+        std::ofstream old(FileName(L"kept.csv"), std::ios::binary);
+        old << older;
+    }
+    const size_t restartsBefore = LoggedRequests("held", "PUT");
+    Outcome result = Run(Joined(c.args, {L"--output", c.file}));
+    EXPECT_EQ(result.code, c.code) << result.err;
+    EXPECT_EQ(result.out, "");
+    if (c.lineNamesTheFile) {
+        const std::string shown = utf8::FromWide(c.file);
+        EXPECT_EQ(result.err, UserReadsJapanese() ? "zentrova-cli: 出力ファイルを書き込めません: " + shown + "\n"
+                                                  : "zentrova-cli: cannot write the output file: " + shown + "\n");
+    } else {
+        EXPECT_EQ(Lines(result.err).size(), 1u) << result.err;
+    }
+    EXPECT_EQ(LoggedRequests("held", "PUT"), restartsBefore) << "nothing restarted";
+    EXPECT_FALSE(fs::exists(FileName(L"Zentrova.journal.jsonl")));
+    EXPECT_EQ(ReadBytes(FileName(L"kept.csv")), older);
+    for (const auto& entry : fs::directory_iterator(FileName(L"")))
+        EXPECT_NE(entry.path().extension(), L".new") << entry.path().string();
+}
+
+const FileFailureCase kFileFailureCases[] = {
+    {"FolderMissing", {L"--address", kHeld, L"restart", L"9", L"--yes"}, L"missing\\out.json", kOutputFailed, true},
+    {"NameOfAFolder",
+     {L"--address", kHeld, L"--format", L"csv", L"restart", L"9", L"--yes"},
+     L"folder",
+     kOutputFailed,
+     true},
+    {"CommandFails",
+     {L"--address", kNobody, L"--format", L"csv", L"scan", L"--ports", L"4"},
+     L"kept.csv",
+     kUnreachable,
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileOutputFailureTest, testing::ValuesIn(kFileFailureCases),
+                         [](const testing::TestParamInfo<FileFailureCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// scan --columns: the text and CSV columns chosen, in the order given.
+
+struct ColumnsCase {
+    const char* name;
+    const char* format;
+    const wchar_t* columns;
+    std::vector<std::string> header;
+};
+
+class ColumnsTest : public CliCaseTest<ColumnsCase> {};
+
+TEST_P(ColumnsTest, ShowsTheChosenColumnsInTheirOrder)
+{
+    const ColumnsCase& c = GetParam();
+    Outcome result = Run({L"--address", kSmall, L"--format", utf8::ToWide(c.format), L"scan", L"--ports", L"16",
+                          L"--columns", c.columns});
+    EXPECT_EQ(result.code, kFailed) << "ports 9-16 refused: " << result.err;
+    const std::string text = std::string(c.format) == "csv" ? result.out : FromCodePage(result.out, ShellCodePage());
+    std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 17u) << text;
+    if (std::string(c.format) == "csv") {
+        EXPECT_EQ(ReadCsv(text).front(), c.header);
+    } else {
+        EXPECT_EQ(Split(lines[0], ' '), c.header);
+    }
+    // Text: the cells of a port that answered may be blank (its error): by place.
+    std::vector<Row> rows = std::string(c.format) == "csv" ? ParseCsv(text) : ParseTextByPlace(text);
+    ASSERT_EQ(rows.size(), 16u);
+    for (int port = 1; port <= 16; ++port) {
+        SCOPED_TRACE("port " + std::to_string(port));
+        const Row& row = rows[static_cast<size_t>(port - 1)];
+        if (std::string(c.format) == "csv") {
+            EXPECT_EQ(row.size(), c.header.size());
+        }
+        for (const std::string& column : c.header)
+            EXPECT_EQ(row.count(column), 1u) << column;
+        if (row.count("port")) {
+            EXPECT_EQ(row.at("port"), std::to_string(port));
+        }
+        if (row.count("linkState") && port <= 8) {
+            EXPECT_TRUE(row.at("linkState") == "up" || row.at("linkState") == "down") << row.at("linkState");
+        }
+        if (row.count("error") && port > 8) {
+            EXPECT_EQ(row.at("error"), "スイッチが要求を拒否しました。(6)");
+        }
+    }
+}
+
+const ColumnsCase kColumnsCases[] = {
+    {"TextChosen", "text", L"port,linkState,sendBytesSpeed,error", {"port", "linkState", "sendBytesSpeed", "error"}},
+    // Any case, any order; the header spells them as the program does.
+    {"CsvReordered", "csv", L"error,LINKSTATE,name,Port", {"error", "linkState", "name", "port"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, ColumnsTest, testing::ValuesIn(kColumnsCases),
+                         [](const testing::TestParamInfo<ColumnsCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// The JSON of status and scan says when each port was read (ISO 8601 with
+// the offset, within the run) and which switch it came from (the one given,
+// or the one in the settings).
+
+struct WhenWhereCase {
+    const char* name;
+    const wchar_t* savedAddress;  // in Zentrova.ini; nullptr: --address
+    const wchar_t* address;
+    std::vector<std::wstring> command;
+    size_t objects;
+};
+
+class TimeAndAddressTest : public CliCaseTest<WhenWhereCase> {};
+
+int64_t UtcSecondsNow()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return static_cast<int64_t>(ticks / 10000000 - 11644473600ULL);
+}
+
+TEST_P(TimeAndAddressTest, EveryObjectSaysWhenAndWhere)
+{
+    const WhenWhereCase& c = GetParam();
+    std::vector<std::wstring> args{L"--format", L"json"};
+    if (c.savedAddress) {
+        settings::CIniSettings settings = Settings();
+        ASSERT_TRUE(settings.WriteString(L"PoE_HUB", L"IP_Address", c.savedAddress));
+        FlushSettings();
+    } else {
+        args = Joined(args, {L"--address", c.address});
+    }
+    const int64_t before = UtcSecondsNow();
+    Outcome result = Run(Joined(args, c.command));
+    const int64_t after = UtcSecondsNow();
+    EXPECT_TRUE(result.code == kOk || result.code == kFailed) << result.err;
+    // In the order written: the first member is checked.
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(result.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << result.out;
+    std::vector<nlohmann::ordered_json> objects;
+    if (document.is_array()) {
+        objects.assign(document.begin(), document.end());
+    } else {
+        objects.push_back(document);
+    }
+    ASSERT_EQ(objects.size(), c.objects);
+    std::string previous;
+    for (const nlohmann::ordered_json& object : objects) {
+        SCOPED_TRACE(object.dump());
+        ASSERT_TRUE(object["time"].is_string());
+        ASSERT_TRUE(object["address"].is_string());
+        EXPECT_EQ(object["address"], utf8::FromWide(c.savedAddress ? c.savedAddress : c.address));
+        std::optional<LocalTime> time = LocalTimeFromIso8601(object["time"].get<std::string>());
+        ASSERT_TRUE(time.has_value());
+        EXPECT_EQ(object["time"].get<std::string>().substr(19, 1).find_first_of("+-"), 0u) << "an offset, never Z";
+        EXPECT_GE(UtcSeconds(*time), before);
+        EXPECT_LE(UtcSeconds(*time), after);
+        EXPECT_GE(object["time"].get<std::string>(), previous) << "ports read in order";
+        previous = object["time"].get<std::string>();
+        EXPECT_EQ(object.begin().key(), "time") << "first, as in watch";
+    }
+}
+
+const WhenWhereCase kWhenWhereCases[] = {
+    {"StatusGiven", nullptr, kStatus, {L"status", L"2"}, 1},
+    {"ScanFromTheSettings", kStatus, nullptr, {L"scan", L"--ports", L"8"}, 8},
+    // Ports 9-16 refused: their objects say it all the same.
+    {"ScanWithFailedPorts", nullptr, kSmall, {L"scan", L"--ports", L"16"}, 16},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, TimeAndAddressTest, testing::ValuesIn(kWhenWhereCases),
+                         [](const testing::TestParamInfo<WhenWhereCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Byte rates: text in bits per second with a unit as the port monitor shows
+// them, a value that is no number as it came; CSV and JSON as the switch sent
+// them (127.0.0.68 answers fixed rates for ports 3 and 4).
+
+struct RateCase {
+    int port;
+    const char* element;
+    const char* sent;
+    const char* shown;
+};
+
+const RateCase kRates[] = {
+    {4, "sendBytesSpeed", "1562500", "12.5 Mbps"},
+    {4, "recvBytesSpeed", "999", "8.0 kbps"},
+    {3, "recvBytesSpeed", "n/a", "n/a"},
+};
+
+using BitRateTest = CliTest;
+
+TEST_F(BitRateTest, TextShowsBitsPerSecondOthersTheSwitchsText)
+{
+    for (const char* format : {"text", "csv", "json"}) {
+        SCOPED_TRACE(format);
+        Outcome result = Run({L"--address", kLongCounts, L"--format", utf8::ToWide(format), L"scan", L"--ports", L"4"});
+        ASSERT_EQ(result.code, kOk) << result.err;
+        std::vector<Row> rows = Parse(result.out, format, Shape::kScan);
+        ASSERT_EQ(rows.size(), 4u) << result.out;
+        for (const RateCase& c : kRates) {
+            SCOPED_TRACE(std::to_string(c.port) + " " + c.element);
+            const Row& row = rows[static_cast<size_t>(c.port - 1)];
+            const bool number = std::string(c.sent) != "n/a";
+            const std::string expected = std::string(format) == "text"              ? c.shown
+                                         : std::string(format) == "json" && !number ? "null"
+                                                                                    : c.sent;
+            EXPECT_EQ(row.at(c.element), expected);
+        }
+    }
+    Outcome status = Run({L"--address", kLongCounts, L"status", L"4"});
+    ASSERT_EQ(status.code, kOk) << status.err;
+    std::vector<Row> rows = Parse(status.out, "text", Shape::kStatus);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["sendBytesSpeed"], "12.5 Mbps");
+}
 
 }  // namespace

@@ -4,12 +4,16 @@
 // restart question, and the addresses it accepts.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cmath>
 #include <cwchar>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "CodePageText.h"
+#include "Encoding.h"
 #include "Output.h"
 #include "PlainNumberCases.h"
 #include "Utf8.h"
@@ -203,6 +207,88 @@ TEST(AddressTest, OnlyDottedIPv4)
     };
     for (const AddressCase& c : cases)
         EXPECT_EQ(cli::IsDottedIPv4(c.text), c.accepted) << "'" << c.text << "'";
+}
+
+// The output's bytes: JSON in code page 932 keeps every character, escaping
+// those the code page has not (and never best-fits "¥" into a backslash,
+// which would change the JSON); UTF-8 stays as it is.
+struct CodePageCase {
+    const char* name;
+    const char* utf8;
+    unsigned codePage;
+    base::Unheld unheld;
+    std::string bytes;
+};
+
+TEST(CodePageTextTest, UnheldCharactersAsAsked)
+{
+    const CodePageCase cases[] = {
+        {"Ascii", "port 3", 932, base::Unheld::kJsonEscape, "port 3"},
+        {"JapaneseInJson", "入口", 932, base::Unheld::kJsonEscape, "\x93\xFC\x8C\xFB"},
+        {"JapaneseInText", "入口", 932, base::Unheld::kQuestionMark, "\x93\xFC\x8C\xFB"},
+        {"AccentEscaped", "Café", 932, base::Unheld::kJsonEscape, "Caf\\u00e9"},
+        {"YenNeverABackslash", "¥1", 932, base::Unheld::kJsonEscape, "\\u00a51"},
+        {"PastTheBasicPlane", "a😀b", 932, base::Unheld::kJsonEscape, "a\\ud83d\\ude00b"},
+        {"MixedWithHeld", "入é口", 932, base::Unheld::kJsonEscape, "\x93\xFC\\u00e9\x8C\xFB"},
+        {"Utf8AsItIs", "Café😀", 65001, base::Unheld::kJsonEscape, "Café😀"},
+        {"Empty", "", 932, base::Unheld::kJsonEscape, ""},
+    };
+    for (const CodePageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(base::ToCodePage(c.utf8, c.codePage, c.unheld), c.bytes);
+    }
+    // Escaped JSON in code page 932 reads back as the same document.
+    const nlohmann::json document = {{"name", "Café ¥1 😀 入口カメラ"}};
+    const std::string bytes = base::ToCodePage(document.dump(), 932, base::Unheld::kJsonEscape);
+    const int units = MultiByteToWideChar(932, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(932, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], units);
+    EXPECT_EQ(nlohmann::json::parse(utf8::FromWide(wide)), document);
+}
+
+// --encoding's names, and the encoding an output gets without one.
+TEST(EncodingTest, NamesAndDefaults)
+{
+    const std::pair<const char*, std::optional<cli::Encoding>> names[] = {
+        {"utf8", cli::Encoding{65001, false}},
+        {"UTF8-BOM", cli::Encoding{65001, true}},
+        {"cp932", cli::Encoding{932, false}},
+        {"utf-8", std::nullopt},
+        {"sjis", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [name, expected] : names) {
+        SCOPED_TRACE(name);
+        std::optional<cli::Encoding> encoding = cli::EncodingNamed(name);
+        ASSERT_EQ(encoding.has_value(), expected.has_value());
+        if (encoding) {
+            EXPECT_EQ(encoding->codePage, expected->codePage);
+            EXPECT_EQ(encoding->byteOrderMark, expected->byteOrderMark);
+        }
+    }
+    struct DefaultCase {
+        cli::Format format;
+        bool toFile;
+        std::optional<cli::Encoding> asked;
+        unsigned codePage;
+        bool byteOrderMark;
+    };
+    const DefaultCase defaults[] = {
+        {cli::Format::kCsv, true, std::nullopt, 65001, true},
+        {cli::Format::kText, true, std::nullopt, 65001, true},
+        {cli::Format::kJson, true, std::nullopt, 65001, false},
+        {cli::Format::kCsv, false, std::nullopt, 65001, false},
+        {cli::Format::kJson, false, std::nullopt, 65001, false},
+        {cli::Format::kText, false, std::nullopt, 437, false},  // the shell's
+        {cli::Format::kJson, true, cli::Encoding{932, false}, 932, false},
+        {cli::Format::kText, false, cli::Encoding{65001, true}, 65001, true},
+    };
+    for (const DefaultCase& c : defaults) {
+        SCOPED_TRACE(static_cast<int>(c.format) * 10 + c.toFile);
+        const cli::Encoding encoding = cli::OutputEncoding(c.format, c.toFile, c.asked, 437);
+        EXPECT_EQ(encoding.codePage, c.codePage);
+        EXPECT_EQ(encoding.byteOrderMark, c.byteOrderMark);
+    }
 }
 
 }  // namespace

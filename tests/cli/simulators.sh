@@ -9,7 +9,7 @@
 # DIR receives one log per simulator, "status-port<N>.xml" for N = 1..24 and
 # the file "pids". Loopback only: these tests own 127.0.0.61 to 127.0.0.69;
 # nothing listens on 127.0.0.69 (127.0.0.68 answers counters too long for
-# 64 bits or for their field). The program always uses TCP port 8000, so
+# 64 bits or for their field, and fixed byte rates). The program always uses TCP port 8000, so
 # each simulator has an address of its own.
 set -euo pipefail
 
@@ -22,7 +22,7 @@ small       127.0.0.64:8000   --ports 8
 held        127.0.0.65:8000   --restart-seconds 600
 formulas    127.0.0.66:8000   --fault formulas
 hostile     127.0.0.67:8000   --fault hostile
-counters    127.0.0.68:8000   --ports 4 --value 1:sendBytes=18446744073709551615 --value 1:recvBytes=123456789012345678901 --value 2:sendBytes=1111111111111111111111111111111 --value 2:recvBytes=9999999999999999999999999999999999999999 --value 3:sendBytes=1000000000000000
+counters    127.0.0.68:8000   --ports 4 --value 1:sendBytes=18446744073709551615 --value 1:recvBytes=123456789012345678901 --value 2:sendBytes=1111111111111111111111111111111 --value 2:recvBytes=9999999999999999999999999999999999999999 --value 3:sendBytes=1000000000000000 --value 3:recvBytesSpeed=n/a --value 4:sendBytesSpeed=1562500 --value 4:recvBytesSpeed=999
 '
 
 source "$(dirname "$0")/../../scripts/simulators-lib.sh"
