@@ -99,6 +99,16 @@ constexpr int kMinHeight = 420;
 constexpr int kDefaultWidth = 900;
 constexpr int kDefaultHeight = 620;
 constexpr int kGap = 6;
+// The notices show this many lines at most, then scroll.
+constexpr size_t kNoticeRows = 4;
+// Room beside a cell's text in a list view (both sides, 96-DPI pixels).
+constexpr int kNoticeTextMargin = 16;
+// A notice's row keeps its kind and port as its own value.
+constexpr LPARAM kNoticeKindStep = 256;
+LPARAM NoticeKey(const Notice& notice)
+{
+    return static_cast<LPARAM>(notice.kind) * kNoticeKindStep + notice.port;
+}
 // A few flashes when the switch stops answering, then the taskbar button
 // stays lit until the monitor comes to the front: no flashing on and on
 // through a long outage.
@@ -119,10 +129,12 @@ const dlg::MessageEntry CMonitorWindow::kMessageEntries[] = {
     dlg::OnCommand<&CMonitorWindow::OnReboot>(0, IDM_MONITOR_REBOOT),
     dlg::OnCommand<&CMonitorWindow::OnRename>(0, IDM_MONITOR_RENAME),
     dlg::OnCommand<&CMonitorWindow::OnCopy>(0, IDM_MONITOR_COPY),
+    dlg::OnCommand<&CMonitorWindow::OnCloseNotices>(0, IDM_MONITOR_CLOSE_NOTICE),
     dlg::OnNotify<&CMonitorWindow::OnListCustomDraw>(NM_CUSTOMDRAW, IDC_MONITOR_PORTS),
     dlg::OnNotify<&CMonitorWindow::OnListItemChanged>(LVN_ITEMCHANGED, IDC_MONITOR_PORTS),
     dlg::OnNotify<&CMonitorWindow::OnListKeyDown>(LVN_KEYDOWN, IDC_MONITOR_PORTS),
     dlg::OnNotify<&CMonitorWindow::OnListColumnClick>(LVN_COLUMNCLICK, IDC_MONITOR_PORTS),
+    dlg::OnNotify<&CMonitorWindow::OnNoticesKeyDown>(LVN_KEYDOWN, IDC_MONITOR_NOTICES),
 };
 
 const dlg::MessageTable CMonitorWindow::kMessageTable = dlg::MakeTable(CMonitorWindow::kMessageEntries);
@@ -179,6 +191,7 @@ template <typename Call> auto CMonitorWindow::RunModal(Call call) -> std::option
 void CMonitorWindow::BindControls()
 {
     Bind(IDC_MONITOR_PORTS, m_list);
+    Bind(IDC_MONITOR_NOTICES, m_notices);
     Bind(IDC_MONITOR_STATUS, m_status);
     Bind(IDC_MONITOR_INTERVAL, m_intervalCombo);
     m_chart.Attach(Item(IDC_MONITOR_CHART));
@@ -216,6 +229,8 @@ void CMonitorWindow::InitTable()
     for (int i = 0; i < kColumnCount; ++i)
         m_list.InsertColumn(i, kColumns[i].header, kColumns[i].format, pixels.X(kColumns[i].width));
     RestoreColumnWidths();
+    m_notices.AddExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    m_notices.InsertColumn(0, L"", LVCFMT_LEFT, pixels.X(100));
     for (int port = 1; port <= m_connection.ports; ++port) {
         m_list.InsertItem(port - 1, std::to_wstring(port).c_str(), port);
         m_list.SetItemText(port - 1, kNameColumn, NameOf(port).c_str());
@@ -349,6 +364,11 @@ void CMonitorWindow::Layout()
     const int gapX = pixels.X(kGap);
     const int gapY = pixels.Y(kGap);
     int bottom = client.bottom - m_status.Height() - gapY;
+    if (m_data && !m_data->notices.Lines().empty()) {
+        const int height = NoticesHeight(width - 2 * gapX);
+        MoveWindow(m_notices.Handle(), gapX, bottom - height, width - 2 * gapX, height, TRUE);
+        bottom -= height + gapY;
+    }
     int available = bottom - m_listTop - gapY;
     int listHeight = available * 11 / 20;
     int chartTop = m_listTop + listHeight + gapY;
@@ -423,7 +443,90 @@ void CMonitorWindow::ShowTotals()
 
 void CMonitorWindow::ShowWatch()
 {
-    m_status.SetPartText(kPartRestart, m_data->watch.Text().c_str());
+    for (const CRestartWatches::Line& line : m_data->watch.Lines())
+        m_data->notices.Update(NoticeKind::kRestart, line.port, line.text);
+    ShowNotices();
+}
+
+// Each line of the board whole: the column is as wide as the longest line
+// (the list scrolls rather than cut one), and the list as tall as its lines,
+// up to kNoticeRows.
+void CMonitorWindow::ShowNotices()
+{
+    const std::vector<Notice>& lines = m_data->notices.Lines();
+    std::vector<LPARAM> selected;
+    for (int row : m_notices.GetSelectedItems())
+        selected.push_back(m_notices.GetItemParam(row));
+    m_notices.SetRedraw(false);
+    m_notices.DeleteAllItems();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LPARAM key = NoticeKey(lines[i]);
+        m_notices.InsertItem(static_cast<int>(i), lines[i].text.c_str(), key);
+        if (std::find(selected.begin(), selected.end(), key) != selected.end())
+            m_notices.SetItemState(static_cast<int>(i), LVIS_SELECTED, LVIS_SELECTED);
+    }
+    m_notices.SetRedraw(true);
+    ShowWindow(m_notices.Handle(), lines.empty() ? SW_HIDE : SW_SHOWNA);
+
+    size_t results = 0;
+    size_t waiting = 0;
+    for (const Notice& line : lines) {
+        if (line.kind != NoticeKind::kRestart)
+            continue;
+        ++results;
+        waiting += m_data->watch.Watching(line.port) ? 1 : 0;
+    }
+    wchar_t count[96] = {};
+    if (results > 0 && waiting > 0)
+        swprintf(count, 96, L"リブート結果 %zu 件（復帰待ち %zu 件）", results, waiting);
+    else if (results > 0)
+        swprintf(count, 96, L"リブート結果 %zu 件", results);
+    m_status.SetPartText(kPartRestart, count);
+    Layout();
+}
+
+// The height of the notices for a list `width` pixels wide, with room for a
+// horizontal scroll bar when the longest line is wider than the list.
+int CMonitorWindow::NoticesHeight(int width)
+{
+    const dlg::CPixelScale pixels(Handle());
+    RECT outer{};
+    RECT inner{};
+    GetWindowRect(m_notices.Handle(), &outer);
+    GetClientRect(m_notices.Handle(), &inner);
+    const int frameX = (outer.right - outer.left) - inner.right;
+    const int frameY = (outer.bottom - outer.top) - inner.bottom;
+    int widest = 0;
+    for (const Notice& line : m_data->notices.Lines())
+        widest = std::max(widest, static_cast<int>(SendMessageW(m_notices.Handle(), LVM_GETSTRINGWIDTHW, 0,
+                                                                reinterpret_cast<LPARAM>(line.text.c_str()))));
+    // The list's own margins on both sides of a cell's text.
+    const int columnWidth = widest + pixels.X(kNoticeTextMargin);
+    const int clientWidth = std::max(0, width - frameX);
+    const bool scrolls = columnWidth > clientWidth;
+    m_notices.SetColumnWidth(0, std::max(columnWidth, clientWidth));
+    const int rows = static_cast<int>(std::min<size_t>(m_data->notices.Lines().size(), kNoticeRows));
+    RECT item = m_notices.GetItemCount() > 0 ? m_notices.GetItemRect(0) : RECT{0, 0, 0, pixels.Y(17)};
+    const int rowHeight = std::max<int>(1, item.bottom - item.top);
+    return rows * rowHeight + frameY + (scrolls ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+}
+
+void CMonitorWindow::OnCloseNotices()
+{
+    if (!m_data)
+        return;
+    for (int row : m_notices.GetSelectedItems()) {
+        const LPARAM key = m_notices.GetItemParam(row);
+        m_data->notices.Remove(static_cast<NoticeKind>(key / kNoticeKindStep), static_cast<int>(key % kNoticeKindStep));
+    }
+    ShowNotices();
+}
+
+LRESULT CMonitorWindow::OnNoticesKeyDown(NMHDR* header)
+{
+    if (reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_DELETE)
+        OnCloseNotices();
+    return 0;
 }
 
 LRESULT CMonitorWindow::OnReports(WPARAM, LPARAM)
@@ -513,16 +616,22 @@ void CMonitorWindow::ShowReach(const ScanReport& report)
 
 void CMonitorWindow::OnRestartReport(const RestartReport& report)
 {
+    if (report.port < 1 || report.port > m_connection.ports)
+        return;
     if (report.accepted) {
-        if (report.port >= 1 && report.port <= m_connection.ports)
-            m_data->watch.Start(report.port, WatchMoment{report.time.localSeconds, report.steadyMs});
-        ShowWatch();
+        m_data->watch.Start(report.port, WatchMoment{report.time.localSeconds, report.steadyMs});
+        // Its line comes first, replacing the port's earlier result.
+        for (const CRestartWatches::Line& line : m_data->watch.Lines())
+            if (line.port == report.port)
+                m_data->notices.Put(NoticeKind::kRestart, line.port, line.text);
+        ShowNotices();
         return;
     }
     Record(journal::Kind::kRestartFailed, report.time, report.port, std::nullopt, &report.failure);
     wchar_t text[320];
     swprintf(text, 320, L"%d 番ポートのリブートに失敗しました: %ls", report.port, report.error.c_str());
-    m_status.SetPartText(kPartRestart, text);
+    m_data->notices.Put(NoticeKind::kRestart, report.port, text);
+    ShowNotices();
     ShowJournalFailure();
 }
 
@@ -599,6 +708,18 @@ void CMonitorWindow::ShowJournalFailure()
 
 LRESULT CMonitorWindow::OnContextMenu(WPARAM window, LPARAM point)
 {
+    if (reinterpret_cast<HWND>(window) == m_notices.Handle() && m_notices.GetSelectedItem() >= 0) {
+        POINT at{static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};
+        if (point == -1) {
+            RECT rect = m_notices.GetItemRect(m_notices.GetSelectedItem());
+            at = {rect.left + dlg::CPixelScale(Handle()).X(16), rect.bottom};
+            ClientToScreen(m_notices.Handle(), &at);
+        }
+        base::ScopedMenu menu(CreatePopupMenu());
+        AppendMenuW(menu.get(), MF_STRING, IDM_MONITOR_CLOSE_NOTICE, L"閉じる\tDelete");
+        TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, Handle(), nullptr);
+        return 0;
+    }
     if (reinterpret_cast<HWND>(window) != m_list.Handle())
         return 0;
     int row = m_list.GetSelectedItem();

@@ -18,6 +18,7 @@
 #include "MonitorHistory.h"
 #include "SampleSpool.h"
 #include "MonitorWorker.h"
+#include "Notices.h"
 #include "PortTable.h"
 #include "RestartWatch.h"
 #include "RowLooks.h"
@@ -74,6 +75,8 @@ private:
     LRESULT OnListColumnClick(NMHDR* header);
     void OnRename();
     void OnCopy();
+    LRESULT OnNoticesKeyDown(NMHDR* header);
+    void OnCloseNotices();
 
     void InitTable();
     void InitInterval();
@@ -99,7 +102,12 @@ private:
     void SaveColumnWidths();
     void SetCell(int row, int column, const wchar_t* text);
     void ShowTotals();
+    // The restart watches' news on the notice board.
     void ShowWatch();
+    // The notice board in its list (shown only when it has lines) and the
+    // restart count in the status bar.
+    void ShowNotices();
+    int NoticesHeight(int width);
     void JournalSwitch(const ScanReport& report);
     void JournalLink(int port, const wchar_t* linkState, const LocalTime& time);
     void JournalWatchEnd(const CRestartWatch& watch, const LocalTime& time);
@@ -129,6 +137,7 @@ private:
         std::vector<status::PORT_STATUS> lastStatus;
         std::vector<std::optional<int64_t>> lastSeconds;
         CRestartWatches watch;
+        CNoticeBoard notices;
         // The switch not answering since `outageSince` (the first failed
         // scan's local time); whether it ever answered since the opening.
         bool outage = false;
@@ -155,6 +164,7 @@ private:
     int m_modalDepth = 0;  // handlers of this window inside a modal loop
 
     dlg::CListViewCtrl m_list;
+    dlg::CListViewCtrl m_notices;
     dlg::CStatusBarCtrl m_status;
     dlg::CComboBoxCtrl m_intervalCombo;
     CChartView m_chart;

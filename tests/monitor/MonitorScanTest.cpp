@@ -289,7 +289,7 @@ TEST_F(MonitorScanTest, TwoRestartsAreFollowedAtOnceWithoutStoringASampleTwice)
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_MONITOR_REBOOT, 0), 0);
     }
     ASSERT_EQ(2u, boxes.boxes.size());
-    auto restartText = [&] { return StatusPart(window, kPartRestart); };
+    auto restartText = [&] { return NoticeText(window); };
     auto says = [&](const wchar_t* text) { return restartText().find(text) != std::wstring::npos; };
     ASSERT_TRUE(WaitFor([&] {
         return says(L"3 番ポートをリブートしました。") && says(L"5 番ポートをリブートしました。");
@@ -373,6 +373,85 @@ TEST_F(MonitorScanTest, TwoRestartsAreFollowedAtOnceWithoutStoringASampleTwice)
     EXPECT_GT(stored.size(), 16u);
     EXPECT_GT(count(stored, 3), count(stored, 1)) << "the watch's samples are stored too";
     EXPECT_GT(count(stored, 5), count(stored, 1));
+}
+
+// Three ports restarted after one question: each result is a line of its own
+// in the notices below the chart, whole in a column the list shows without
+// scrolling, and the status bar counts them; a line closed with Delete goes
+// while the others stay.
+TEST_F(MonitorScanTest, ThreeRestartsAtOnceLeaveThreeResultsReadableWhole)
+{
+    boxes.answers = {IDOK};
+    ScanEverySecond();
+    HWND window = Open(8);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 7, kTimeColumn).empty(); }));
+    EXPECT_TRUE(Notices(window).empty()) << "no notices before a restart";
+    dlg::CListViewCtrl view;
+    view.Attach(GetDlgItem(window, IDC_MONITOR_PORTS));
+    for (int port : {2, 5, 8})
+        view.SetItemState(port - 1, LVIS_SELECTED, LVIS_SELECTED);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_MONITOR_REBOOT, 0), 0);
+    ASSERT_EQ(1u, boxes.boxes.size()) << "one question for the three";
+    auto count = [&](const wchar_t* text) {
+        size_t n = 0;
+        for (const std::wstring& line : Notices(window))
+            n += line.find(text) != std::wstring::npos;
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] { return count(L"リブートしました。") == 3; })) << NoticeText(window);
+    EXPECT_EQ(L"リブート結果 3 件（復帰待ち 3 件）", StatusPart(window, kPartRestart));
+    for (int port : {2, 5, 8})
+        fake.SetPortAnswer(port, Answer("down", "normal"));
+    ASSERT_TRUE(WaitFor([&] { return count(L"復帰を待っています。") == 3; })) << NoticeText(window);
+    for (int port : {2, 5, 8})
+        fake.SetPortAnswer(port, Answer("up", "normal"));
+    ASSERT_TRUE(WaitFor([&] { return count(L"秒後に復帰しました。") == 3; }, 8000)) << NoticeText(window);
+    EXPECT_EQ(L"リブート結果 3 件", StatusPart(window, kPartRestart));
+
+    // Each line whole, the latest restart first, and every line in view.
+    const std::vector<std::wstring> lines = Notices(window);
+    ASSERT_EQ(3u, lines.size());
+    HWND notices = GetDlgItem(window, IDC_MONITOR_NOTICES);
+    RECT client;
+    GetClientRect(notices, &client);
+    const int expectedPorts[] = {8, 5, 2};
+    for (int row = 0; row < 3; ++row) {
+        const std::wstring& line = lines[static_cast<size_t>(row)];
+        int port = 0, seconds = -1;
+        wchar_t downAt[16] = {};
+        ASSERT_EQ(3, swscanf(line.c_str(), L"%d 番ポート: %8ls にリンク切断、%d 秒後に復帰しました。", &port, downAt,
+                             &seconds));
+        EXPECT_EQ(expectedPorts[row], port) << "row " << row;
+        RECT label{};
+        label.left = LVIR_LABEL;
+        ASSERT_TRUE(SendMessageW(notices, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label)));
+        const int textWidth =
+            static_cast<int>(SendMessageW(notices, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(line.c_str())));
+        EXPECT_LT(textWidth, label.right - label.left) << "row " << row << " cut";
+        EXPECT_LE(label.right, client.right) << "row " << row << " needs scrolling";
+        EXPECT_GE(label.top, 0);
+        EXPECT_LE(label.bottom, client.bottom) << "row " << row << " out of view";
+    }
+    // Between the chart and the status bar, inside the window.
+    RECT monitorClient;
+    GetClientRect(window, &monitorClient);
+    const RECT list = uitest::ChildRect(notices);
+    const RECT chart = uitest::ChildRect(GetDlgItem(window, IDC_MONITOR_CHART));
+    const RECT status = uitest::ChildRect(GetDlgItem(window, IDC_MONITOR_STATUS));
+    EXPECT_GE(list.top, chart.bottom);
+    EXPECT_LE(list.bottom, status.top);
+    EXPECT_TRUE(list.left >= 0 && list.right <= monitorClient.right);
+
+    // Port 5's line closed: the two others stay, and so does the count.
+    dlg::CListViewCtrl noticeView;
+    noticeView.Attach(notices);
+    noticeView.SelectItem(1);
+    SendMessageW(notices, WM_KEYDOWN, VK_DELETE, 0);
+    const std::vector<std::wstring> left = Notices(window);
+    ASSERT_EQ(2u, left.size());
+    EXPECT_EQ(0u, left[0].find(L"8 番ポート: "));
+    EXPECT_EQ(0u, left[1].find(L"2 番ポート: "));
+    EXPECT_EQ(L"リブート結果 2 件", StatusPart(window, kPartRestart));
 }
 
 // --- Figures -----------------------------------------------------------------------
