@@ -16,6 +16,7 @@
 #include "PortNameDialog.h"
 #include "PortNameText.h"
 #include "PortNames.h"
+#include "Placement.h"
 #include "RestartQuestion.h"
 #include "ScopedHandle.h"
 #include "Utf8.h"
@@ -237,24 +238,35 @@ void CMonitorWindow::InitTable()
     }
 }
 
-// Widths in pixels as the operator left them, one key per column; a value
-// that is not a sane width (edited by hand) leaves the column's default.
+// Widths as the operator left them, one key per column, scaled from the
+// file's DPI; a value that is not a sane width (edited by hand) leaves the
+// column's default.
 void CMonitorWindow::RestoreColumnWidths()
 {
+    const int dpi = dlg::WindowDpi(Handle());
+    const int fileDpi = FileDpi(ReadDpiSetting(), dpi);
     for (int i = 0; i < kColumnCount; ++i) {
         const std::wstring key = ColumnWidthKey(i);
         m_settings.ReadString(kSection, key.c_str(), L"");
         if (std::optional<int> width = porttable::ParseColumnWidth(m_settings.Value()))
-            m_list.SetColumnWidth(i, *width);
+            m_list.SetColumnWidth(i, ScaleFigure(*width, fileDpi, dpi));
     }
 }
 
 void CMonitorWindow::SaveColumnWidths()
 {
+    const int dpi = dlg::WindowDpi(Handle());
     for (int i = 0; i < kColumnCount; ++i) {
         const std::wstring key = ColumnWidthKey(i);
-        WriteSetting(key.c_str(), m_list.GetColumnWidth(i));
+        WriteSetting(key.c_str(), ScaleFigure(m_list.GetColumnWidth(i), dpi, kUnitDpi));
     }
+}
+
+// The DPI the file's figures are in (GeometryDpi), if it names one.
+std::optional<int> CMonitorWindow::ReadDpiSetting()
+{
+    const int dpi = ReadSetting(kDpiKey, 0);
+    return dpi > 0 ? std::optional<int>(dpi) : std::nullopt;
 }
 
 int CMonitorWindow::RowOfPort(int port) const
@@ -315,35 +327,53 @@ void CMonitorWindow::WriteSetting(const wchar_t* key, int value)
     m_settings.WriteString(kSection, key, std::to_wstring(value).c_str());
 }
 
+// The figures of the file at this DPI, then wholly on the work area of the
+// screen the window is mostly on (the nearest one when it is on none, such
+// as a screen removed since), moved and shrunk where it would not fit.
 void CMonitorWindow::RestorePlacement()
 {
     RECT owner{};
     HWND ownerWindow = GetWindow(Handle(), GW_OWNER);
     if (ownerWindow)
         GetWindowRect(ownerWindow, &owner);
+    const int dpi = dlg::WindowDpi(Handle());
+    const int fileDpi = FileDpi(ReadDpiSetting(), dpi);
     const dlg::CPixelScale pixels(Handle());
+    auto figure = [&](const wchar_t* key, int fallback) {
+        const int unset = std::numeric_limits<int>::min();
+        const int value = ReadSetting(key, unset);
+        return value == unset ? fallback : ScaleFigure(value, fileDpi, dpi);
+    };
     RECT r;
-    r.left = ReadSetting(L"Left", owner.left + pixels.X(40));
-    r.top = ReadSetting(L"Top", owner.top + pixels.Y(40));
-    r.right = r.left + std::max(pixels.X(kMinWidth), ReadSetting(L"Width", pixels.X(kDefaultWidth)));
-    r.bottom = r.top + std::max(pixels.Y(kMinHeight), ReadSetting(L"Height", pixels.Y(kDefaultHeight)));
-    // A place on no screen any more (a screen removed) falls back to the owner's.
-    if (!MonitorFromRect(&r, MONITOR_DEFAULTTONULL))
-        OffsetRect(&r, owner.left + pixels.X(40) - r.left, owner.top + pixels.Y(40) - r.top);
+    r.left = figure(L"Left", owner.left + pixels.X(40));
+    r.top = figure(L"Top", owner.top + pixels.Y(40));
+    r.right = r.left + std::max(pixels.X(kMinWidth), figure(L"Width", pixels.X(kDefaultWidth)));
+    r.bottom = r.top + std::max(pixels.Y(kMinHeight), figure(L"Height", pixels.Y(kDefaultHeight)));
+    MONITORINFO screen{};
+    screen.cbSize = sizeof(screen);
+    if (GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &screen)) {
+        const RECT& work = screen.rcWork;
+        const PixelRect fitted = FitIntoArea(PixelRect{r.left, r.top, r.right, r.bottom},
+                                             PixelRect{work.left, work.top, work.right, work.bottom});
+        r = RECT{fitted.left, fitted.top, fitted.right, fitted.bottom};
+    }
     SetWindowPos(Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// In 96-DPI units, said so in the file, so that another DPI scales them.
 void CMonitorWindow::SavePlacement()
 {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);
     if (!GetWindowPlacement(Handle(), &placement))
         return;
+    const int dpi = dlg::WindowDpi(Handle());
     const RECT& r = placement.rcNormalPosition;
-    WriteSetting(L"Left", r.left);
-    WriteSetting(L"Top", r.top);
-    WriteSetting(L"Width", r.right - r.left);
-    WriteSetting(L"Height", r.bottom - r.top);
+    WriteSetting(kDpiKey, kUnitDpi);
+    WriteSetting(L"Left", ScaleFigure(r.left, dpi, kUnitDpi));
+    WriteSetting(L"Top", ScaleFigure(r.top, dpi, kUnitDpi));
+    WriteSetting(L"Width", ScaleFigure(r.right - r.left, dpi, kUnitDpi));
+    WriteSetting(L"Height", ScaleFigure(r.bottom - r.top, dpi, kUnitDpi));
 }
 
 void CMonitorWindow::Layout()

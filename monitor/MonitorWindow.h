@@ -35,6 +35,9 @@ public:
     enum { IDD = IDD_MONITOR };
     static constexpr const wchar_t* kSection = L"Monitor";
     static constexpr int kDefaultInterval = 2;
+    // Names the DPI of the section's sizes, places and widths (96 since this
+    // key exists; a file without it holds pixels of the DPI it was left at).
+    static constexpr const wchar_t* kDpiKey = L"GeometryDpi";
 
     CMonitorWindow(const sdk::SdkApi& api, const MonitorConnection& connection);
     ~CMonitorWindow() override;
@@ -115,6 +118,7 @@ private:
                 const device::SwitchError* failure = nullptr, const std::wstring& message = std::wstring());
     void ShowJournalFailure();
     int ReadSetting(const wchar_t* key, int fallback);
+    std::optional<int> ReadDpiSetting();
     void WriteSetting(const wchar_t* key, int value);
     // Runs a handler's box or dialog and gives its result, or nothing when
     // the window was closed while it ran: the handler then returns at once.
