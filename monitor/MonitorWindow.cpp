@@ -104,6 +104,23 @@ constexpr int kGap = 6;
 constexpr size_t kNoticeRows = 4;
 // Room beside a cell's text in a list view (both sides, 96-DPI pixels).
 constexpr int kNoticeTextMargin = 16;
+// "12:29:02–12:29:40 応答なし (38 秒)": what was wrong from when to when.
+std::wstring SpanText(int64_t from, int64_t to, const wchar_t* what)
+{
+    wchar_t seconds[32];
+    swprintf(seconds, 32, L" (%lld 秒)", static_cast<long long>(to > from ? to - from : 0));
+    return ClockText(from) + L"\u2013" + ClockText(to) + L" " + what + seconds;
+}
+
+// The time of a report's first good answer, if it has one.
+std::optional<int64_t> FirstAnswerOf(const ScanReport& report)
+{
+    for (const device::PortReading& reading : report.ports)
+        if (reading.answered)
+            return reading.time.localSeconds;
+    return std::nullopt;
+}
+
 // A notice's row keeps its kind and port as its own value.
 constexpr LPARAM kNoticeKindStep = 256;
 LPARAM NoticeKey(const Notice& notice)
@@ -127,6 +144,7 @@ const dlg::MessageEntry CMonitorWindow::kMessageEntries[] = {
     dlg::OnMessage<&CMonitorWindow::OnDestroy>(WM_DESTROY),
     dlg::OnCommand<&CMonitorWindow::OnIntervalChange>(CBN_SELCHANGE, IDC_MONITOR_INTERVAL),
     dlg::OnCommand<&CMonitorWindow::OnSaveCsv>(BN_CLICKED, IDC_MONITOR_SAVE),
+    dlg::OnCommand<&CMonitorWindow::OnProblemsFirst>(BN_CLICKED, IDC_MONITOR_PROBLEMS_FIRST),
     dlg::OnCommand<&CMonitorWindow::OnReboot>(0, IDM_MONITOR_REBOOT),
     dlg::OnCommand<&CMonitorWindow::OnRename>(0, IDM_MONITOR_RENAME),
     dlg::OnCommand<&CMonitorWindow::OnCopy>(0, IDM_MONITOR_COPY),
@@ -149,7 +167,7 @@ CMonitorWindow::Data::Data(int ports)
     : history(ports), rowColours(static_cast<size_t>(ports)),
       power(static_cast<size_t>(ports), std::numeric_limits<double>::quiet_NaN()), names(static_cast<size_t>(ports)),
       lastStatus(static_cast<size_t>(ports)), lastSeconds(static_cast<size_t>(ports)),
-      links(static_cast<size_t>(ports), Link::kUnknown)
+      ports(static_cast<size_t>(ports)), links(static_cast<size_t>(ports), Link::kUnknown)
 {
 }
 
@@ -311,6 +329,8 @@ void CMonitorWindow::InitInterval()
             index = i;
     m_interval = kIntervals[index];
     m_intervalCombo.SetCurSel(index);
+    m_problemsFirst = ReadSetting(L"ProblemsFirst", 0) == 1;
+    CheckDlgButton(Handle(), IDC_MONITOR_PROBLEMS_FIRST, m_problemsFirst ? BST_CHECKED : BST_UNCHECKED);
 }
 
 int CMonitorWindow::ReadSetting(const wchar_t* key, int fallback)
@@ -442,14 +462,50 @@ void CMonitorWindow::UpdateRow(int port, const status::PORT_STATUS& status, cons
     }
     SetCell(row, kTimeColumn, ClockText(time.localSeconds).c_str());
     m_data->power[static_cast<size_t>(port - 1)] = ParseNumber(status.poePower);
+    Data::PortState& state = m_data->ports[static_cast<size_t>(port - 1)];
+    state.ownFailure = false;
+    state.stale = false;
+    state.everUp |= wcscmp(status.linkState, L"up") == 0;
     SetRowColours(port, RowColoursOf(status));
 }
 
 // The row keeps its values and the time of its last good answer; only its
 // look says that they are old.
-void CMonitorWindow::MarkStale(int port)
+void CMonitorWindow::MarkStale(int port, bool ownFailure)
 {
+    Data::PortState& state = m_data->ports[static_cast<size_t>(port - 1)];
+    state.stale = true;
+    state.ownFailure = ownFailure;
     SetRowColours(port, kStaleLook);
+}
+
+// From the port's last answer with "normal" before the fault (or the fault's
+// first answer) to its first "normal" answer after it; an empty value says
+// nothing either way.
+void CMonitorWindow::FollowFault(int port, const wchar_t* failure, int64_t seconds)
+{
+    Data::PortState& state = m_data->ports[static_cast<size_t>(port - 1)];
+    if (failure[0] == L'\0')
+        return;
+    if (wcscmp(failure, L"normal") != 0) {
+        if (!state.inFault) {
+            state.inFault = true;
+            state.faultSince = state.lastNormal ? *state.lastNormal : seconds;
+            m_data->notices.Remove(NoticeKind::kFault, port);
+        }
+        return;
+    }
+    if (state.inFault) {
+        state.inFault = false;
+        m_data->notices.Put(NoticeKind::kFault, port,
+                            std::to_wstring(port) + L" 番ポート: " + SpanText(state.faultSince, seconds, L"障害"));
+    }
+    state.lastNormal = seconds;
+}
+
+void CMonitorWindow::RememberOutage(int64_t endSeconds)
+{
+    m_data->notices.Put(NoticeKind::kOutage, 0, SpanText(m_data->outageSince, endSeconds, L"応答なし"));
 }
 
 void CMonitorWindow::SetRowColours(int port, const RowColours& colours)
@@ -484,6 +540,15 @@ void CMonitorWindow::ShowWatch()
 void CMonitorWindow::ShowNotices()
 {
     const std::vector<Notice>& lines = m_data->notices.Lines();
+    std::vector<std::pair<LPARAM, std::wstring>> shown;
+    for (const Notice& line : lines)
+        shown.emplace_back(NoticeKey(line), line.text);
+    const bool same = shown == m_shownNotices;
+    m_shownNotices = std::move(shown);
+    if (same) {
+        ShowRestartCount();
+        return;
+    }
     std::vector<LPARAM> selected;
     for (int row : m_notices.GetSelectedItems())
         selected.push_back(m_notices.GetItemParam(row));
@@ -497,22 +562,28 @@ void CMonitorWindow::ShowNotices()
     }
     m_notices.SetRedraw(true);
     ShowWindow(m_notices.Handle(), lines.empty() ? SW_HIDE : SW_SHOWNA);
+    ShowRestartCount();
+    Layout();
+}
 
+void CMonitorWindow::ShowRestartCount()
+{
     size_t results = 0;
     size_t waiting = 0;
-    for (const Notice& line : lines) {
+    for (const Notice& line : m_data->notices.Lines()) {
         if (line.kind != NoticeKind::kRestart)
             continue;
         ++results;
         waiting += m_data->watch.Watching(line.port) ? 1 : 0;
     }
+    if (results == 0 && m_restartsPending > 0)
+        return;
     wchar_t count[96] = {};
     if (results > 0 && waiting > 0)
         swprintf(count, 96, L"リブート結果 %zu 件（復帰待ち %zu 件）", results, waiting);
     else if (results > 0)
         swprintf(count, 96, L"リブート結果 %zu 件", results);
     m_status.SetPartText(kPartRestart, count);
-    Layout();
 }
 
 // The height of the notices for a list `width` pixels wide, with room for a
@@ -580,15 +651,19 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
     bool watchChanged = false;
     // A full scan asks every port: a row without a good answer in it is stale.
     std::vector<bool> answered(static_cast<size_t>(m_connection.ports), false);
+    std::vector<bool> asked(static_cast<size_t>(m_connection.ports), false);
     for (const device::PortReading& answer : report.ports) {
         if (answer.port < 1 || answer.port > m_connection.ports)
             continue;
+        asked[static_cast<size_t>(answer.port - 1)] = true;
         if (!answer.answered) {
-            MarkStale(answer.port);
+            MarkStale(answer.port, !report.unreachable);
             continue;
         }
         answered[static_cast<size_t>(answer.port - 1)] = true;
         data.everAnswered = true;
+        data.lastGoodAnswer = answer.time.localSeconds;
+        FollowFault(answer.port, answer.status.portFailure, answer.time.localSeconds);
         // A second answer of a port in the same second is shown, not stored.
         if (data.history.Add(answer.time, answer.port, answer.status))
             data.spool.Append(CsvLine(data.history.At(data.history.Size() - 1), utf8::FromWide(NameOf(answer.port))));
@@ -599,18 +674,19 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
                                            WatchMoment{answer.time.localSeconds, answer.steadyMs});
     }
     watchChanged |= data.watch.Tick(WatchMoment{report.time.localSeconds, GetTickCount64()});
-    if (!report.ports.empty())
-        SortTable();
     if (watchChanged)
         ShowWatch();
+    else
+        ShowNotices();
     for (const CRestartWatch& ended : data.watch.TakeEnded())
         JournalWatchEnd(ended, report.time);
 
     if (report.fullScan) {
         for (int port = 1; port <= m_connection.ports; ++port)
-            if (!answered[static_cast<size_t>(port - 1)])
-                MarkStale(port);
+            if (!asked[static_cast<size_t>(port - 1)])
+                MarkStale(port, false);
         ShowReach(report);
+        ShowNotices();
         wchar_t duration[48];
         swprintf(duration, 48, L"所要 %lu ms", static_cast<unsigned long>(report.durationMs));
         m_status.SetPartText(kPartDuration, duration);
@@ -619,6 +695,9 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
     } else if (!report.error.empty()) {
         m_status.SetPartText(kPartError, report.error.c_str());
     }
+    // After the rows' states changed, so that problems first follow them.
+    if (!report.ports.empty() || report.fullScan)
+        SortTable();
     m_chart.Show(&data.history, m_chartPort, m_interval);
     ShowJournalFailure();
 }
@@ -631,13 +710,17 @@ void CMonitorWindow::ShowReach(const ScanReport& report)
     Data& data = *m_data;
     if (report.unreachable && !data.outage) {
         data.outage = true;
-        data.outageSince = report.time.localSeconds;
+        // Since the last good answer: the switch may have gone any time after it.
+        data.outageSince = data.lastGoodAnswer ? *data.lastGoodAnswer : report.time.localSeconds;
+        data.notices.Remove(NoticeKind::kOutage, 0);
         if (data.everAnswered && GetForegroundWindow() != Handle()) {
             FLASHWINFO flash{sizeof(flash), Handle(), FLASHW_ALL, kOutageFlashes, 0};
             g_monitorFlashWindow(&flash);
         }
-    } else if (!report.unreachable) {
+    } else if (!report.unreachable && data.outage) {
         data.outage = false;
+        // Until the next outage or the operator closes it.
+        RememberOutage(FirstAnswerOf(report).value_or(report.time.localSeconds));
     }
     const std::wstring text = data.outage ? ClockText(data.outageSince) + L" から応答なし"
                                           : L"最終取得 " + ClockText(report.time.localSeconds);
@@ -646,6 +729,7 @@ void CMonitorWindow::ShowReach(const ScanReport& report)
 
 void CMonitorWindow::OnRestartReport(const RestartReport& report)
 {
+    m_restartsPending -= m_restartsPending > 0 ? 1 : 0;
     if (report.port < 1 || report.port > m_connection.ports)
         return;
     if (report.accepted) {
@@ -788,6 +872,7 @@ void CMonitorWindow::OnReboot()
     for (int port : ports) {
         Record(journal::Kind::kRestartRequested, LocalTimeNow(), port);
         m_worker->RequestRestart(port);
+        ++m_restartsPending;
         list += (list.empty() ? L"" : L", ") + std::to_wstring(port);
     }
     const std::wstring text = list + L" 番ポートのリブートを要求しています。";
@@ -902,6 +987,12 @@ int CALLBACK CMonitorWindow::CompareRows(LPARAM portA, LPARAM portB, LPARAM self
     const auto* window = reinterpret_cast<const CMonitorWindow*>(self);
     const int a = static_cast<int>(portA);
     const int b = static_cast<int>(portB);
+    if (window->m_problemsFirst) {
+        if (const int order = porttable::CompareProblemsFirst(window->ProblemOfPort(a), window->ProblemOfPort(b)))
+            return order;
+        if (window->m_sortColumn < 0)
+            return a < b ? -1 : a > b ? 1 : 0;
+    }
     return porttable::CompareRows(window->SortKeyOf(a, window->m_sortColumn), a,
                                   window->SortKeyOf(b, window->m_sortColumn), b, window->m_sortAscending);
 }
@@ -910,9 +1001,40 @@ int CALLBACK CMonitorWindow::CompareRows(LPARAM portA, LPARAM portB, LPARAM self
 // keeps each row's selection and colours with it.
 void CMonitorWindow::SortTable()
 {
-    if (m_sortColumn < 0 || !m_data)
+    if ((m_sortColumn < 0 && !m_problemsFirst) || !m_data)
         return;
     m_list.SortItems(&CMonitorWindow::CompareRows, reinterpret_cast<LPARAM>(this));
+}
+
+porttable::Problem CMonitorWindow::ProblemOfPort(int port) const
+{
+    const size_t index = static_cast<size_t>(port - 1);
+    if (!m_data || port < 1 || index >= m_data->ports.size())
+        return porttable::Problem::kNone;
+    const Data::PortState& state = m_data->ports[index];
+    porttable::RowState row;
+    row.ownFailure = state.ownFailure;
+    row.stale = state.stale;
+    row.everUp = state.everUp;
+    row.link = m_data->lastStatus[index].linkState;
+    row.failure = m_data->lastStatus[index].portFailure;
+    return porttable::ProblemOf(row);
+}
+
+// Problem rows first, then the chosen column's order (or the ports'); the
+// choice is kept with the window's settings.
+void CMonitorWindow::OnProblemsFirst()
+{
+    m_problemsFirst = IsDlgButtonChecked(Handle(), IDC_MONITOR_PROBLEMS_FIRST) == BST_CHECKED;
+    WriteSetting(L"ProblemsFirst", m_problemsFirst ? 1 : 0);
+    if (m_problemsFirst) {
+        SortTable();
+        return;
+    }
+    if (m_sortColumn >= 0)
+        SortTable();
+    else
+        m_list.SortItems(&CMonitorWindow::CompareRows, reinterpret_cast<LPARAM>(this));  // back to port order
 }
 
 LRESULT CMonitorWindow::OnListItemChanged(NMHDR* header)

@@ -333,8 +333,8 @@ TEST(ProblemsFirstNativeTest, EachRowHasItsMostUrgentProblem)
                                   Problem::kLinkLost};
     std::sort(order.begin(), order.end(),
               [](Problem a, Problem b) { return monitor::porttable::CompareProblemsFirst(a, b) < 0; });
-    const std::vector<Problem> expected = {Problem::kNotAnswering, Problem::kFault, Problem::kLinkLost,
-                                           Problem::kStale, Problem::kNone};
+    const std::vector<Problem> expected = {Problem::kNotAnswering, Problem::kFault, Problem::kLinkLost, Problem::kStale,
+                                           Problem::kNone};
     EXPECT_TRUE(order == expected);
     EXPECT_EQ(0, monitor::porttable::CompareProblemsFirst(Problem::kFault, Problem::kFault));
 }
