@@ -114,8 +114,8 @@ bool Status(driver::ToolWindow& tool, int port)
 // Asks whoever runs the switch to stop or start it, through a file.
 bool Signal(const std::wstring& path, const char* word)
 {
-    base::ScopedFileHandle file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    base::ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     const DWORD length = static_cast<DWORD>(strlen(word));
     return file && WriteFile(file.get(), word, length, &written, nullptr) && written == length;
