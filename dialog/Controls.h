@@ -90,6 +90,14 @@ public:
     }
     // Selects and focuses one row (the others lose the selection).
     void SelectItem(int item) const;
+    // Sets the `mask` bits of a row's state (LVIS_...) to those of `state`.
+    void SetItemState(int item, UINT state, UINT mask) const
+    {
+        LVITEMW lvi{};
+        lvi.state = state;
+        lvi.stateMask = mask;
+        Send(LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&lvi));
+    }
     // The row's rectangle in the control's client coordinates.
     RECT GetItemRect(int item) const;
     void SetColumnWidth(int column, int width) const { Send(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), width); }

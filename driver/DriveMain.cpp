@@ -2,7 +2,7 @@
 // would, for scripts (./run without a display, the package check):
 //
 //   zentrova-drive.exe [start EXE] [wait SECONDS] [status PORT] [screenshot FILE.bmp]
-//                      [monitor PORTS FILE.bmp] [exit]
+//                      [monitor PORTS FILE.bmp [outage SIGNAL]] [exit]
 //
 // "start" starts EXE as a child process and drives its window; without it,
 // the tool's window of any process. The commands run in the order given.
@@ -11,7 +11,12 @@
 // and checks that it shows 21 rows for that port. "monitor" chooses the
 // model with PORTS ports, opens the port monitor from the window menu, waits
 // for two scans, prints its rows and status bar, checks one row per port and
-// no box, and saves the monitor's picture. "exit" ends the tool
+// no box, and saves the monitor's picture. With "outage SIGNAL" it first
+// checks 問題を先に表示, writes "stop" into the file SIGNAL (whoever runs the
+// switch stops it), waits until the switch is said not to answer, writes
+// "start", and waits for the outage's span among the notices and one more
+// scan: the picture then shows the problems-first view after an outage.
+// "exit" ends the tool
 // through its exit question; a started tool must then end with code 0 (one
 // started but not ended through "exit" is stopped at the end). Exit code 0
 // when every command went as an operator would want, 1 when a box reported a
@@ -19,6 +24,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -26,6 +32,7 @@
 
 #include "ChildProcess.h"
 #include "MonitorDriver.h"
+#include "ScopedHandle.h"
 #include "ToolWindow.h"
 #include "Utf8.h"
 #include "WindowPicture.h"
@@ -46,7 +53,7 @@ void Print(const std::wstring& text)
 int Usage()
 {
     Print(L"usage: zentrova-drive.exe [start EXE] [wait SECONDS] [status PORT] [screenshot FILE.bmp]\n"
-          L"                          [monitor PORTS FILE.bmp] [exit]\n");
+          L"                          [monitor PORTS FILE.bmp [outage SIGNAL]] [exit]\n");
     return 2;
 }
 
@@ -104,7 +111,63 @@ bool Status(driver::ToolWindow& tool, int port)
 
 // Opens the port monitor on the model with `ports` ports and shows what two
 // scans give; false when it did not open, a scan failed or a box appeared.
-bool Monitor(driver::ToolWindow& tool, int ports, const std::wstring& picture)
+// Asks whoever runs the switch to stop or start it, through a file.
+bool Signal(const std::wstring& path, const char* word)
+{
+    base::ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    const DWORD length = static_cast<DWORD>(strlen(word));
+    return file && WriteFile(file.get(), word, length, &written, nullptr) && written == length;
+}
+
+// Polls `done` every 200 ms for at most `ms`.
+template <typename Done> bool WaitUntil(DWORD ms, Done done)
+{
+    const ULONGLONG deadline = GetTickCount64() + ms;
+    while (!done()) {
+        if (GetTickCount64() >= deadline)
+            return false;
+        Sleep(200);
+    }
+    return true;
+}
+
+// 問題を先に表示 checked, the switch stopped until the monitor says so, then
+// started until the outage's span is among the notices and a scan follows.
+bool Outage(driver::MonitorWindow& monitor, const std::wstring& signal)
+{
+    if (!monitor.ClickNow(IDC_MONITOR_PROBLEMS_FIRST) || !monitor.IsChecked(IDC_MONITOR_PROBLEMS_FIRST)) {
+        Print(L"    could not check 問題を先に表示\n");
+        return false;
+    }
+    Print(L"    問題を先に表示 checked; asking for the switch to be stopped\n");
+    std::wstring scan;
+    if (!Signal(signal, "stop") || !WaitUntil(40000, [&] {
+            return monitor.ReadStatus(driver::kScanPart, scan) && scan.find(L"から応答なし") != std::wstring::npos;
+        })) {
+        Print(L"    the monitor did not say that the switch stopped answering\n");
+        return false;
+    }
+    Print(L"    " + scan + L"; asking for the switch to be started again\n");
+    std::vector<std::wstring> notices;
+    if (!Signal(signal, "start") || !WaitUntil(40000, [&] {
+            if (!monitor.ReadNotices(notices))
+                return false;
+            for (const std::wstring& line : notices)
+                if (line.find(L"応答なし (") != std::wstring::npos)
+                    return true;
+            return false;
+        })) {
+        Print(L"    the outage's span did not appear among the notices\n");
+        return false;
+    }
+    for (const std::wstring& line : notices)
+        Print(L"    notice: " + line + L"\n");
+    return monitor.WaitForNextScan(kRequestMs);
+}
+
+bool Monitor(driver::ToolWindow& tool, int ports, const std::wstring& picture, const std::wstring& outageSignal)
 {
     const int model = ports == 4 ? 0 : ports == 8 ? 1 : ports == 16 ? 2 : 3;
     std::wstring modelName;
@@ -129,6 +192,8 @@ bool Monitor(driver::ToolWindow& tool, int ports, const std::wstring& picture)
         }
         Print(L"    scan " + std::to_wstring(i) + L": " + scan + L"\n");
     }
+    if (!outageSignal.empty() && !Outage(monitor, outageSignal))
+        return false;
     std::vector<std::vector<std::wstring>> rows;
     if (!monitor.ReadRows(rows)) {
         Print(L"    could not read the port table\n");
@@ -230,7 +295,13 @@ int wmain(int argc, wchar_t** argv)
             int ports = 0;
             if (!ParseNumber(argv[++i], 4, driver::kPorts, ports) || (ports != 4 && ports % 8 != 0))
                 return Usage();
-            if (!Monitor(tool, ports, argv[++i]))
+            const std::wstring picture = argv[++i];
+            std::wstring signal;
+            if (i + 2 < argc && std::wstring(argv[i + 1]) == L"outage") {
+                signal = argv[i + 2];
+                i += 2;
+            }
+            if (!Monitor(tool, ports, picture, signal))
                 result = 1;
         } else if (command == L"exit") {
             std::wstring problem;

@@ -59,6 +59,17 @@ bool MonitorWindow::WaitForScan(const std::wstring& previous, DWORD timeoutMs, s
     }
 }
 
+bool MonitorWindow::ReadNotices(std::vector<std::wstring>& lines)
+{
+    lines.clear();
+    std::vector<std::vector<std::wstring>> rows;
+    if (!ReadListRows(IDC_MONITOR_NOTICES, rows))
+        return false;
+    for (const auto& row : rows)
+        lines.push_back(row.empty() ? std::wstring() : row[0]);
+    return true;
+}
+
 bool MonitorWindow::WaitForNextScan(DWORD timeoutMs)
 {
     std::wstring before, after;

@@ -30,7 +30,7 @@ enum MonitorColumn {
     kRecvTotalColumn
 };
 // Parts of the status bar: last scan, its duration, total PoE power, the
-// failure of the last scan, the restart under watch.
+// failure of the last scan, the count of restart results.
 enum MonitorPart { kScanPart, kDurationPart, kPowerPart, kFailurePart, kRestartPart };
 // Items of the interval list: 1, 2, 5, 10 s.
 constexpr int kIntervalSeconds[] = {1, 2, 5, 10};
@@ -51,6 +51,9 @@ public:
     // Waits for the next full scan after this call.
     bool WaitForNextScan(DWORD timeoutMs);
     bool ReadRows(std::vector<std::vector<std::wstring>>& rows) { return ReadListRows(IDC_MONITOR_PORTS, rows); }
+    // The notices below the chart (restart results, outages, faults that
+    // came and went), one a line, the newest first; none while it is hidden.
+    bool ReadNotices(std::vector<std::wstring>& lines);
     // One of kIntervalSeconds, as the operator picks it from the list.
     bool ChooseInterval(int seconds);
     // Selects the port's row (wherever a sort put it) and chooses

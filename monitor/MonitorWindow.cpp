@@ -16,6 +16,7 @@
 #include "PortNameDialog.h"
 #include "PortNameText.h"
 #include "PortNames.h"
+#include "Placement.h"
 #include "RestartQuestion.h"
 #include "ScopedHandle.h"
 #include "Utf8.h"
@@ -99,6 +100,33 @@ constexpr int kMinHeight = 420;
 constexpr int kDefaultWidth = 900;
 constexpr int kDefaultHeight = 620;
 constexpr int kGap = 6;
+// The notices show this many lines at most, then scroll.
+constexpr size_t kNoticeRows = 4;
+// Room beside a cell's text in a list view (both sides, 96-DPI pixels).
+constexpr int kNoticeTextMargin = 16;
+// "12:29:02–12:29:40 応答なし (38 秒)": what was wrong from when to when.
+std::wstring SpanText(int64_t from, int64_t to, const wchar_t* what)
+{
+    wchar_t seconds[32];
+    swprintf(seconds, 32, L" (%lld 秒)", static_cast<long long>(to > from ? to - from : 0));
+    return ClockText(from) + L"\u2013" + ClockText(to) + L" " + what + seconds;
+}
+
+// The time of a report's first good answer, if it has one.
+std::optional<int64_t> FirstAnswerOf(const ScanReport& report)
+{
+    for (const device::PortReading& reading : report.ports)
+        if (reading.answered)
+            return reading.time.localSeconds;
+    return std::nullopt;
+}
+
+// A notice's row keeps its kind and port as its own value.
+constexpr LPARAM kNoticeKindStep = 256;
+LPARAM NoticeKey(const Notice& notice)
+{
+    return static_cast<LPARAM>(notice.kind) * kNoticeKindStep + notice.port;
+}
 // A few flashes when the switch stops answering, then the taskbar button
 // stays lit until the monitor comes to the front: no flashing on and on
 // through a long outage.
@@ -116,13 +144,16 @@ const dlg::MessageEntry CMonitorWindow::kMessageEntries[] = {
     dlg::OnMessage<&CMonitorWindow::OnDestroy>(WM_DESTROY),
     dlg::OnCommand<&CMonitorWindow::OnIntervalChange>(CBN_SELCHANGE, IDC_MONITOR_INTERVAL),
     dlg::OnCommand<&CMonitorWindow::OnSaveCsv>(BN_CLICKED, IDC_MONITOR_SAVE),
+    dlg::OnCommand<&CMonitorWindow::OnProblemsFirst>(BN_CLICKED, IDC_MONITOR_PROBLEMS_FIRST),
     dlg::OnCommand<&CMonitorWindow::OnReboot>(0, IDM_MONITOR_REBOOT),
     dlg::OnCommand<&CMonitorWindow::OnRename>(0, IDM_MONITOR_RENAME),
     dlg::OnCommand<&CMonitorWindow::OnCopy>(0, IDM_MONITOR_COPY),
+    dlg::OnCommand<&CMonitorWindow::OnCloseNotices>(0, IDM_MONITOR_CLOSE_NOTICE),
     dlg::OnNotify<&CMonitorWindow::OnListCustomDraw>(NM_CUSTOMDRAW, IDC_MONITOR_PORTS),
     dlg::OnNotify<&CMonitorWindow::OnListItemChanged>(LVN_ITEMCHANGED, IDC_MONITOR_PORTS),
     dlg::OnNotify<&CMonitorWindow::OnListKeyDown>(LVN_KEYDOWN, IDC_MONITOR_PORTS),
     dlg::OnNotify<&CMonitorWindow::OnListColumnClick>(LVN_COLUMNCLICK, IDC_MONITOR_PORTS),
+    dlg::OnNotify<&CMonitorWindow::OnNoticesKeyDown>(LVN_KEYDOWN, IDC_MONITOR_NOTICES),
 };
 
 const dlg::MessageTable CMonitorWindow::kMessageTable = dlg::MakeTable(CMonitorWindow::kMessageEntries);
@@ -136,7 +167,7 @@ CMonitorWindow::Data::Data(int ports)
     : history(ports), rowColours(static_cast<size_t>(ports)),
       power(static_cast<size_t>(ports), std::numeric_limits<double>::quiet_NaN()), names(static_cast<size_t>(ports)),
       lastStatus(static_cast<size_t>(ports)), lastSeconds(static_cast<size_t>(ports)),
-      links(static_cast<size_t>(ports), Link::kUnknown)
+      ports(static_cast<size_t>(ports)), links(static_cast<size_t>(ports), Link::kUnknown)
 {
 }
 
@@ -179,6 +210,7 @@ template <typename Call> auto CMonitorWindow::RunModal(Call call) -> std::option
 void CMonitorWindow::BindControls()
 {
     Bind(IDC_MONITOR_PORTS, m_list);
+    Bind(IDC_MONITOR_NOTICES, m_notices);
     Bind(IDC_MONITOR_STATUS, m_status);
     Bind(IDC_MONITOR_INTERVAL, m_intervalCombo);
     m_chart.Attach(Item(IDC_MONITOR_CHART));
@@ -216,30 +248,43 @@ void CMonitorWindow::InitTable()
     for (int i = 0; i < kColumnCount; ++i)
         m_list.InsertColumn(i, kColumns[i].header, kColumns[i].format, pixels.X(kColumns[i].width));
     RestoreColumnWidths();
+    m_notices.AddExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    m_notices.InsertColumn(0, L"", LVCFMT_LEFT, pixels.X(100));
     for (int port = 1; port <= m_connection.ports; ++port) {
         m_list.InsertItem(port - 1, std::to_wstring(port).c_str(), port);
         m_list.SetItemText(port - 1, kNameColumn, NameOf(port).c_str());
     }
 }
 
-// Widths in pixels as the operator left them, one key per column; a value
-// that is not a sane width (edited by hand) leaves the column's default.
+// Widths as the operator left them, one key per column, scaled from the
+// file's DPI; a value that is not a sane width (edited by hand) leaves the
+// column's default.
 void CMonitorWindow::RestoreColumnWidths()
 {
+    const int dpi = dlg::WindowDpi(Handle());
+    const int fileDpi = FileDpi(ReadDpiSetting(), dpi);
     for (int i = 0; i < kColumnCount; ++i) {
         const std::wstring key = ColumnWidthKey(i);
         m_settings.ReadString(kSection, key.c_str(), L"");
         if (std::optional<int> width = porttable::ParseColumnWidth(m_settings.Value()))
-            m_list.SetColumnWidth(i, *width);
+            m_list.SetColumnWidth(i, ScaleFigure(*width, fileDpi, dpi));
     }
 }
 
 void CMonitorWindow::SaveColumnWidths()
 {
+    const int dpi = dlg::WindowDpi(Handle());
     for (int i = 0; i < kColumnCount; ++i) {
         const std::wstring key = ColumnWidthKey(i);
-        WriteSetting(key.c_str(), m_list.GetColumnWidth(i));
+        WriteSetting(key.c_str(), ScaleFigure(m_list.GetColumnWidth(i), dpi, kUnitDpi));
     }
+}
+
+// The DPI the file's figures are in (GeometryDpi), if it names one.
+std::optional<int> CMonitorWindow::ReadDpiSetting()
+{
+    const int dpi = ReadSetting(kDpiKey, 0);
+    return dpi > 0 ? std::optional<int>(dpi) : std::nullopt;
 }
 
 int CMonitorWindow::RowOfPort(int port) const
@@ -284,6 +329,8 @@ void CMonitorWindow::InitInterval()
             index = i;
     m_interval = kIntervals[index];
     m_intervalCombo.SetCurSel(index);
+    m_problemsFirst = ReadSetting(L"ProblemsFirst", 0) == 1;
+    CheckDlgButton(Handle(), IDC_MONITOR_PROBLEMS_FIRST, m_problemsFirst ? BST_CHECKED : BST_UNCHECKED);
 }
 
 int CMonitorWindow::ReadSetting(const wchar_t* key, int fallback)
@@ -300,35 +347,53 @@ void CMonitorWindow::WriteSetting(const wchar_t* key, int value)
     m_settings.WriteString(kSection, key, std::to_wstring(value).c_str());
 }
 
+// The figures of the file at this DPI, then wholly on the work area of the
+// screen the window is mostly on (the nearest one when it is on none, such
+// as a screen removed since), moved and shrunk where it would not fit.
 void CMonitorWindow::RestorePlacement()
 {
     RECT owner{};
     HWND ownerWindow = GetWindow(Handle(), GW_OWNER);
     if (ownerWindow)
         GetWindowRect(ownerWindow, &owner);
+    const int dpi = dlg::WindowDpi(Handle());
+    const int fileDpi = FileDpi(ReadDpiSetting(), dpi);
     const dlg::CPixelScale pixels(Handle());
+    auto figure = [&](const wchar_t* key, int fallback) {
+        const int unset = std::numeric_limits<int>::min();
+        const int value = ReadSetting(key, unset);
+        return value == unset ? fallback : ScaleFigure(value, fileDpi, dpi);
+    };
     RECT r;
-    r.left = ReadSetting(L"Left", owner.left + pixels.X(40));
-    r.top = ReadSetting(L"Top", owner.top + pixels.Y(40));
-    r.right = r.left + std::max(pixels.X(kMinWidth), ReadSetting(L"Width", pixels.X(kDefaultWidth)));
-    r.bottom = r.top + std::max(pixels.Y(kMinHeight), ReadSetting(L"Height", pixels.Y(kDefaultHeight)));
-    // A place on no screen any more (a screen removed) falls back to the owner's.
-    if (!MonitorFromRect(&r, MONITOR_DEFAULTTONULL))
-        OffsetRect(&r, owner.left + pixels.X(40) - r.left, owner.top + pixels.Y(40) - r.top);
+    r.left = figure(L"Left", owner.left + pixels.X(40));
+    r.top = figure(L"Top", owner.top + pixels.Y(40));
+    r.right = r.left + std::max(pixels.X(kMinWidth), figure(L"Width", pixels.X(kDefaultWidth)));
+    r.bottom = r.top + std::max(pixels.Y(kMinHeight), figure(L"Height", pixels.Y(kDefaultHeight)));
+    MONITORINFO screen{};
+    screen.cbSize = sizeof(screen);
+    if (GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &screen)) {
+        const RECT& work = screen.rcWork;
+        const PixelRect fitted = FitIntoArea(PixelRect{r.left, r.top, r.right, r.bottom},
+                                             PixelRect{work.left, work.top, work.right, work.bottom});
+        r = RECT{fitted.left, fitted.top, fitted.right, fitted.bottom};
+    }
     SetWindowPos(Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// In 96-DPI units, said so in the file, so that another DPI scales them.
 void CMonitorWindow::SavePlacement()
 {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);
     if (!GetWindowPlacement(Handle(), &placement))
         return;
+    const int dpi = dlg::WindowDpi(Handle());
     const RECT& r = placement.rcNormalPosition;
-    WriteSetting(L"Left", r.left);
-    WriteSetting(L"Top", r.top);
-    WriteSetting(L"Width", r.right - r.left);
-    WriteSetting(L"Height", r.bottom - r.top);
+    WriteSetting(kDpiKey, kUnitDpi);
+    WriteSetting(L"Left", ScaleFigure(r.left, dpi, kUnitDpi));
+    WriteSetting(L"Top", ScaleFigure(r.top, dpi, kUnitDpi));
+    WriteSetting(L"Width", ScaleFigure(r.right - r.left, dpi, kUnitDpi));
+    WriteSetting(L"Height", ScaleFigure(r.bottom - r.top, dpi, kUnitDpi));
 }
 
 void CMonitorWindow::Layout()
@@ -349,6 +414,11 @@ void CMonitorWindow::Layout()
     const int gapX = pixels.X(kGap);
     const int gapY = pixels.Y(kGap);
     int bottom = client.bottom - m_status.Height() - gapY;
+    if (m_data && !m_data->notices.Lines().empty()) {
+        const int height = NoticesHeight(width - 2 * gapX);
+        MoveWindow(m_notices.Handle(), gapX, bottom - height, width - 2 * gapX, height, TRUE);
+        bottom -= height + gapY;
+    }
     int available = bottom - m_listTop - gapY;
     int listHeight = available * 11 / 20;
     int chartTop = m_listTop + listHeight + gapY;
@@ -392,14 +462,50 @@ void CMonitorWindow::UpdateRow(int port, const status::PORT_STATUS& status, cons
     }
     SetCell(row, kTimeColumn, ClockText(time.localSeconds).c_str());
     m_data->power[static_cast<size_t>(port - 1)] = ParseNumber(status.poePower);
+    Data::PortState& state = m_data->ports[static_cast<size_t>(port - 1)];
+    state.ownFailure = false;
+    state.stale = false;
+    state.everUp |= wcscmp(status.linkState, L"up") == 0;
     SetRowColours(port, RowColoursOf(status));
 }
 
 // The row keeps its values and the time of its last good answer; only its
 // look says that they are old.
-void CMonitorWindow::MarkStale(int port)
+void CMonitorWindow::MarkStale(int port, bool ownFailure)
 {
+    Data::PortState& state = m_data->ports[static_cast<size_t>(port - 1)];
+    state.stale = true;
+    state.ownFailure = ownFailure;
     SetRowColours(port, kStaleLook);
+}
+
+// From the port's last answer with "normal" before the fault (or the fault's
+// first answer) to its first "normal" answer after it; an empty value says
+// nothing either way.
+void CMonitorWindow::FollowFault(int port, const wchar_t* failure, int64_t seconds)
+{
+    Data::PortState& state = m_data->ports[static_cast<size_t>(port - 1)];
+    if (failure[0] == L'\0')
+        return;
+    if (wcscmp(failure, L"normal") != 0) {
+        if (!state.inFault) {
+            state.inFault = true;
+            state.faultSince = state.lastNormal ? *state.lastNormal : seconds;
+            m_data->notices.Remove(NoticeKind::kFault, port);
+        }
+        return;
+    }
+    if (state.inFault) {
+        state.inFault = false;
+        m_data->notices.Put(NoticeKind::kFault, port,
+                            std::to_wstring(port) + L" 番ポート: " + SpanText(state.faultSince, seconds, L"障害"));
+    }
+    state.lastNormal = seconds;
+}
+
+void CMonitorWindow::RememberOutage(int64_t endSeconds)
+{
+    m_data->notices.Put(NoticeKind::kOutage, 0, SpanText(m_data->outageSince, endSeconds, L"応答なし"));
 }
 
 void CMonitorWindow::SetRowColours(int port, const RowColours& colours)
@@ -423,7 +529,105 @@ void CMonitorWindow::ShowTotals()
 
 void CMonitorWindow::ShowWatch()
 {
-    m_status.SetPartText(kPartRestart, m_data->watch.Text().c_str());
+    for (const CRestartWatches::Line& line : m_data->watch.Lines())
+        m_data->notices.Update(NoticeKind::kRestart, line.port, line.text);
+    ShowNotices();
+}
+
+// Each line of the board whole: the column is as wide as the longest line
+// (the list scrolls rather than cut one), and the list as tall as its lines,
+// up to kNoticeRows.
+void CMonitorWindow::ShowNotices()
+{
+    const std::vector<Notice>& lines = m_data->notices.Lines();
+    std::vector<std::pair<LPARAM, std::wstring>> shown;
+    for (const Notice& line : lines)
+        shown.emplace_back(NoticeKey(line), line.text);
+    const bool same = shown == m_shownNotices;
+    m_shownNotices = std::move(shown);
+    if (same) {
+        ShowRestartCount();
+        return;
+    }
+    std::vector<LPARAM> selected;
+    for (int row : m_notices.GetSelectedItems())
+        selected.push_back(m_notices.GetItemParam(row));
+    m_notices.SetRedraw(false);
+    m_notices.DeleteAllItems();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LPARAM key = NoticeKey(lines[i]);
+        m_notices.InsertItem(static_cast<int>(i), lines[i].text.c_str(), key);
+        if (std::find(selected.begin(), selected.end(), key) != selected.end())
+            m_notices.SetItemState(static_cast<int>(i), LVIS_SELECTED, LVIS_SELECTED);
+    }
+    m_notices.SetRedraw(true);
+    ShowWindow(m_notices.Handle(), lines.empty() ? SW_HIDE : SW_SHOWNA);
+    ShowRestartCount();
+    Layout();
+}
+
+void CMonitorWindow::ShowRestartCount()
+{
+    size_t results = 0;
+    size_t waiting = 0;
+    for (const Notice& line : m_data->notices.Lines()) {
+        if (line.kind != NoticeKind::kRestart)
+            continue;
+        ++results;
+        waiting += m_data->watch.Watching(line.port) ? 1 : 0;
+    }
+    if (results == 0 && m_restartsPending > 0)
+        return;
+    wchar_t count[96] = {};
+    if (results > 0 && waiting > 0)
+        swprintf(count, 96, L"リブート結果 %zu 件（復帰待ち %zu 件）", results, waiting);
+    else if (results > 0)
+        swprintf(count, 96, L"リブート結果 %zu 件", results);
+    m_status.SetPartText(kPartRestart, count);
+}
+
+// The height of the notices for a list `width` pixels wide, with room for a
+// horizontal scroll bar when the longest line is wider than the list.
+int CMonitorWindow::NoticesHeight(int width)
+{
+    const dlg::CPixelScale pixels(Handle());
+    RECT outer{};
+    RECT inner{};
+    GetWindowRect(m_notices.Handle(), &outer);
+    GetClientRect(m_notices.Handle(), &inner);
+    const int frameX = (outer.right - outer.left) - inner.right;
+    const int frameY = (outer.bottom - outer.top) - inner.bottom;
+    int widest = 0;
+    for (const Notice& line : m_data->notices.Lines())
+        widest = std::max(widest, static_cast<int>(SendMessageW(m_notices.Handle(), LVM_GETSTRINGWIDTHW, 0,
+                                                                reinterpret_cast<LPARAM>(line.text.c_str()))));
+    // The list's own margins on both sides of a cell's text.
+    const int columnWidth = widest + pixels.X(kNoticeTextMargin);
+    const int clientWidth = std::max(0, width - frameX);
+    const bool scrolls = columnWidth > clientWidth;
+    m_notices.SetColumnWidth(0, std::max(columnWidth, clientWidth));
+    const int rows = static_cast<int>(std::min<size_t>(m_data->notices.Lines().size(), kNoticeRows));
+    RECT item = m_notices.GetItemCount() > 0 ? m_notices.GetItemRect(0) : RECT{0, 0, 0, pixels.Y(17)};
+    const int rowHeight = std::max<int>(1, item.bottom - item.top);
+    return rows * rowHeight + frameY + (scrolls ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+}
+
+void CMonitorWindow::OnCloseNotices()
+{
+    if (!m_data)
+        return;
+    for (int row : m_notices.GetSelectedItems()) {
+        const LPARAM key = m_notices.GetItemParam(row);
+        m_data->notices.Remove(static_cast<NoticeKind>(key / kNoticeKindStep), static_cast<int>(key % kNoticeKindStep));
+    }
+    ShowNotices();
+}
+
+LRESULT CMonitorWindow::OnNoticesKeyDown(NMHDR* header)
+{
+    if (reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_DELETE)
+        OnCloseNotices();
+    return 0;
 }
 
 LRESULT CMonitorWindow::OnReports(WPARAM, LPARAM)
@@ -447,15 +651,19 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
     bool watchChanged = false;
     // A full scan asks every port: a row without a good answer in it is stale.
     std::vector<bool> answered(static_cast<size_t>(m_connection.ports), false);
+    std::vector<bool> asked(static_cast<size_t>(m_connection.ports), false);
     for (const device::PortReading& answer : report.ports) {
         if (answer.port < 1 || answer.port > m_connection.ports)
             continue;
+        asked[static_cast<size_t>(answer.port - 1)] = true;
         if (!answer.answered) {
-            MarkStale(answer.port);
+            MarkStale(answer.port, !report.unreachable);
             continue;
         }
         answered[static_cast<size_t>(answer.port - 1)] = true;
         data.everAnswered = true;
+        data.lastGoodAnswer = answer.time.localSeconds;
+        FollowFault(answer.port, answer.status.portFailure, answer.time.localSeconds);
         // A second answer of a port in the same second is shown, not stored.
         if (data.history.Add(answer.time, answer.port, answer.status))
             data.spool.Append(CsvLine(data.history.At(data.history.Size() - 1), utf8::FromWide(NameOf(answer.port))));
@@ -466,18 +674,19 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
                                            WatchMoment{answer.time.localSeconds, answer.steadyMs});
     }
     watchChanged |= data.watch.Tick(WatchMoment{report.time.localSeconds, GetTickCount64()});
-    if (!report.ports.empty())
-        SortTable();
     if (watchChanged)
         ShowWatch();
+    else
+        ShowNotices();
     for (const CRestartWatch& ended : data.watch.TakeEnded())
         JournalWatchEnd(ended, report.time);
 
     if (report.fullScan) {
         for (int port = 1; port <= m_connection.ports; ++port)
-            if (!answered[static_cast<size_t>(port - 1)])
-                MarkStale(port);
+            if (!asked[static_cast<size_t>(port - 1)])
+                MarkStale(port, false);
         ShowReach(report);
+        ShowNotices();
         wchar_t duration[48];
         swprintf(duration, 48, L"所要 %lu ms", static_cast<unsigned long>(report.durationMs));
         m_status.SetPartText(kPartDuration, duration);
@@ -486,6 +695,9 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
     } else if (!report.error.empty()) {
         m_status.SetPartText(kPartError, report.error.c_str());
     }
+    // After the rows' states changed, so that problems first follow them.
+    if (!report.ports.empty() || report.fullScan)
+        SortTable();
     m_chart.Show(&data.history, m_chartPort, m_interval);
     ShowJournalFailure();
 }
@@ -498,13 +710,17 @@ void CMonitorWindow::ShowReach(const ScanReport& report)
     Data& data = *m_data;
     if (report.unreachable && !data.outage) {
         data.outage = true;
-        data.outageSince = report.time.localSeconds;
+        // Since the last good answer: the switch may have gone any time after it.
+        data.outageSince = data.lastGoodAnswer ? *data.lastGoodAnswer : report.time.localSeconds;
+        data.notices.Remove(NoticeKind::kOutage, 0);
         if (data.everAnswered && GetForegroundWindow() != Handle()) {
             FLASHWINFO flash{sizeof(flash), Handle(), FLASHW_ALL, kOutageFlashes, 0};
             g_monitorFlashWindow(&flash);
         }
-    } else if (!report.unreachable) {
+    } else if (!report.unreachable && data.outage) {
         data.outage = false;
+        // Until the next outage or the operator closes it.
+        RememberOutage(FirstAnswerOf(report).value_or(report.time.localSeconds));
     }
     const std::wstring text = data.outage ? ClockText(data.outageSince) + L" から応答なし"
                                           : L"最終取得 " + ClockText(report.time.localSeconds);
@@ -513,16 +729,23 @@ void CMonitorWindow::ShowReach(const ScanReport& report)
 
 void CMonitorWindow::OnRestartReport(const RestartReport& report)
 {
+    m_restartsPending -= m_restartsPending > 0 ? 1 : 0;
+    if (report.port < 1 || report.port > m_connection.ports)
+        return;
     if (report.accepted) {
-        if (report.port >= 1 && report.port <= m_connection.ports)
-            m_data->watch.Start(report.port, WatchMoment{report.time.localSeconds, report.steadyMs});
-        ShowWatch();
+        m_data->watch.Start(report.port, WatchMoment{report.time.localSeconds, report.steadyMs});
+        // Its line comes first, replacing the port's earlier result.
+        for (const CRestartWatches::Line& line : m_data->watch.Lines())
+            if (line.port == report.port)
+                m_data->notices.Put(NoticeKind::kRestart, line.port, line.text);
+        ShowNotices();
         return;
     }
     Record(journal::Kind::kRestartFailed, report.time, report.port, std::nullopt, &report.failure);
     wchar_t text[320];
     swprintf(text, 320, L"%d 番ポートのリブートに失敗しました: %ls", report.port, report.error.c_str());
-    m_status.SetPartText(kPartRestart, text);
+    m_data->notices.Put(NoticeKind::kRestart, report.port, text);
+    ShowNotices();
     ShowJournalFailure();
 }
 
@@ -599,6 +822,18 @@ void CMonitorWindow::ShowJournalFailure()
 
 LRESULT CMonitorWindow::OnContextMenu(WPARAM window, LPARAM point)
 {
+    if (reinterpret_cast<HWND>(window) == m_notices.Handle() && m_notices.GetSelectedItem() >= 0) {
+        POINT at{static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};
+        if (point == -1) {
+            RECT rect = m_notices.GetItemRect(m_notices.GetSelectedItem());
+            at = {rect.left + dlg::CPixelScale(Handle()).X(16), rect.bottom};
+            ClientToScreen(m_notices.Handle(), &at);
+        }
+        base::ScopedMenu menu(CreatePopupMenu());
+        AppendMenuW(menu.get(), MF_STRING, IDM_MONITOR_CLOSE_NOTICE, L"閉じる\tDelete");
+        TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, Handle(), nullptr);
+        return 0;
+    }
     if (reinterpret_cast<HWND>(window) != m_list.Handle())
         return 0;
     int row = m_list.GetSelectedItem();
@@ -637,6 +872,7 @@ void CMonitorWindow::OnReboot()
     for (int port : ports) {
         Record(journal::Kind::kRestartRequested, LocalTimeNow(), port);
         m_worker->RequestRestart(port);
+        ++m_restartsPending;
         list += (list.empty() ? L"" : L", ") + std::to_wstring(port);
     }
     const std::wstring text = list + L" 番ポートのリブートを要求しています。";
@@ -751,6 +987,12 @@ int CALLBACK CMonitorWindow::CompareRows(LPARAM portA, LPARAM portB, LPARAM self
     const auto* window = reinterpret_cast<const CMonitorWindow*>(self);
     const int a = static_cast<int>(portA);
     const int b = static_cast<int>(portB);
+    if (window->m_problemsFirst) {
+        if (const int order = porttable::CompareProblemsFirst(window->ProblemOfPort(a), window->ProblemOfPort(b)))
+            return order;
+        if (window->m_sortColumn < 0)
+            return a < b ? -1 : a > b ? 1 : 0;
+    }
     return porttable::CompareRows(window->SortKeyOf(a, window->m_sortColumn), a,
                                   window->SortKeyOf(b, window->m_sortColumn), b, window->m_sortAscending);
 }
@@ -759,9 +1001,40 @@ int CALLBACK CMonitorWindow::CompareRows(LPARAM portA, LPARAM portB, LPARAM self
 // keeps each row's selection and colours with it.
 void CMonitorWindow::SortTable()
 {
-    if (m_sortColumn < 0 || !m_data)
+    if ((m_sortColumn < 0 && !m_problemsFirst) || !m_data)
         return;
     m_list.SortItems(&CMonitorWindow::CompareRows, reinterpret_cast<LPARAM>(this));
+}
+
+porttable::Problem CMonitorWindow::ProblemOfPort(int port) const
+{
+    const size_t index = static_cast<size_t>(port - 1);
+    if (!m_data || port < 1 || index >= m_data->ports.size())
+        return porttable::Problem::kNone;
+    const Data::PortState& state = m_data->ports[index];
+    porttable::RowState row;
+    row.ownFailure = state.ownFailure;
+    row.stale = state.stale;
+    row.everUp = state.everUp;
+    row.link = m_data->lastStatus[index].linkState;
+    row.failure = m_data->lastStatus[index].portFailure;
+    return porttable::ProblemOf(row);
+}
+
+// Problem rows first, then the chosen column's order (or the ports'); the
+// choice is kept with the window's settings.
+void CMonitorWindow::OnProblemsFirst()
+{
+    m_problemsFirst = IsDlgButtonChecked(Handle(), IDC_MONITOR_PROBLEMS_FIRST) == BST_CHECKED;
+    WriteSetting(L"ProblemsFirst", m_problemsFirst ? 1 : 0);
+    if (m_problemsFirst) {
+        SortTable();
+        return;
+    }
+    if (m_sortColumn >= 0)
+        SortTable();
+    else
+        m_list.SortItems(&CMonitorWindow::CompareRows, reinterpret_cast<LPARAM>(this));  // back to port order
 }
 
 LRESULT CMonitorWindow::OnListItemChanged(NMHDR* header)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChartView.h"
@@ -18,6 +19,7 @@
 #include "MonitorHistory.h"
 #include "SampleSpool.h"
 #include "MonitorWorker.h"
+#include "Notices.h"
 #include "PortTable.h"
 #include "RestartWatch.h"
 #include "RowLooks.h"
@@ -34,6 +36,9 @@ public:
     enum { IDD = IDD_MONITOR };
     static constexpr const wchar_t* kSection = L"Monitor";
     static constexpr int kDefaultInterval = 2;
+    // Names the DPI of the section's sizes, places and widths (96 since this
+    // key exists; a file without it holds pixels of the DPI it was left at).
+    static constexpr const wchar_t* kDpiKey = L"GeometryDpi";
 
     CMonitorWindow(const sdk::SdkApi& api, const MonitorConnection& connection);
     ~CMonitorWindow() override;
@@ -74,6 +79,9 @@ private:
     LRESULT OnListColumnClick(NMHDR* header);
     void OnRename();
     void OnCopy();
+    LRESULT OnNoticesKeyDown(NMHDR* header);
+    void OnCloseNotices();
+    void OnProblemsFirst();
 
     void InitTable();
     void InitInterval();
@@ -83,7 +91,12 @@ private:
     void OnScanReport(const ScanReport& report);
     void OnRestartReport(const RestartReport& report);
     void UpdateRow(int port, const status::PORT_STATUS& status, const LocalTime& time);
-    void MarkStale(int port);
+    // `ownFailure`: the port's own query failed while the switch answered.
+    void MarkStale(int port, bool ownFailure);
+    // A port's 障害 value coming and going: its span on the notice board.
+    void FollowFault(int port, const wchar_t* failure, int64_t seconds);
+    // The switch's outage ending: its span on the notice board.
+    void RememberOutage(int64_t endSeconds);
     void SetRowColours(int port, const RowColours& colours);
     void ShowReach(const ScanReport& report);
     // Rows keep their port as their own value: a sort moves them.
@@ -93,13 +106,20 @@ private:
     const std::wstring& NameOf(int port) const;
     void KeepSortValues(int port, const status::PORT_STATUS& status, const LocalTime& time);
     porttable::SortKey SortKeyOf(int port, int column) const;
+    porttable::Problem ProblemOfPort(int port) const;
     static int CALLBACK CompareRows(LPARAM portA, LPARAM portB, LPARAM self);
     void SortTable();
     void RestoreColumnWidths();
     void SaveColumnWidths();
     void SetCell(int row, int column, const wchar_t* text);
     void ShowTotals();
+    // The restart watches' news on the notice board.
     void ShowWatch();
+    // The notice board in its list (shown only when it has lines) and the
+    // restart count in the status bar.
+    void ShowNotices();
+    int NoticesHeight(int width);
+    void ShowRestartCount();
     void JournalSwitch(const ScanReport& report);
     void JournalLink(int port, const wchar_t* linkState, const LocalTime& time);
     void JournalWatchEnd(const CRestartWatch& watch, const LocalTime& time);
@@ -107,6 +127,7 @@ private:
                 const device::SwitchError* failure = nullptr, const std::wstring& message = std::wstring());
     void ShowJournalFailure();
     int ReadSetting(const wchar_t* key, int fallback);
+    std::optional<int> ReadDpiSetting();
     void WriteSetting(const wchar_t* key, int value);
     // Runs a handler's box or dialog and gives its result, or nothing when
     // the window was closed while it ran: the handler then returns at once.
@@ -129,8 +150,22 @@ private:
         std::vector<status::PORT_STATUS> lastStatus;
         std::vector<std::optional<int64_t>> lastSeconds;
         CRestartWatches watch;
-        // The switch not answering since `outageSince` (the first failed
-        // scan's local time); whether it ever answered since the opening.
+        CNoticeBoard notices;
+        // Per port, what the problems-first view and the fault spans need.
+        struct PortState {
+            bool ownFailure = false;
+            bool stale = false;
+            bool everUp = false;
+            bool inFault = false;
+            int64_t faultSince = 0;
+            std::optional<int64_t> lastNormal;  // its last answer with 障害 "normal"
+        };
+        std::vector<PortState> ports;
+        // The local time of the last good answer of any port.
+        std::optional<int64_t> lastGoodAnswer;
+        // The switch not answering since `outageSince` (its last good answer,
+        // or the first failed scan's time when it never answered); whether it
+        // ever answered since the opening.
         bool outage = false;
         int64_t outageSince = 0;
         bool everAnswered = false;
@@ -152,9 +187,15 @@ private:
     int m_listTop = 0;
     int m_sortColumn = -1;  // none until a column title is clicked
     bool m_sortAscending = true;
+    bool m_problemsFirst = false;
+    // What the notices list holds: each line's key and text.
+    std::vector<std::pair<LPARAM, std::wstring>> m_shownNotices;
+    // Restarts asked for and not yet answered: their request text stays.
+    size_t m_restartsPending = 0;
     int m_modalDepth = 0;  // handlers of this window inside a modal loop
 
     dlg::CListViewCtrl m_list;
+    dlg::CListViewCtrl m_notices;
     dlg::CStatusBarCtrl m_status;
     dlg::CComboBoxCtrl m_intervalCombo;
     CChartView m_chart;

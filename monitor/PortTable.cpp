@@ -29,6 +29,24 @@ int CompareRows(const SortKey& a, int portA, const SortKey& b, int portB, bool a
     return Sign(portA<portB, portA> portB);
 }
 
+Problem ProblemOf(const RowState& row)
+{
+    if (row.ownFailure)
+        return Problem::kNotAnswering;
+    if (row.stale)
+        return Problem::kStale;
+    if (!row.failure.empty() && row.failure != L"normal")
+        return Problem::kFault;
+    if (row.link == L"down" && row.everUp)
+        return Problem::kLinkLost;
+    return Problem::kNone;
+}
+
+int CompareProblemsFirst(Problem a, Problem b)
+{
+    return Sign(a<b, a> b);
+}
+
 std::wstring CopyCell(std::wstring_view cell)
 {
     std::wstring text(cell);

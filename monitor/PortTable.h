@@ -29,6 +29,26 @@ struct SortKey {
 // that empty cells never move to the top and the order never flickers.
 int CompareRows(const SortKey& a, int portA, const SortKey& b, int portB, bool ascending);
 
+// What is wrong with a port's row, most urgent first, for the view that puts
+// problems first: its own query failed while the switch answered, a 障害
+// value other than "normal", its link down where this monitor saw it up,
+// its values old because the switch did not answer; kNone for a fine row.
+enum class Problem { kNotAnswering, kFault, kLinkLost, kStale, kNone };
+
+struct RowState {
+    bool ownFailure = false;  // the port's last query failed, the switch answering
+    bool stale = false;       // its values did not come with the last scan
+    bool everUp = false;      // its link was seen up since the monitor opened
+    std::wstring_view link;
+    std::wstring_view failure;
+};
+Problem ProblemOf(const RowState& row);
+
+// Two rows' problems in the view that puts them first: negative when the
+// row of `a` goes above; zero when alike, and then the chosen column (or the
+// port) decides.
+int CompareProblemsFirst(Problem a, Problem b);
+
 // A cell as it goes to the clipboard: a tab, a line break or any other
 // control character becomes a space, so that a cell never starts a column
 // or a row of its own.

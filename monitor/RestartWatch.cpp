@@ -120,15 +120,18 @@ std::vector<CRestartWatch> CRestartWatches::TakeEnded()
     return ended;
 }
 
-std::wstring CRestartWatches::Text() const
+std::vector<CRestartWatches::Line> CRestartWatches::Lines() const
 {
-    std::wstring text;
-    for (const Entry& entry : m_entries) {
-        if (!text.empty())
-            text += L"\u3000／\u3000";
-        text += entry.watch.Text();
-    }
-    return text;
+    std::vector<Line> lines;
+    for (const Entry& entry : m_entries)
+        lines.push_back(Line{entry.watch.Port(), entry.watch.Text()});
+    return lines;
+}
+
+size_t CRestartWatches::WatchingCount() const
+{
+    return static_cast<size_t>(
+        std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& entry) { return entry.watch.Watching(); }));
 }
 
 }  // namespace monitor

@@ -67,9 +67,15 @@ public:
     bool Watching(int port) const;
     // The watches that ended since the last call, oldest restart first.
     std::vector<CRestartWatch> TakeEnded();
-    // Every port's text, the latest restart first, joined by "　／　"; empty
-    // before any restart.
-    std::wstring Text() const;
+    // One line per restarted port, the latest restart first; none before
+    // any restart.
+    struct Line {
+        int port = 0;
+        std::wstring text;
+    };
+    std::vector<Line> Lines() const;
+    // How many ports still wait for their link.
+    size_t WatchingCount() const;
 
 private:
     struct Entry {

@@ -1,8 +1,10 @@
 # The port table's order, copied text, restart question and column widths,
+# the monitor's placement on the screen,
 # and the cleaning of port names read from the settings file, natively under
 # the sanitizers.
 add_executable(port_table_native_test
   ${ZENTROVA_ROOT}/monitor/PortTable.cpp
+  ${ZENTROVA_ROOT}/monitor/Placement.cpp
   ${ZENTROVA_ROOT}/settings/PortNameText.cpp
   ${ZENTROVA_ROOT}/tests/native/PortTableNativeTest.cpp)
 target_include_directories(port_table_native_test PRIVATE ${ZENTROVA_ROOT}/monitor ${ZENTROVA_ROOT}/settings)

@@ -162,6 +162,22 @@ protected:
         }
     }
 
+    // Waits until the newest notice (the restart result of the only port
+    // restarted) is `done`.
+    template <typename Done> bool WaitForNotice(DWORD timeoutMs, std::wstring& text, Done done)
+    {
+        const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+        for (;;) {
+            std::vector<std::wstring> lines;
+            text = m_monitor->ReadNotices(lines) && !lines.empty() ? lines.front() : std::wstring();
+            if (!text.empty() && done(text))
+                return true;
+            if (m_monitor->FindAnyBox(m_tool->Handle()) || GetTickCount64() >= deadline)
+                return false;
+            Sleep(50);
+        }
+    }
+
     std::vector<std::vector<std::wstring>> PortRows()
     {
         std::vector<std::vector<std::wstring>> rows;
@@ -259,9 +275,10 @@ TEST_F(MonitorE2eTest, EveryRowShowsTheSwitchAnswerForItsPort)
     EXPECT_FALSE(IsWindow(monitor));
 }
 
-// リブート... on a row asks first (Cancel sends nothing); after OK the status
-// bar says when the link went down and, once it is up again, after how many
-// seconds; the switch keeps a restarted port down for 3 s.
+// リブート... on a row asks first (Cancel sends nothing); after OK the
+// restart's notice says when the link went down and, once it is up again,
+// after how many seconds, and the status bar counts one result; the switch
+// keeps a restarted port down for 3 s.
 TEST_F(MonitorE2eTest, RestartShowsTheLinkGoingDownAndTheSecondsUntilItIsBack)
 {
     constexpr int kPort = 2;  // linked, powering a device
@@ -286,10 +303,10 @@ TEST_F(MonitorE2eTest, RestartShowsTheLinkGoingDownAndTheSecondsUntilItIsBack)
         }
     }
 
-    // Each text the restart part shows, with when this test first saw it.
+    // Each text the restart's notice shows, with when this test first saw it.
     std::vector<std::pair<std::wstring, ULONGLONG>> shown;
     std::wstring text;
-    const bool back = WaitForStatus(driver::kRestartPart, 20000, text, [&](const std::wstring& now) {
+    const bool back = WaitForNotice(20000, text, [&](const std::wstring& now) {
         if (shown.empty() || shown.back().first != now)
             shown.emplace_back(now, GetTickCount64());
         return now.find(L"秒後に復帰しました。") != std::wstring::npos;
@@ -299,6 +316,7 @@ TEST_F(MonitorE2eTest, RestartShowsTheLinkGoingDownAndTheSecondsUntilItIsBack)
         seen += "  " + Narrow(entry.first) + "\n";
     ASSERT_TRUE(back) << "the link was not reported back; the texts shown:\n" << seen;
     ExpectNoBox("after the restart");
+    EXPECT_EQ(Status(driver::kRestartPart), L"リブート結果 1 件");
 
     wchar_t downAt[16] = {}, waitingAt[16] = {};
     int seconds = -1;

@@ -9,11 +9,13 @@
 #include <cwchar>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChartScale.h"
 #include "Figures.h"
 #include "MonitorHistory.h"
+#include "Notices.h"
 #include "PlainNumberCases.h"
 #include "RestartWatch.h"
 #include "RowLooks.h"
@@ -294,12 +296,20 @@ TEST(RestartWatchTest, NotBackWithinTwoMinutes)
     EXPECT_EQ(L"3 番ポート: リンク切断を確認できないまま 2 分が過ぎました。", never.Text());
 }
 
+std::vector<std::pair<int, std::wstring>> LinesOf(const monitor::CRestartWatches& watches)
+{
+    std::vector<std::pair<int, std::wstring>> lines;
+    for (const auto& line : watches.Lines())
+        lines.emplace_back(line.port, line.text);
+    return lines;
+}
+
 // Two ports restarted at once: each has its own watch and result, and the
 // first's result stays when the second is restarted and when it ends.
 TEST(RestartWatchesTest, SeveralPortsAreFollowedAtOnce)
 {
     monitor::CRestartWatches watches;
-    EXPECT_EQ(L"", watches.Text());
+    EXPECT_TRUE(watches.Lines().empty());
     watches.Start(3, At(1000));
     watches.Start(5, At(1001));
     EXPECT_TRUE(watches.Watching(3));
@@ -325,16 +335,20 @@ TEST(RestartWatchesTest, SeveralPortsAreFollowedAtOnce)
     ASSERT_EQ(1u, ended.size());
     EXPECT_EQ(5, ended[0].Port());
     EXPECT_EQ(8, ended[0].SecondsUntilBack());
-    EXPECT_EQ(L"5 番ポート: 00:16:42 にリンク切断、7 秒後に復帰しました。\u3000／\u3000"
-              L"3 番ポート: 00:16:42 にリンク切断、3 秒後に復帰しました。",
-              watches.Text())
+    EXPECT_EQ(
+        (std::vector<std::pair<int, std::wstring>>{{5, L"5 番ポート: 00:16:42 にリンク切断、7 秒後に復帰しました。"},
+                                                   {3, L"3 番ポート: 00:16:42 にリンク切断、3 秒後に復帰しました。"}}),
+        LinesOf(watches))
         << "both results, the latest restart first";
+    EXPECT_EQ(0u, watches.WatchingCount());
 
     // Port 3 again: its old result goes, port 5's stays.
     watches.Start(3, At(2000));
-    EXPECT_EQ(L"3 番ポートをリブートしました。リンクの切断を待っています。\u3000／\u3000"
-              L"5 番ポート: 00:16:42 にリンク切断、7 秒後に復帰しました。",
-              watches.Text());
+    EXPECT_EQ(
+        (std::vector<std::pair<int, std::wstring>>{{3, L"3 番ポートをリブートしました。リンクの切断を待っています。"},
+                                                   {5, L"5 番ポート: 00:16:42 にリンク切断、7 秒後に復帰しました。"}}),
+        LinesOf(watches));
+    EXPECT_EQ(1u, watches.WatchingCount());
 }
 
 TEST(RestartWatchesTest, EachPortGivesUpOnItsOwnTwoMinutes)
@@ -352,6 +366,87 @@ TEST(RestartWatchesTest, EachPortGivesUpOnItsOwnTwoMinutes)
     EXPECT_TRUE(watches.Tick(At(180)));
     EXPECT_FALSE(watches.Watching(2));
     EXPECT_EQ(2, watches.TakeEnded().at(0).Port());
+}
+
+// --- Notices ---------------------------------------------------------------------
+
+// One step on the board, and the lines it must show after it, newest first.
+struct NoticeStep {
+    const char* what;
+    enum Action { kPut, kUpdate, kRemove } action;
+    monitor::NoticeKind kind;
+    int port;
+    const wchar_t* text;
+    bool changed;  // what Update or Remove answers
+    std::vector<std::wstring> shown;
+};
+
+TEST(NoticeBoardTest, LinesStayUntilClosedOrPutAgain)
+{
+    using K = monitor::NoticeKind;
+    const NoticeStep steps[] = {
+        {"first restart", NoticeStep::kPut, K::kRestart, 8, L"8a", true, {L"8a"}},
+        {"second restart first", NoticeStep::kPut, K::kRestart, 11, L"11a", true, {L"11a", L"8a"}},
+        {"third", NoticeStep::kPut, K::kRestart, 18, L"18a", true, {L"18a", L"11a", L"8a"}},
+        {"an older one changes in place", NoticeStep::kUpdate, K::kRestart, 8, L"8b", true, {L"18a", L"11a", L"8b"}},
+        {"the same text is no change", NoticeStep::kUpdate, K::kRestart, 8, L"8b", false, {L"18a", L"11a", L"8b"}},
+        {"another kind of the same port is its own line",
+         NoticeStep::kPut,
+         K::kFault,
+         8,
+         L"8 fault",
+         true,
+         {L"8 fault", L"18a", L"11a", L"8b"}},
+        {"closed", NoticeStep::kRemove, K::kRestart, 11, nullptr, true, {L"8 fault", L"18a", L"8b"}},
+        {"a closed line is not brought back by its port's news",
+         NoticeStep::kUpdate,
+         K::kRestart,
+         11,
+         L"11b",
+         false,
+         {L"8 fault", L"18a", L"8b"}},
+        {"closing it again", NoticeStep::kRemove, K::kRestart, 11, nullptr, false, {L"8 fault", L"18a", L"8b"}},
+        {"the port restarted again replaces its line and comes first",
+         NoticeStep::kPut,
+         K::kRestart,
+         8,
+         L"8c",
+         true,
+         {L"8c", L"8 fault", L"18a"}},
+        {"the switch's outage",
+         NoticeStep::kPut,
+         K::kOutage,
+         0,
+         L"outage 1",
+         true,
+         {L"outage 1", L"8c", L"8 fault", L"18a"}},
+        {"the next outage replaces it",
+         NoticeStep::kPut,
+         K::kOutage,
+         0,
+         L"outage 2",
+         true,
+         {L"outage 2", L"8c", L"8 fault", L"18a"}},
+    };
+    monitor::CNoticeBoard board;
+    EXPECT_TRUE(board.Lines().empty());
+    for (const NoticeStep& step : steps) {
+        bool changed = true;
+        if (step.action == NoticeStep::kPut)
+            board.Put(step.kind, step.port, step.text);
+        else if (step.action == NoticeStep::kUpdate)
+            changed = board.Update(step.kind, step.port, step.text);
+        else
+            changed = board.Remove(step.kind, step.port);
+        EXPECT_EQ(step.changed, changed) << step.what;
+        std::vector<std::wstring> shown;
+        for (const monitor::Notice& line : board.Lines())
+            shown.push_back(line.text);
+        EXPECT_EQ(step.shown, shown) << step.what;
+    }
+    EXPECT_EQ(2u, board.Count(K::kRestart));
+    EXPECT_EQ(1u, board.Count(K::kFault));
+    EXPECT_EQ(1u, board.Count(K::kOutage));
 }
 
 // --- Figures ---------------------------------------------------------------------

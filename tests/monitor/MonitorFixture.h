@@ -83,6 +83,30 @@ inline std::wstring StatusPart(HWND monitor, int part)
     return status.GetPartText(part);
 }
 
+// The notices below the chart, one a line, the newest first; none while the
+// list is hidden.
+inline std::vector<std::wstring> Notices(HWND monitor)
+{
+    HWND notices = GetDlgItem(monitor, IDC_MONITOR_NOTICES);
+    std::vector<std::wstring> lines;
+    if (!IsWindowVisible(notices))
+        return lines;
+    dlg::CListViewCtrl list;
+    list.Attach(notices);
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        lines.push_back(list.GetItemText(row, 0));
+    return lines;
+}
+
+// Every notice joined, for finding a text in any of them.
+inline std::wstring NoticeText(HWND monitor)
+{
+    std::wstring text;
+    for (const std::wstring& line : Notices(monitor))
+        text += line + L"\n";
+    return text;
+}
+
 enum Part { kPartScan, kPartDuration, kPartPower, kPartError, kPartRestart };
 
 // What a row's cell drawing gets from the monitor at one custom-draw stage;

@@ -182,17 +182,25 @@ TEST_F(MonitorScanTest, ASwitchThatStopsAnsweringIsSaidWithSinceWhenAndEveryRowS
 
     for (int outage = 1; outage <= 2; ++outage) {
         SCOPED_TRACE("outage " + std::to_string(outage));
+        // The last good scan this test saw; the switch's last good answer is
+        // that one or a later one before the failures start.
+        const std::wstring lastShown = StatusPart(window, kPartScan);
         const int64_t before = LocalTimeNow().localSeconds;
+        int64_t lastSeen = before;
+        while (lastSeen > before - 10 && L"最終取得 " + monitor::ClockText(lastSeen) != lastShown)
+            --lastSeen;
+        ASSERT_EQ(L"最終取得 " + monitor::ClockText(lastSeen), lastShown);
         fake.SetError(3, L"応答がありません");
         fake.Script().xmlResult = 0;
         size_t from = fake.CallCount();
         ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartScan).find(L"から応答なし") != std::wstring::npos; }));
-        const int64_t after = LocalTimeNow().localSeconds;
         const std::wstring since = StatusPart(window, kPartScan);
-        std::set<std::wstring> possible;
-        for (int64_t second = before; second <= after; ++second)
-            possible.insert(monitor::ClockText(second) + L" から応答なし");
-        EXPECT_EQ(1u, possible.count(since)) << "the time of the first failed scan";
+        int64_t sinceSecond = 0;
+        for (int64_t second = lastSeen; second <= before; ++second)
+            if (monitor::ClockText(second) + L" から応答なし" == since)
+                sinceSecond = second;
+        EXPECT_NE(0, sinceSecond) << "the time of the last good answer: " << since;
+        EXPECT_EQ(std::wstring::npos, NoticeText(window).find(L"応答なし (")) << "the last outage's span goes";
         EXPECT_EQ(L"PoE合計 —", StatusPart(window, kPartPower));
         EXPECT_EQ(L"応答がありません(3)", StatusPart(window, kPartError));
         for (int row = 0; row < 4; ++row) {
@@ -211,13 +219,85 @@ TEST_F(MonitorScanTest, ASwitchThatStopsAnsweringIsSaidWithSinceWhenAndEveryRowS
         EXPECT_EQ(window, g_lastFlash.hwnd);
         EXPECT_EQ(static_cast<DWORD>(FLASHW_ALL), g_lastFlash.dwFlags);
 
+        const int64_t backFrom = LocalTimeNow().localSeconds;
         fake.Script().xmlResult = 1;
         ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartScan).find(L"最終取得 ") == 0; }));
+        const int64_t backBy = LocalTimeNow().localSeconds;
         EXPECT_EQ(L"PoE合計 18.0 W", StatusPart(window, kPartPower));
+        // The outage's span stays among the notices: from the last good
+        // answer to the first answer again, and its seconds.
+        std::set<std::wstring> spans;
+        for (int64_t end = backFrom; end <= backBy; ++end)
+            spans.insert(monitor::ClockText(sinceSecond) + L"\u2013" + monitor::ClockText(end) + L" 応答なし (" +
+                         std::to_wstring(end - sinceSecond) + L" 秒)");
+        ASSERT_EQ(1u, Notices(window).size()) << NoticeText(window);
+        EXPECT_EQ(1u, spans.count(Notices(window)[0])) << "not the span: " << NoticeText(window);
+        ASSERT_TRUE(WaitFor([&] { return CountOf(FakeCallKind::StdXmlConfig) >= from + 12; }));
+        EXPECT_EQ(1u, Notices(window).size()) << "still shown scans later";
         for (int row = 0; row < 4; ++row)
             EXPECT_EQ(kLive, RowLook(window, row)) << "row " << row << " refreshed";
         EXPECT_EQ(outage, g_flashes) << "no flash when it answers again";
     }
+
+    // Closed by the operator: it goes.
+    HWND notices = GetDlgItem(window, IDC_MONITOR_NOTICES);
+    dlg::CListViewCtrl noticeView;
+    noticeView.Attach(notices);
+    noticeView.SelectItem(0);
+    SendMessageW(notices, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_TRUE(Notices(window).empty());
+}
+
+// A port's fault that came and went keeps its span among the notices; with
+// 問題を先に表示 checked, rows with a problem come first (a port that does not
+// answer, a fault, a link lost, in that order), the others by port; checked
+// off, the ports' order again.
+TEST_F(MonitorScanTest, ProblemsFirstAndAFaultThatCameAndWent)
+{
+    ScanEverySecond();
+    fake.SetPortAnswer(7, Answer("down", "normal"));  // a port never used: no problem
+    HWND window = Open(8);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 7, kTimeColumn).empty(); }));
+    fake.SetPortAnswer(6, Answer("down", "normal"));  // was up: its link lost
+    fake.SetPortAnswer(4, Answer("up", "overload"));
+    fake.Script().portErrors[7] = 8;  // port 8 does not answer
+    ASSERT_TRUE(WaitFor([&] {
+        return RowLook(window, 7) == kStale && Cell(window, 3, driver::kFailureColumn) == L"overload" &&
+               Cell(window, 5, driver::kLinkColumn) == L"down";
+    }));
+    HWND box = GetDlgItem(window, IDC_MONITOR_PROBLEMS_FIRST);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(L"問題を先に表示", uitest::WindowText(box));
+    auto order = [&] {
+        std::vector<std::wstring> ports;
+        for (int row = 0; row < 8; ++row)
+            ports.push_back(Cell(window, row, driver::kPortColumn));
+        return ports;
+    };
+    SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_EQ((std::vector<std::wstring>{L"8", L"4", L"6", L"1", L"2", L"3", L"5", L"7"}), order());
+    EXPECT_NE(std::string::npos, ReadFileBytes(iniPath).find("ProblemsFirst=1")) << "kept";
+
+    // The fault goes and port 8 answers: the order follows at the next scan.
+    const int64_t clearedFrom = LocalTimeNow().localSeconds;
+    fake.SetPortAnswer(4, Answer("up", "normal"));
+    fake.Script().portErrors[7] = 0;
+    ASSERT_TRUE(WaitFor([&] { return order()[0] == L"6"; })) << "the lost link is the only problem left";
+    const int64_t clearedBy = LocalTimeNow().localSeconds;
+    EXPECT_EQ((std::vector<std::wstring>{L"6", L"1", L"2", L"3", L"4", L"5", L"7", L"8"}), order());
+    const std::vector<std::wstring> lines = Notices(window);
+    ASSERT_EQ(1u, lines.size()) << NoticeText(window);
+    wchar_t from[16] = {}, to[16] = {};
+    int seconds = -1;
+    ASSERT_EQ(3, swscanf(lines[0].c_str(), L"4 番ポート: %8ls\u2013%8ls 障害 (%d 秒)", from, to, &seconds)) << lines[0];
+    bool endOk = false;
+    for (int64_t end = clearedFrom; end <= clearedBy; ++end)
+        endOk |= monitor::ClockText(end) == to;
+    EXPECT_TRUE(endOk) << lines[0];
+    EXPECT_GE(seconds, 1);
+
+    SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_EQ((std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"}), order());
 }
 
 TEST_F(MonitorScanTest, ASwitchLostInTheMiddleOfAScanEndsItAtOnce)
@@ -289,7 +369,7 @@ TEST_F(MonitorScanTest, TwoRestartsAreFollowedAtOnceWithoutStoringASampleTwice)
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_MONITOR_REBOOT, 0), 0);
     }
     ASSERT_EQ(2u, boxes.boxes.size());
-    auto restartText = [&] { return StatusPart(window, kPartRestart); };
+    auto restartText = [&] { return NoticeText(window); };
     auto says = [&](const wchar_t* text) { return restartText().find(text) != std::wstring::npos; };
     ASSERT_TRUE(WaitFor([&] {
         return says(L"3 番ポートをリブートしました。") && says(L"5 番ポートをリブートしました。");
@@ -373,6 +453,85 @@ TEST_F(MonitorScanTest, TwoRestartsAreFollowedAtOnceWithoutStoringASampleTwice)
     EXPECT_GT(stored.size(), 16u);
     EXPECT_GT(count(stored, 3), count(stored, 1)) << "the watch's samples are stored too";
     EXPECT_GT(count(stored, 5), count(stored, 1));
+}
+
+// Three ports restarted after one question: each result is a line of its own
+// in the notices below the chart, whole in a column the list shows without
+// scrolling, and the status bar counts them; a line closed with Delete goes
+// while the others stay.
+TEST_F(MonitorScanTest, ThreeRestartsAtOnceLeaveThreeResultsReadableWhole)
+{
+    boxes.answers = {IDOK};
+    ScanEverySecond();
+    HWND window = Open(8);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 7, kTimeColumn).empty(); }));
+    EXPECT_TRUE(Notices(window).empty()) << "no notices before a restart";
+    dlg::CListViewCtrl view;
+    view.Attach(GetDlgItem(window, IDC_MONITOR_PORTS));
+    for (int port : {2, 5, 8})
+        view.SetItemState(port - 1, LVIS_SELECTED, LVIS_SELECTED);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_MONITOR_REBOOT, 0), 0);
+    ASSERT_EQ(1u, boxes.boxes.size()) << "one question for the three";
+    auto count = [&](const wchar_t* text) {
+        size_t n = 0;
+        for (const std::wstring& line : Notices(window))
+            n += line.find(text) != std::wstring::npos;
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] { return count(L"リブートしました。") == 3; })) << NoticeText(window);
+    EXPECT_EQ(L"リブート結果 3 件（復帰待ち 3 件）", StatusPart(window, kPartRestart));
+    for (int port : {2, 5, 8})
+        fake.SetPortAnswer(port, Answer("down", "normal"));
+    ASSERT_TRUE(WaitFor([&] { return count(L"復帰を待っています。") == 3; })) << NoticeText(window);
+    for (int port : {2, 5, 8})
+        fake.SetPortAnswer(port, Answer("up", "normal"));
+    ASSERT_TRUE(WaitFor([&] { return count(L"秒後に復帰しました。") == 3; }, 8000)) << NoticeText(window);
+    EXPECT_EQ(L"リブート結果 3 件", StatusPart(window, kPartRestart));
+
+    // Each line whole, the latest restart first, and every line in view.
+    const std::vector<std::wstring> lines = Notices(window);
+    ASSERT_EQ(3u, lines.size());
+    HWND notices = GetDlgItem(window, IDC_MONITOR_NOTICES);
+    RECT client;
+    GetClientRect(notices, &client);
+    const int expectedPorts[] = {8, 5, 2};
+    for (int row = 0; row < 3; ++row) {
+        const std::wstring& line = lines[static_cast<size_t>(row)];
+        int port = 0, seconds = -1;
+        wchar_t downAt[16] = {};
+        ASSERT_EQ(3, swscanf(line.c_str(), L"%d 番ポート: %8ls にリンク切断、%d 秒後に復帰しました。", &port, downAt,
+                             &seconds));
+        EXPECT_EQ(expectedPorts[row], port) << "row " << row;
+        RECT label{};
+        label.left = LVIR_LABEL;
+        ASSERT_TRUE(SendMessageW(notices, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label)));
+        const int textWidth =
+            static_cast<int>(SendMessageW(notices, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(line.c_str())));
+        EXPECT_LT(textWidth, label.right - label.left) << "row " << row << " cut";
+        EXPECT_LE(label.right, client.right) << "row " << row << " needs scrolling";
+        EXPECT_GE(label.top, 0);
+        EXPECT_LE(label.bottom, client.bottom) << "row " << row << " out of view";
+    }
+    // Between the chart and the status bar, inside the window.
+    RECT monitorClient;
+    GetClientRect(window, &monitorClient);
+    const RECT list = uitest::ChildRect(notices);
+    const RECT chart = uitest::ChildRect(GetDlgItem(window, IDC_MONITOR_CHART));
+    const RECT status = uitest::ChildRect(GetDlgItem(window, IDC_MONITOR_STATUS));
+    EXPECT_GE(list.top, chart.bottom);
+    EXPECT_LE(list.bottom, status.top);
+    EXPECT_TRUE(list.left >= 0 && list.right <= monitorClient.right);
+
+    // Port 5's line closed: the two others stay, and so does the count.
+    dlg::CListViewCtrl noticeView;
+    noticeView.Attach(notices);
+    noticeView.SelectItem(1);
+    SendMessageW(notices, WM_KEYDOWN, VK_DELETE, 0);
+    const std::vector<std::wstring> left = Notices(window);
+    ASSERT_EQ(2u, left.size());
+    EXPECT_EQ(0u, left[0].find(L"8 番ポート: "));
+    EXPECT_EQ(0u, left[1].find(L"2 番ポート: "));
+    EXPECT_EQ(L"リブート結果 2 件", StatusPart(window, kPartRestart));
 }
 
 // --- Figures -----------------------------------------------------------------------

@@ -253,7 +253,7 @@ TEST_F(MonitorWindowTest, RestartAsksTheQuestionSendsTheRequestAndWatchesTheLink
     ASSERT_TRUE(WaitFor([&] {
         const FakeCall* call = fake.LastCallOf(FakeCallKind::StdXmlConfig);
         return call && strncmp(call->request, "GET /ISAPI/Transfers/Switches/workState/portState/3", 51) == 0 &&
-               StatusPart(window, kPartRestart).find(L"切断を待って") != std::wstring::npos;
+               NoticeText(window).find(L"切断を待って") != std::wstring::npos;
     })) << "the restart is followed by a watch of port 3";
     const FakeCall* put = nullptr;
     for (size_t i = 0; i < fake.CallCount(); ++i)
@@ -265,12 +265,14 @@ TEST_F(MonitorWindowTest, RestartAsksTheQuestionSendsTheRequestAndWatchesTheLink
     EXPECT_EQ(1u, CountOf(FakeCallKind::Login)) << "the scans' login serves the restart";
 
     fake.SetPortAnswer(3, Answer("down", "normal"));
-    ASSERT_TRUE(WaitFor([&] { return StatusPart(window, kPartRestart).find(L"復帰を待って") != std::wstring::npos; }))
+    ASSERT_TRUE(WaitFor([&] { return NoticeText(window).find(L"復帰を待って") != std::wstring::npos; }))
         << uitest::WindowText(window);
+    EXPECT_EQ(L"リブート結果 1 件（復帰待ち 1 件）", StatusPart(window, kPartRestart));
     fake.SetPortAnswer(3, Answer("up", "normal"));
-    ASSERT_TRUE(
-        WaitFor([&] { return StatusPart(window, kPartRestart).find(L"秒後に復帰しました") != std::wstring::npos; }));
-    EXPECT_EQ(0u, StatusPart(window, kPartRestart).find(L"3 番ポート: "));
+    ASSERT_TRUE(WaitFor([&] { return NoticeText(window).find(L"秒後に復帰しました") != std::wstring::npos; }));
+    ASSERT_EQ(1u, Notices(window).size());
+    EXPECT_EQ(0u, Notices(window)[0].find(L"3 番ポート: "));
+    EXPECT_EQ(L"リブート結果 1 件", StatusPart(window, kPartRestart));
 
     // The journal: asked for once (Cancel asked for nothing), the link down
     // and up, then done with the seconds from the restart.

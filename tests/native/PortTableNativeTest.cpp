@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Placement.h"
 #include "PortNameText.h"
 #include "PortTable.h"
 
@@ -229,3 +233,110 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortNameProblemTest, ::testing::ValuesIn(kTypedN
                          [](const ::testing::TestParamInfo<TypedNameCase>& info) { return info.param.name; });
 
 }  // namespace
+
+// --- Placement on the screen ------------------------------------------------------
+
+namespace placement {
+
+using monitor::PixelRect;
+
+struct ScaleCase {
+    int value, fromDpi, toDpi, expected;
+};
+
+TEST(MonitorPlacementNativeTest, FiguresScaleBetweenDpisToTheNearestPixel)
+{
+    const ScaleCase cases[] = {
+        {900, 96, 144, 1350},  {1350, 144, 96, 900}, {900, 96, 192, 1800}, {1800, 192, 96, 900},
+        {80, 96, 120, 100},    {95, 96, 144, 143},   {143, 144, 96, 95},   {1, 96, 144, 2},
+        {-300, 96, 144, -450}, {-1, 144, 96, -1},    {70, 96, 96, 70},     {2000, 192, 96, 1000},
+    };
+    for (const ScaleCase& c : cases)
+        EXPECT_EQ(c.expected, monitor::ScaleFigure(c.value, c.fromDpi, c.toDpi))
+            << c.value << " from " << c.fromDpi << " to " << c.toDpi;
+    // Far beyond any screen, still a number rather than an overflow.
+    EXPECT_EQ(INT32_MAX, monitor::ScaleFigure(INT32_MAX, 96, 192));
+}
+
+TEST(MonitorPlacementNativeTest, AFileWithoutItsDpiHoldsPixelsOfTheDpiItOpensAt)
+{
+    EXPECT_EQ(96, monitor::FileDpi(96, 144));
+    EXPECT_EQ(192, monitor::FileDpi(192, 96));
+    EXPECT_EQ(144, monitor::FileDpi(std::nullopt, 144));
+    for (int hostile : {0, -96, 47, 961, 100000})
+        EXPECT_EQ(120, monitor::FileDpi(hostile, 120)) << hostile;
+}
+
+struct FitCase {
+    const char* name;
+    PixelRect window;
+    PixelRect expected;
+};
+
+TEST(MonitorPlacementNativeTest, TheWindowIsMovedAndShrunkOntoTheWorkArea)
+{
+    const PixelRect area{0, 0, 1920, 1040};  // a 1080-line screen less its taskbar
+    const FitCase cases[] = {
+        {"InsideStays", {100, 80, 1000, 700}, {100, 80, 1000, 700}},
+        {"TallerThanTheScreen", {40, 40, 1840, 1280}, {40, 0, 1840, 1040}},
+        {"WiderAndTaller", {-50, -20, 2500, 1500}, {0, 0, 1920, 1040}},
+        {"OffTheRightEdge", {1800, 100, 2700, 720}, {1020, 100, 1920, 720}},
+        {"OffTheBottom", {100, 900, 1000, 1520}, {100, 420, 1000, 1040}},
+        {"AboveAndLeft", {-3000, -900, -2100, -280}, {0, 0, 900, 620}},
+    };
+    for (const FitCase& c : cases) {
+        const PixelRect fitted = monitor::FitIntoArea(c.window, area);
+        EXPECT_EQ(c.expected.left, fitted.left) << c.name;
+        EXPECT_EQ(c.expected.top, fitted.top) << c.name;
+        EXPECT_EQ(c.expected.right, fitted.right) << c.name;
+        EXPECT_EQ(c.expected.bottom, fitted.bottom) << c.name;
+    }
+    // A second screen left of the first.
+    const PixelRect left{-1280, 0, 0, 1024};
+    const PixelRect fitted = monitor::FitIntoArea({-200, 50, 700, 670}, left);
+    EXPECT_EQ(-900, fitted.left);
+    EXPECT_EQ(0, fitted.right);
+}
+
+}  // namespace placement
+
+// --- Problems first ----------------------------------------------------------------
+
+namespace problems {
+
+using monitor::porttable::Problem;
+
+struct ProblemCase {
+    const char* name;
+    monitor::porttable::RowState row;
+    Problem expected;
+};
+
+TEST(ProblemsFirstNativeTest, EachRowHasItsMostUrgentProblem)
+{
+    const ProblemCase cases[] = {
+        {"Fine", {false, false, true, L"up", L"normal"}, Problem::kNone},
+        {"NeverUsedPortDown", {false, false, false, L"down", L"normal"}, Problem::kNone},
+        {"LinkLost", {false, false, true, L"down", L"normal"}, Problem::kLinkLost},
+        {"Fault", {false, false, true, L"up", L"fault"}, Problem::kFault},
+        {"FaultOnALostLink", {false, false, true, L"down", L"overload"}, Problem::kFault},
+        {"NoFailureValue", {false, false, true, L"up", L""}, Problem::kNone},
+        {"StaleWithOldFault", {false, true, true, L"up", L"fault"}, Problem::kStale},
+        {"OwnQueryFailed", {true, true, true, L"up", L"normal"}, Problem::kNotAnswering},
+        {"UnknownLink", {false, false, true, L"testing", L"normal"}, Problem::kNone},
+    };
+    for (const ProblemCase& c : cases)
+        EXPECT_EQ(static_cast<int>(c.expected), static_cast<int>(monitor::porttable::ProblemOf(c.row))) << c.name;
+
+    // Sorted: the order of urgency, a fine row last.
+    std::vector<Problem> order = {Problem::kNone, Problem::kStale, Problem::kFault, Problem::kNotAnswering,
+                                  Problem::kLinkLost};
+    std::sort(order.begin(), order.end(),
+              [](Problem a, Problem b) { return monitor::porttable::CompareProblemsFirst(a, b) < 0; });
+    const std::vector<Problem> expected = {Problem::kNotAnswering, Problem::kFault, Problem::kLinkLost, Problem::kStale,
+                                           Problem::kNone};
+    EXPECT_TRUE(order == expected);
+    EXPECT_EQ(0, monitor::porttable::CompareProblemsFirst(Problem::kFault, Problem::kFault));
+}
+
+}  // namespace problems

@@ -13,31 +13,28 @@ shift 2
 [ $# -gt 0 ] && DPIS=("$@") || DPIS=(96 120 144 192)
 SCRIPTS="$(cd "$(dirname "$0")/../../scripts" && pwd)"
 source "$SCRIPTS/wine-env.sh"
-BASE="$WINEPREFIX"
 "$SCRIPTS/wine-prefix.sh" || exit 1
+
+source "$(dirname "$0")/dpi-prefix.sh"
 
 failed=()
 for dpi in "${DPIS[@]}"; do
-  prefix="$BUILD/tests/dpi-prefixes/$dpi"
-  echo "==> $dpi DPI (prefix $prefix)"
-  if [ ! -f "$prefix/.zentrova-dpi-copy" ]; then
-    rm -rf "$prefix"
-    mkdir -p "$prefix"
-    if ! cp -a "$BASE/." "$prefix/"; then
-      echo "the prefix for $dpi DPI could not be made"
-      failed+=("$dpi")
-      continue
-    fi
-    touch "$prefix/.zentrova-dpi-copy"
+  if ! dpi_prefix "$BUILD" "$dpi"; then
+    echo "the prefix for $dpi DPI could not be made"
+    failed+=("$dpi")
+    continue
   fi
+  prefix="$DPI_PREFIX"
+  echo "==> $dpi DPI (prefix $prefix)"
   width=$((1280 * dpi / 96))
   height=$((1024 * dpi / 96))
   # Wine reads LogPixels as each process starts (measured: a running Wine
   # server needs no restart); the server ends with this X screen's run.
-  WINEPREFIX="$prefix" DPI="$dpi" EXE="$EXE" SCRIPTS="$SCRIPTS" \
+  WINEPREFIX="$prefix" DPI="$dpi" EXE="$EXE" SCRIPTS="$SCRIPTS" HERE="$(cd "$(dirname "$0")" && pwd)" \
     xvfb-run -a -s "-screen 0 ${width}x${height}x24" bash -c '
       source "$SCRIPTS/wine-env.sh"
-      wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$DPI" /f >/dev/null 2>&1
+      source "$HERE/dpi-prefix.sh"
+      dpi_set_logpixels "$DPI"
       ZENTROVA_EXPECTED_DPI="$DPI" wine "$EXE" --gtest_color=no
       rc=$?
       wineserver -k 2>/dev/null
