@@ -147,6 +147,11 @@ struct SessionCase {
     size_t clients;   // the session made
 };
 
+void PrintTo(const SessionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SessionTest : public WinsockTest, public testing::WithParamInterface<SessionCase> {};
 
 TEST_P(SessionTest, MakesOneClientPerSwitchWhateverItsConnectionsDo)
