@@ -112,7 +112,9 @@ agent_long_part() {
       echo "  samples: $work/soak/samples.txt"
     else
       echo "Agent with 256 switches (simulators on 127.0.4.1-200 and 127.0.5.1-56, Interval=15, after every switch's second scan)"
-      printf '  switches scanned twice  %s of %s (%s up)\n' "$(value scale_scanned_twice)" "$(value scale_switches)" "$(value scale_up)"
+      printf '  switches scanned twice  %s of %s (%s up, %s ports answered in the latest scans)\n' \
+        "$(value scale_scanned_twice)" "$(value scale_switches)" "$(value scale_up)" "$(value scale_ports)"
+      printf '  scan duration           %s ms, median and longest of the latest scans\n' "$(value scale_scan_median_max_ms)"
       printf '  threads                 %s (Windows; %s Linux threads of the Wine process)\n' \
         "$(value scale_windows_threads)" "$(value scale_linux_threads)"
       printf '  handles                 %s\n' "$(value scale_handles)"
