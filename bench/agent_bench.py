@@ -30,6 +30,19 @@ under Wine against switch simulators already listening on ADDRESSES (TCP port
 
   agent_bench.py AGENT_EXE LIBRARY LISTEN PASSWORD_FILE WORK CPU_SECONDS MEMORY_MINUTES ADDRESS...
 
+The long parts (bench/agent-soak-scale.sh), the agent started through
+zentrova_process_watch (WATCH_EXE) for its handle and thread counts:
+
+  agent_bench.py --soak MINUTES WATCH_EXE AGENT_EXE LIBRARY LISTEN PASSWORD_FILE WORK DEVICE ADDRESS...
+      the switches at Interval=1, ports 2 and 3 of each watching DEVICE (a
+      TCP listener this script runs) every 2 s in a dry run, curl on /metrics
+      every 5 s; VmRSS every 10 s into WORK/soak/samples.txt; prints soak_*
+      lines: the growth per hour after the warm-up, handles and threads
+  agent_bench.py --scale WATCH_EXE AGENT_EXE LIBRARY LISTEN PASSWORD_FILE WORK ADDRESS...
+      the switches at Interval=15: once each was scanned twice, scale_* lines
+      (threads, handles, memory, the scrape time of /metrics)
+
+Only processes this script started are stopped, by their process IDs.
 Loopback only; every wait is bounded.
 """
 import http.client
