@@ -409,7 +409,7 @@ def soak(minutes, watch_exe, agent_exe, library, listen, password, work, device,
     folder = prepare(work, "soak", agent_exe, library, watch_exe)
     write_config(folder, listen, 1, addresses, password, device)
     listener = DeviceListener(device)
-    agent = WatchedAgent(folder, os.path.join(folder, os.path.basename(watch_exe)), 10)
+    agent = WatchedAgent(folder, os.path.join(folder, os.path.basename(watch_exe)), 5)
     scraper = None
     try:
         pid = wait_for_pid(agent)
@@ -428,7 +428,10 @@ def soak(minutes, watch_exe, agent_exe, library, listen, password, work, device,
                 now = time.monotonic() - started
                 figures = agent.figures()
                 samples.append((now,) + memory_kb(pid))
-                first_figures = first_figures or figures
+                # The start: the first count once the agent runs its threads
+                # (the watch's first line comes before its main thread began).
+                if not first_figures and figures and figures[1] > 1:
+                    first_figures = figures
                 if warm is None and now >= warmup:
                     warm = (samples[-1], figures)
                 out.write("%.0f %d %d %d %d %s\n" % (samples[-1] + (" ".join(map(str, figures or ("-", "-"))),)))
