@@ -42,7 +42,20 @@
 #                 heads, 1,000 kept-alive connections, endless headers):
 #                 scrape times and VmRSS, bench/endpoint_bench.py (figures)
 #
+#   soak          (--soak, alone) the agent for an hour (--soak-minutes N or
+#                 BENCH_SOAK_MINUTES for a trial) against 8 simulators on
+#                 127.0.3.1-8 at Interval=1, two watched ports per switch
+#                 (a listener of the benchmark on 127.0.3.10), /metrics
+#                 scraped with curl every 5 s: VmRSS growth per hour from
+#                 the end of the warm-up to the end;     target < 1 MiB an hour
+#                 handles and threads at the start and the end
+#   scale         (--scale, alone) 256 switches at Interval=15 (simulators
+#                 on 127.0.4.1-200 and 127.0.5.1-56, metrics on
+#                 127.0.5.250:9750): threads, handles, memory, the scrape
+#                 time of /metrics                        (figures)
+#
 #   ZENTROVA_BUILD_DIR=build-x bench/run-bench.sh [--long] [--agent] [RUNS]
+#   bench/run-bench.sh --soak [--soak-minutes N] | --scale
 #
 # --agent measures the library's scans and the agent only (the window, the
 # status query and the port monitor are left out), for a quicker round.
@@ -74,10 +87,19 @@ POLL_MS=1
 B="${ZENTROVA_BUILD_DIR:-build}"
 MEMORY_MINUTES="${BENCH_MEMORY_MINUTES:-2}"
 AGENT_ONLY="${BENCH_AGENT_ONLY:-0}"
+LONG_PART=""  # soak or scale: only that part of the agent's (bench/agent-soak-scale.sh)
+SOAK_MINUTES="${BENCH_SOAK_MINUTES:-60}"
 while :; do
   case "${1:-}" in
   --long) MEMORY_MINUTES=10 ;;
   --agent) AGENT_ONLY=1 ;;
+  --soak) LONG_PART=soak ;;
+  --soak-minutes)
+    SOAK_MINUTES="${2:-}"
+    LONG_PART=soak
+    shift
+    ;;
+  --scale) LONG_PART=scale ;;
   *) break ;;
   esac
   shift
@@ -106,6 +128,13 @@ export WINEPREFIX="${WINEPREFIX:-$ROOT/$B/wineprefix}"
 source "$ROOT/scripts/wine-env.sh"
 # shellcheck source=scripts/simulators-lib.sh
 source "$ROOT/scripts/simulators-lib.sh"
+
+if [ -n "$LONG_PART" ]; then
+  # shellcheck source=bench/agent-soak-scale.sh
+  source "$ROOT/bench/agent-soak-scale.sh"
+  agent_long_part "$LONG_PART"
+  exit
+fi
 
 # --- Inside the virtual X server: the three measurements ---------------------
 if [ $INNER -eq 1 ]; then

@@ -6,12 +6,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace hcnetsdk {
 namespace {
 
-// Idle kept-alive connections at a time (one tool talks to one switch).
-constexpr size_t kMaxIdleConnections = 4;
+// cpp-httplib's client objects are kept and used again, one per switch, with
+// or without an open socket: it connects again by itself. Under MinGW-w64's
+// threads a mutex takes a small heap block at its first lock that the
+// standard library's destructor never gives back (24 bytes, seen with
+// HeapWalk), so a client object made for every connection, as a switch
+// closes its connections every few requests, grew the agent by megabytes a
+// day. A client object is destroyed only when more than kMaxClients are
+// kept, or at Cleanup.
+constexpr size_t kMaxClients = 1024;
+// Open kept-alive sockets among them at a time (the agent talks to every
+// switch of a site; a switch closes an idle one after a few seconds anyway).
+constexpr size_t kMaxIdleSockets = 32;
 constexpr size_t kSendSlice = 4096;
 
 // What one attempt saw of the answer, shared by the stream and the callbacks.
@@ -194,26 +205,46 @@ std::unique_ptr<HttpSession::Connection> HttpSession::Take(std::string_view host
     std::lock_guard<std::mutex> lock(mutex_);
     if (!open_)
         return nullptr;
-    for (auto it = idle_.begin(); keptAlive && it != idle_.end(); ++it) {
+    // The most recently used client of this switch: its socket is the likeliest to be open still.
+    for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
         if ((*it)->host == host && (*it)->port == port) {
             std::unique_ptr<Connection> c = std::move(*it);
-            idle_.erase(it);
+            idle_.erase(std::next(it).base());
+            if (!keptAlive)
+                c->client.stop();  // a fresh connection for this request
             return c;
         }
     }
+    ++clientsMade_;
     return std::make_unique<Connection>(host, port);
 }
 
-void HttpSession::Give(std::unique_ptr<Connection> connection)
+void HttpSession::Give(std::unique_ptr<Connection> connection, bool keepSocket)
 {
-    if (!connection->client.is_socket_open())
-        return;
+    if (!keepSocket)
+        connection->client.stop();
     std::lock_guard<std::mutex> lock(mutex_);
     if (!open_)
         return;
-    if (idle_.size() >= kMaxIdleConnections)
+    if (idle_.size() >= kMaxClients)
         idle_.erase(idle_.begin());
+    size_t open = connection->client.is_socket_open() ? 1 : 0;
+    for (const auto& kept : idle_)
+        open += kept->client.is_socket_open() ? 1 : 0;
+    // Too many open: the least recently used socket is closed, its client kept.
+    for (auto it = idle_.begin(); open > kMaxIdleSockets && it != idle_.end(); ++it) {
+        if ((*it)->client.is_socket_open()) {
+            (*it)->client.stop();
+            --open;
+        }
+    }
     idle_.push_back(std::move(connection));
+}
+
+size_t HttpSession::ClientsMade() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return clientsMade_;
 }
 
 uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, Clock::time_point deadline, HttpResponse& response)
@@ -223,10 +254,21 @@ uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, Clock::time_
     // the switch, and an answer that does not come is the caller's failure,
     // since the switch may have acted on the request before it closed.
     const bool resendable = rq.method == "GET";
-    std::unique_ptr<Connection> connection = Take(rq.host, rq.port, resendable);
-    if (!connection)
+    // Whatever the outcome, the client goes back to the session; its socket
+    // only after a whole answer.
+    struct Lease {
+        HttpSession& session;
+        std::unique_ptr<Connection> connection;
+        bool keepSocket = false;
+        ~Lease()
+        {
+            if (connection)
+                session.Give(std::move(connection), keepSocket);
+        }
+    } lease{*this, Take(rq.host, rq.port, resendable)};
+    if (!lease.connection)
         return sdk::kErrNotStarted;
-    GuardedClient& client = connection->client;
+    GuardedClient& client = lease.connection->client;
 
     for (int attempt = 0;; ++attempt) {
         response = HttpResponse{};
@@ -304,7 +346,7 @@ uint32_t HttpSession::Send(const HttpRequest& rq, size_t bodyLimit, Clock::time_
                 for (auto it = range.first; it != range.second; ++it)
                     response.challenges.push_back(it->second);
             }
-            Give(std::move(connection));
+            lease.keepSocket = true;
             return sdk::kErrNone;
         }
         switch (error) {

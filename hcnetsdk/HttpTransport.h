@@ -61,16 +61,23 @@ public:
     // method is sent once, on a fresh connection, and never again.
     uint32_t Send(const HttpRequest& request, size_t bodyLimit, Clock::time_point deadline, HttpResponse& response);
 
+    // Client objects made since the session was constructed: one per switch
+    // however often its connections close or fail (see HttpTransport.cpp).
+    size_t ClientsMade() const;
+
 private:
     struct Connection;
-    // An idle kept-alive connection to host:port when `keptAlive` and one
-    // is there, else a fresh one; null once closed.
+    // A kept client of host:port (its socket closed first unless
+    // `keptAlive`), else a new one; null once closed.
     std::unique_ptr<Connection> Take(std::string_view host, uint16_t port, bool keptAlive);
-    void Give(std::unique_ptr<Connection> connection);
+    // Keeps the client for the next request, its socket open only when
+    // `keepSocket` (a whole answer was read).
+    void Give(std::unique_ptr<Connection> connection, bool keepSocket);
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     bool open_ = false;
-    std::vector<std::unique_ptr<Connection>> idle_;  // kept-alive connections
+    size_t clientsMade_ = 0;
+    std::vector<std::unique_ptr<Connection>> idle_;  // clients between requests, least recently used first
 };
 
 }  // namespace hcnetsdk

@@ -25,10 +25,21 @@ int32_t LoginTable::Add(const DeviceTarget& target, const DigestState& state)
     e->target = target;
     e->digest = state;
     e->digest.changed = false;
-    if (entries_.size() >= capacity_ && !entries_.empty()) {
-        auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                       [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+    // Room is made among the same switch's logins first: another switch's
+    // login, in use by another worker of the agent, stays.
+    const auto sameTarget = [&target](const std::unique_ptr<Entry>& x) {
+        return x->target.host == target.host && x->target.port == target.port && x->target.user == target.user;
+    };
+    const auto older = [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; };
+    if (static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), sameTarget)) >= perTarget_) {
+        auto oldest = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (sameTarget(*it) && (oldest == entries_.end() || older(*it, *oldest)))
+                oldest = it;
+        }
         entries_.erase(oldest);  // its SecretText wipes itself
+    } else if (entries_.size() >= capacity_ && !entries_.empty()) {
+        entries_.erase(std::min_element(entries_.begin(), entries_.end(), older));
     }
     e->id = nextId_;
     e->lastUse = ++useClock_;

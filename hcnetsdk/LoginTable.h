@@ -34,14 +34,23 @@ struct DigestState {
 
 class LoginTable {
 public:
-    // Logins kept at a time; each costs well under 2 KB. The tool logs in
-    // for every command and never logs out, so old logins must go.
-    static constexpr size_t kMaxLogins = 128;
+    // Logins kept for one switch and user: the tool logs in for every
+    // command and never logs out, so its old logins must go.
+    static constexpr size_t kMaxLoginsPerTarget = 128;
+    // Logins kept in all: the agent keeps one login per switch of a site, all
+    // in use, so this bounds the switches one process can watch. Each costs
+    // well under 2 KB.
+    static constexpr size_t kMaxLogins = 4096;
 
-    explicit LoginTable(size_t capacity = kMaxLogins) : capacity_(capacity) {}
+    explicit LoginTable(size_t perTarget = kMaxLoginsPerTarget, size_t capacity = kMaxLogins)
+        : perTarget_(perTarget), capacity_(capacity)
+    {
+    }
 
     // A new login ID, never handed out before by this table (until 2^31
-    // logins wrap the count). Drops the least recently used login when full.
+    // logins wrap the count). Drops the least recently used login of the
+    // same switch and user when that one has perTarget, else the least
+    // recently used of all when the table is full.
     int32_t Add(const DeviceTarget& target, const DigestState& state);
 
     // Copies a login's target and its digest state; the nonce count in
@@ -65,6 +74,7 @@ private:
     Entry* Find(int32_t id);
 
     std::mutex mutex_;
+    const size_t perTarget_;
     const size_t capacity_;
     int32_t nextId_ = 0;
     uint64_t useClock_ = 0;

@@ -1,10 +1,13 @@
 // The login table with a small bound: the least recently used login makes
-// room, and IDs are never handed out twice, not even after Clear.
+// room, among the same switch's logins first, and IDs are never handed out
+// twice, not even after Clear.
 #include "LoginTable.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace hcnetsdk {
 namespace {
@@ -75,6 +78,60 @@ TEST(LoginTableTest, StoredChallengeIsUsedWithTheNextCount)
     EXPECT_EQ(s.challenge.nonce, "n1");
     EXPECT_EQ(s.nc, 2u);
 }
+
+DeviceTarget TargetAt(const std::string& host)
+{
+    DeviceTarget t = Target("p");
+    t.host = host;
+    return t;
+}
+
+// Logins added in order to the switches named; which are dropped.
+struct RoomCase {
+    const char* name;
+    size_t perTarget;
+    size_t capacity;
+    std::vector<std::string> hosts;
+    std::set<size_t> dropped;  // indices into hosts
+};
+
+void PrintTo(const RoomCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RoomTest : public testing::TestWithParam<RoomCase> {};
+
+TEST_P(RoomTest, DropsOnlyWhatTheBoundsAskFor)
+{
+    const RoomCase& c = GetParam();
+    LoginTable table(c.perTarget, c.capacity);
+    std::vector<int32_t> ids;
+    for (const std::string& host : c.hosts)
+        ids.push_back(table.Add(TargetAt(host), {}));
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(Known(table, ids[i]), c.dropped.count(i) == 0) << i << " (" << c.hosts[i] << ")";
+}
+
+// An agent's site: more switches than the tool's 128 logins of one switch,
+// each logged in once and all kept.
+std::vector<std::string> Site(int switches)
+{
+    std::vector<std::string> hosts;
+    for (int i = 0; i < switches; ++i)
+        hosts.push_back("127.0." + std::to_string(4 + i / 200) + "." + std::to_string(1 + i % 200));
+    return hosts;
+}
+
+const RoomCase kRoomCases[] = {
+    {"OneSwitchsLoginsMakeRoomAmongThemselves", 2, 8, {"a", "b", "a", "a"}, {0}},
+    {"AFullTableDropsTheOldestOfAll", 2, 3, {"a", "b", "c", "d"}, {0}},
+    {"AnotherSwitchKeepsItsLoginWhenOneIsFull", 2, 3, {"b", "a", "a", "a"}, {1}},
+    {"ASiteOf300SwitchesKeepsEveryLogin", LoginTable::kMaxLoginsPerTarget, LoginTable::kMaxLogins, Site(300), {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bounds, RoomTest, testing::ValuesIn(kRoomCases),
+                         [](const testing::TestParamInfo<RoomCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace hcnetsdk
