@@ -95,4 +95,12 @@ std::vector<ChartPoint> SeriesOf(const CSampleHistory& history, int port, double
     return points;
 }
 
+std::wstring ChartTitle(int port, std::wstring_view name)
+{
+    std::wstring title = L"ポート " + std::to_wstring(port);
+    if (!name.empty())
+        title += L"（" + std::wstring(name) + L"）";
+    return title;
+}
+
 }  // namespace monitor

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MonitorHistory.h"
@@ -45,5 +46,9 @@ struct ChartPoint {
 // and so does more than `gapSeconds` between two points.
 std::vector<ChartPoint> SeriesOf(const CSampleHistory& history, int port, double MonitorSample::*value, int64_t start,
                                  double top, int64_t gapSeconds);
+
+// The chart's title: "ポート 2", and with the port's name where it has one,
+// "ポート 2（入口カメラ）".
+std::wstring ChartTitle(int port, std::wstring_view name);
 
 }  // namespace monitor

@@ -1,11 +1,13 @@
 #include "ChartView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <string>
 
 #include "Application.h"
 #include "ChartScale.h"
+#include "ChartTime.h"
 #include "Dpi.h"
 #include "ScopedHandle.h"
 
@@ -20,7 +22,6 @@ constexpr int kMarginRight = 48;
 constexpr int kMarginTop = 24;
 constexpr int kMarginBottom = 22;
 constexpr int kGridLines = 5;  // ceilings of 1, 2 or 5 divide into round steps
-constexpr int kLabelStepSeconds = 120;
 
 struct Series {
     double MonitorSample::*value;
@@ -39,6 +40,13 @@ void DrawText(HDC dc, int x, int y, const std::wstring& text, UINT align)
 {
     SetTextAlign(dc, align);
     TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+}
+
+int TextWidth(HDC dc, const std::wstring& text)
+{
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    return extent.cx;
 }
 
 }  // namespace
@@ -64,13 +72,16 @@ void CChartView::Attach(HWND hwnd)
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
-void CChartView::Show(const CSampleHistory* history, int port, int intervalSeconds)
+void CChartView::Show(const CSampleHistory* history, int port, const std::wstring& name, int intervalSeconds)
 {
     m_history = history;
     m_port = port;
     m_intervalSeconds = intervalSeconds;
-    if (m_hWnd)
+    if (m_hWnd) {
+        // The title is the window's text, so that it is read as any control's.
+        SetWindowTextW(m_hWnd, ChartTitle(port, name).c_str());
         InvalidateRect(m_hWnd, nullptr, FALSE);
+    }
 }
 
 LRESULT CALLBACK CChartView::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -115,22 +126,42 @@ void CChartView::Paint(HDC dc, const RECT& client) const
     base::CGdiSelection selectedFont(dc, m_font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0x30, 0x30, 0x30));
-    RECT plot{px.X(kMarginLeft), px.Y(kMarginTop), client.right - px.X(kMarginRight),
-              client.bottom - px.Y(kMarginBottom)};
-    if (plot.right - plot.left < px.X(40) || plot.bottom - plot.top < px.Y(30))
-        return;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int lineHeight = metrics.tmHeight;
 
-    // The time window: ten minutes up to the newest sample of any port.
-    int64_t end = 0;
-    bool any = m_history && m_history->Size() > 0;
-    if (any)
-        end = m_history->At(m_history->Size() - 1).time.localSeconds;
-    int64_t start = end - kHistorySeconds;
+    // The time window: from the oldest sample held to the newest, at most ten
+    // minutes (ChartTime.cpp), so a chart just opened is not empty.
+    const bool any = m_history && m_history->Size() > 0;
+    const TimeAxis axis =
+        any ? TimeAxisOf(m_history->At(0).time.localSeconds, m_history->At(m_history->Size() - 1).time.localSeconds)
+            : TimeAxis{0, kShortestChartSeconds};
 
     // Automatic scales from the plottable values in view (ChartScale.cpp).
-    ChartTops tops = any ? TopsOf(*m_history, m_port, start) : ChartTops{};
+    ChartTops tops = any ? TopsOf(*m_history, m_port, axis.start) : ChartTops{};
     double rateTop = tops.rate;
     double powerTop = tops.power;
+    std::wstring rateLabels[kGridLines + 1];
+    std::wstring powerLabels[kGridLines + 1];
+    int rateLabelWidth = TextWidth(dc, L"bps");
+    int powerLabelWidth = TextWidth(dc, L"W");
+    for (int k = 0; k <= kGridLines; ++k) {
+        rateLabels[k] = AxisLabel(rateTop * k / kGridLines);
+        powerLabels[k] = AxisLabel(powerTop * k / kGridLines);
+        rateLabelWidth = std::max(rateLabelWidth, TextWidth(dc, rateLabels[k]));
+        powerLabelWidth = std::max(powerLabelWidth, TextWidth(dc, powerLabels[k]));
+    }
+
+    // Margins from the font: the value labels beside the plot, centred on
+    // their grid lines, the legend above the top one's half line and the
+    // time labels below the plot, so that no two texts meet at any DPI.
+    const int legendTop = px.Y(4);
+    RECT plot{std::max(px.X(kMarginLeft), rateLabelWidth + px.X(8)),
+              std::max(px.Y(kMarginTop), legendTop + lineHeight + lineHeight / 2 + px.Y(4)),
+              client.right - std::max(px.X(kMarginRight), powerLabelWidth + px.X(8)),
+              client.bottom - std::max(px.Y(kMarginBottom), lineHeight + px.Y(6))};
+    if (plot.right - plot.left < px.X(40) || plot.bottom - plot.top < px.Y(30))
+        return;
 
     // Grid and value axes.
     // The pens outlive their selections, which end in reverse order.
@@ -143,22 +174,20 @@ void CChartView::Paint(HDC dc, const RECT& client) const
         int y = plot.bottom - height * k / kGridLines;
         MoveToEx(dc, plot.left, y, nullptr);
         LineTo(dc, plot.right, y);
-        DrawText(dc, plot.left - px.X(4), y - px.Y(6), AxisLabel(rateTop * k / kGridLines), TA_RIGHT | TA_TOP);
-        DrawText(dc, plot.right + px.X(4), y - px.Y(6), AxisLabel(powerTop * k / kGridLines), TA_LEFT | TA_TOP);
+        DrawText(dc, plot.left - px.X(4), y - lineHeight / 2, rateLabels[k], TA_RIGHT | TA_TOP);
+        DrawText(dc, plot.right + px.X(4), y - lineHeight / 2, powerLabels[k], TA_LEFT | TA_TOP);
     }
-    DrawText(dc, plot.left - px.X(4), px.Y(4), L"bps", TA_RIGHT | TA_TOP);
-    DrawText(dc, plot.right + px.X(4), px.Y(4), L"W", TA_LEFT | TA_TOP);
+    DrawText(dc, plot.left - px.X(4), legendTop, L"bps", TA_RIGHT | TA_TOP);
+    DrawText(dc, plot.right + px.X(4), legendTop, L"W", TA_LEFT | TA_TOP);
 
-    // Time axis: clock labels on whole two-minute marks.
+    // Time axis: clock labels on whole steps that fit the span, each wholly
+    // under the plot.
     if (any) {
-        for (int64_t t =
-                 start + (kLabelStepSeconds - ((start % kLabelStepSeconds) + kLabelStepSeconds) % kLabelStepSeconds) %
-                             kLabelStepSeconds;
-             t <= end; t += kLabelStepSeconds) {
-            int x = plot.left + static_cast<int>((t - start) * width / kHistorySeconds);
-            MoveToEx(dc, x, plot.top, nullptr);
-            LineTo(dc, x, plot.bottom);
-            DrawText(dc, x, plot.bottom + px.Y(3), ClockText(t).substr(0, 5), TA_CENTER | TA_TOP);
+        for (const TimeLabel& label :
+             TimeLabelsOf(axis, plot.left, width, TextWidth(dc, L"00:00:00"), TextWidth(dc, L"00:00"))) {
+            MoveToEx(dc, label.x, plot.top, nullptr);
+            LineTo(dc, label.x, plot.bottom);
+            DrawText(dc, label.x, plot.bottom + px.Y(3), label.text, TA_CENTER | TA_TOP);
         }
     }
     base::CGdiSelection selectedAxisPen(dc, axisPen.get());
@@ -176,8 +205,8 @@ void CChartView::Paint(HDC dc, const RECT& client) const
         base::ScopedPen pen(CreatePen(PS_SOLID, px.X(2), series.colour));
         base::CGdiSelection selectedPen(dc, pen.get());
         double top = series.rightAxis ? powerTop : rateTop;
-        for (const ChartPoint& point : SeriesOf(*m_history, m_port, series.value, start, top, gap)) {
-            int x = plot.left + static_cast<int>((point.seconds - start) * width / kHistorySeconds);
+        for (const ChartPoint& point : SeriesOf(*m_history, m_port, series.value, axis.start, top, gap)) {
+            int x = TimeToX(axis, point.seconds, plot.left, width);
             int y = plot.bottom - static_cast<int>(std::lround(point.fraction * height));
             if (point.joined) {
                 LineTo(dc, x, y);
@@ -189,24 +218,22 @@ void CChartView::Paint(HDC dc, const RECT& client) const
         }
     }
 
-    // Legend across the top, with the port's number.
+    // Legend across the top, after the title (the port and its name).
     int x = plot.left + px.X(8);
-    wchar_t title[32];
-    swprintf(title, 32, L"ポート %d", m_port);
-    DrawText(dc, x, px.Y(4), title, TA_LEFT | TA_TOP);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, title, static_cast<int>(wcslen(title)), &extent);
-    x += extent.cx + px.X(16);
+    wchar_t title[128] = {};
+    GetWindowTextW(m_hWnd, title, 128);
+    DrawText(dc, x, legendTop, title, TA_LEFT | TA_TOP);
+    x += TextWidth(dc, title) + px.X(16);
+    const int legendLineY = legendTop + lineHeight / 2;
     for (const Series& series : kSeries) {
         {
             base::ScopedPen pen(CreatePen(PS_SOLID, px.X(2), series.colour));
             base::CGdiSelection selectedPen(dc, pen.get());
-            MoveToEx(dc, x, px.Y(11), nullptr);
-            LineTo(dc, x + px.X(18), px.Y(11));
+            MoveToEx(dc, x, legendLineY, nullptr);
+            LineTo(dc, x + px.X(18), legendLineY);
         }
-        DrawText(dc, x + px.X(22), px.Y(4), series.legend, TA_LEFT | TA_TOP);
-        GetTextExtentPoint32W(dc, series.legend, static_cast<int>(wcslen(series.legend)), &extent);
-        x += px.X(22) + extent.cx + px.X(14);
+        DrawText(dc, x + px.X(22), legendTop, series.legend, TA_LEFT | TA_TOP);
+        x += px.X(22) + TextWidth(dc, series.legend) + px.X(14);
     }
 }
 

@@ -1,10 +1,13 @@
 // The monitor's chart: send and receive rate (bytes/s, left axis) and PoE
-// power (W, right axis) of one port over the last ten minutes, drawn from the
+// power (W, right axis) of one port over the last ten minutes (or the
+// samples held, while fewer), drawn from the
 // history. A window class of its own, painted through a memory bitmap so
 // that it never flickers.
 #pragma once
 
 #include <windows.h>
+
+#include <string>
 
 #include "MonitorHistory.h"
 
@@ -19,8 +22,9 @@ public:
     void Attach(HWND hwnd);
     HWND Handle() const { return m_hWnd; }
     void SetFont(HFONT font) { m_font = font; }
-    // What to draw; the history stays the caller's. Repaints.
-    void Show(const CSampleHistory* history, int port, int intervalSeconds);
+    // What to draw, titled with the port and its name (empty without one);
+    // the history stays the caller's. Repaints.
+    void Show(const CSampleHistory* history, int port, const std::wstring& name, int intervalSeconds);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -234,7 +234,7 @@ BOOL CMonitorWindow::OnInitDialog()
     RestorePlacement();
     Layout();
 
-    m_chart.Show(&m_data->history, m_chartPort, m_interval);
+    m_chart.Show(&m_data->history, m_chartPort, NameOf(m_chartPort), m_interval);
     m_worker = std::make_shared<CMonitorWorker>(m_api, Handle(), m_connection, m_interval);
     if (!m_worker->Start())
         m_status.SetPartText(kPartError, L"監視スレッドを開始できませんでした。");
@@ -698,7 +698,7 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
     // After the rows' states changed, so that problems first follow them.
     if (!report.ports.empty() || report.fullScan)
         SortTable();
-    m_chart.Show(&data.history, m_chartPort, m_interval);
+    m_chart.Show(&data.history, m_chartPort, NameOf(m_chartPort), m_interval);
     ShowJournalFailure();
 }
 
@@ -904,6 +904,8 @@ void CMonitorWindow::OnRename()
     const int shown = RowOfPort(port);
     if (shown >= 0)
         SetCell(shown, kNameColumn, NameOf(port).c_str());
+    if (port == m_chartPort)
+        m_chart.Show(&m_data->history, m_chartPort, NameOf(m_chartPort), m_interval);
     SortTable();
 }
 
@@ -949,8 +951,32 @@ LRESULT CMonitorWindow::OnListColumnClick(NMHDR* header)
     m_sortAscending = column == m_sortColumn ? !m_sortAscending : true;
     m_sortColumn = column;
     m_list.SetSortArrow(m_sortColumn, m_sortAscending);
+    WidenForSortArrow(m_sortColumn);
     SortTable();
     return 0;
+}
+
+// The arrow takes room from the title: the column grows so that the title
+// (its unit too, "PoE電力(W)") stays whole. It never shrinks here.
+void CMonitorWindow::WidenForSortArrow(int column)
+{
+    HWND header = reinterpret_cast<HWND>(SendMessageW(m_list.Handle(), LVM_GETHEADER, 0, 0));
+    HDC dc = GetDC(header);
+    if (!dc)
+        return;
+    int needed = 0;
+    {
+        base::CGdiSelection selectedFont(dc, reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)));
+        const std::wstring title = kColumns[column].header;
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &extent);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        needed = porttable::SortedTitleWidth(extent.cx, metrics.tmHeight, GetSystemMetrics(SM_CXEDGE));
+    }
+    ReleaseDC(header, dc);
+    if (m_list.GetColumnWidth(column) < needed)
+        m_list.SetColumnWidth(column, needed);
 }
 
 void CMonitorWindow::KeepSortValues(int port, const status::PORT_STATUS& status, const LocalTime& time)
@@ -1045,7 +1071,7 @@ LRESULT CMonitorWindow::OnListItemChanged(NMHDR* header)
         if (port < 1 || port > m_connection.ports)
             return 0;
         m_chartPort = port;
-        m_chart.Show(&m_data->history, m_chartPort, m_interval);
+        m_chart.Show(&m_data->history, m_chartPort, NameOf(m_chartPort), m_interval);
     }
     return 0;
 }
@@ -1131,7 +1157,7 @@ LRESULT CMonitorWindow::OnDestroy(WPARAM, LPARAM)
     // The spool file is deleted as its handle closes, and the history's
     // memory goes back, while the window object may live on until the next
     // open. The chart is told first: it must not paint from freed memory.
-    m_chart.Show(nullptr, m_chartPort, m_interval);
+    m_chart.Show(nullptr, m_chartPort, L"", m_interval);
     m_data.reset();
     return 0;
 }

@@ -111,6 +111,7 @@ private:
     void SortTable();
     void RestoreColumnWidths();
     void SaveColumnWidths();
+    void WidenForSortArrow(int column);
     void SetCell(int row, int column, const wchar_t* text);
     void ShowTotals();
     // The restart watches' news on the notice board.

@@ -108,6 +108,11 @@ std::optional<int> ParseColumnWidth(std::wstring_view text)
     return value;
 }
 
+int SortedTitleWidth(int titleWidth, int lineHeight, int edge)
+{
+    return titleWidth + lineHeight + 3 * 3 * edge;
+}
+
 }  // namespace porttable
 
 }  // namespace monitor

@@ -74,6 +74,12 @@ std::wstring RestartQuestionText(std::wstring_view address, const std::vector<Po
 constexpr int kMaxColumnWidth = 2000;
 std::optional<int> ParseColumnWidth(std::wstring_view text);
 
+// The width a column needs so that its title shows whole beside the sort
+// arrow: the title, the arrow's room (as wide as a line of the header's text
+// is high) and the header's margins (three edges on each side of the text
+// and of the arrow).
+int SortedTitleWidth(int titleWidth, int lineHeight, int edge);
+
 }  // namespace porttable
 
 }  // namespace monitor

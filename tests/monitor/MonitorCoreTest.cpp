@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ChartScale.h"
+#include "ChartTime.h"
 #include "Figures.h"
 #include "MonitorHistory.h"
 #include "Notices.h"
@@ -574,6 +575,95 @@ TEST(ChartScaleTest, EveryAxisLabelStaysShortForHugeScales)
                 << value << " step " << k << ": " << std::string(label.begin(), label.end());
         }
     }
+}
+
+// The time axis of a chart just opened fits the samples held: a few seconds
+// fill the plot from edge to edge, and only ten minutes make it scroll.
+TEST(ChartTimeTest, TheAxisFitsTheSamplesUntilTenMinutesAreHeld)
+{
+    const struct {
+        const char* name;
+        int64_t oldest;
+        int64_t newest;
+        int64_t start;
+        int64_t end;
+    } cases[] = {
+        {"one sample", 1000, 1000, 1000, 1000 + monitor::kShortestChartSeconds},
+        {"four seconds", 1000, 1004, 1000, 1000 + monitor::kShortestChartSeconds},
+        {"half a minute", 1000, 1030, 1000, 1030},
+        {"nine minutes", 1000, 1540, 1000, 1540},
+        {"ten minutes", 1000, 1600, 1000, 1600},
+        {"more than ten minutes", 1000, 2000, 1400, 2000},
+        {"a clock set back", 1000, 990, 1000, 1000 + monitor::kShortestChartSeconds},
+    };
+    for (const auto& c : cases) {
+        monitor::TimeAxis axis = monitor::TimeAxisOf(c.oldest, c.newest);
+        EXPECT_EQ(c.start, axis.start) << c.name;
+        EXPECT_EQ(c.end, axis.end) << c.name;
+    }
+    // Half a minute held: the oldest sample at the plot's left edge, the newest at its right.
+    monitor::TimeAxis axis = monitor::TimeAxisOf(1000, 1030);
+    EXPECT_EQ(50, monitor::TimeToX(axis, 1000, 50, 600));
+    EXPECT_EQ(350, monitor::TimeToX(axis, 1015, 50, 600));
+    EXPECT_EQ(650, monitor::TimeToX(axis, 1030, 50, 600));
+    EXPECT_EQ(50, monitor::TimeToX(axis, 400, 50, 600)) << "before the axis: on its edge";
+}
+
+TEST(ChartTimeTest, ClockLabelsOnWholeStepsInsideThePlot)
+{
+    // 10:00:00 to 10:00:30 on 300 pixels, labels 50 wide: every 10 s, the
+    // two at the ends left out since they would stick out of the plot.
+    monitor::TimeAxis axis{36000, 36030};
+    std::vector<std::wstring> texts;
+    for (const monitor::TimeLabel& label : monitor::TimeLabelsOf(axis, 0, 300, 50, 32))
+        texts.push_back(label.text);
+    EXPECT_EQ((std::vector<std::wstring>{L"10:00:10", L"10:00:20"}), texts);
+    // Ten minutes: minutes only.
+    texts.clear();
+    for (const monitor::TimeLabel& label : monitor::TimeLabelsOf(monitor::TimeAxis{36000, 36600}, 0, 600, 50, 32))
+        texts.push_back(label.text);
+    EXPECT_EQ((std::vector<std::wstring>{L"10:01", L"10:02", L"10:03", L"10:04", L"10:05", L"10:06", L"10:07", L"10:08",
+                                         L"10:09"}),
+              texts);
+}
+
+// At each DPI the monitor runs at (its font and plot grow with it) and for
+// spans from a first sample to ten minutes, the labels lie wholly under the
+// plot, so never under a value label beside it, and keep a gap between them.
+TEST(ChartTimeTest, ClockLabelsNeverTouchAtAnyDpiOrSpan)
+{
+    const int dpis[] = {96, 120, 144, 192};
+    const int64_t spans[] = {1, 4, 10, 30, 59, 61, 125, 300, 599, 600};
+    for (int dpi : dpis) {
+        // The chart at the monitor's smallest size and at its default one.
+        for (int width96 : {480, 760}) {
+            const int left = 64 * dpi / 96;
+            const int width = width96 * dpi / 96;
+            const int secondsWidth = 52 * dpi / 96;  // "00:00:00" in the monitor's font
+            const int minutesWidth = 33 * dpi / 96;
+            for (int64_t span : spans) {
+                monitor::TimeAxis axis = monitor::TimeAxisOf(36000 - 7, 36000 - 7 + span);
+                std::vector<monitor::TimeLabel> labels =
+                    monitor::TimeLabelsOf(axis, left, width, secondsWidth, minutesWidth);
+                EXPECT_GE(labels.size(), 2u) << dpi << " DPI, span " << span;
+                for (size_t i = 0; i < labels.size(); ++i) {
+                    const int labelWidth = labels[i].text.size() == 8 ? secondsWidth : minutesWidth;
+                    EXPECT_GE(labels[i].x - labelWidth / 2, left) << dpi << " DPI, span " << span;
+                    EXPECT_LE(labels[i].x + labelWidth / 2, left + width) << dpi << " DPI, span " << span;
+                    if (i > 0)
+                        EXPECT_GE(labels[i].x - labels[i - 1].x, labelWidth + labelWidth / 2)
+                            << dpi << " DPI, span " << span << ", label " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(ChartScaleTest, TheTitleNamesThePortAndItsName)
+{
+    EXPECT_EQ(L"ポート 2", monitor::ChartTitle(2, L""));
+    EXPECT_EQ(L"ポート 2（入口カメラ）", monitor::ChartTitle(2, L"入口カメラ"));
+    EXPECT_EQ(L"ポート 24（a）", monitor::ChartTitle(24, L"a"));
 }
 
 struct HostileSample {

@@ -384,6 +384,37 @@ std::vector<int> ColumnWidths(HWND monitor)
     return widths;
 }
 
+std::wstring ChartTitle(HWND monitor)
+{
+    wchar_t text[128] = {};
+    GetWindowTextW(GetDlgItem(monitor, IDC_MONITOR_CHART), text, 128);
+    return text;
+}
+
+// The chart is titled with the port it shows and that port's name: one read
+// from the file, one typed while the port is charted, none.
+TEST_F(MonitorTableTest, TheChartIsTitledWithThePortAndItsName)
+{
+    WriteIni(std::string("[Monitor]\r\nInterval=1\r\n[PortNames 127.0.0.1]\r\nPort2=") + kEntranceCamera932 + "\r\n");
+    boxes.answers = {IDCANCEL};
+    HWND window = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, driver::kUpdatedColumn).empty(); }));
+    EXPECT_EQ(L"ポート 1", ChartTitle(window)) << "the first port until one is chosen";
+    const struct {
+        int port;
+        const wchar_t* title;
+    } chosen[] = {{2, L"ポート 2（入口カメラ）"}, {4, L"ポート 4"}, {1, L"ポート 1"}};
+    for (const auto& c : chosen) {
+        SelectPorts(window, {c.port});
+        EXPECT_EQ(c.title, ChartTitle(window)) << "port " << c.port;
+    }
+    Rename(window, 1, L"受付");
+    ASSERT_EQ(1, g_dialogSeen);
+    EXPECT_EQ(L"ポート 1（受付）", ChartTitle(window)) << "a name typed for the charted port";
+    Rename(window, 1, L"");
+    EXPECT_EQ(L"ポート 1", ChartTitle(window)) << "its name removed";
+}
+
 TEST_F(MonitorTableTest, ColumnWidthsAreKeptAcrossAReopenAndHostileValuesAreIgnored)
 {
     HWND window = Open(4);

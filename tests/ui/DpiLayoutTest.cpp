@@ -336,6 +336,45 @@ TEST_F(DpiLayoutTest, MonitorEveryControlInsideFiguresScaled)
     uitest::Pump(300);
     EXPECT_TRUE(SaveWindowBitmap(window, PicturePath(L"monitor")));
 
+    // Sorting by any column keeps its title whole beside the arrow: the
+    // column is at least the title, the arrow's room (a line of the header's
+    // text high, as wide) and the header's margins (three edges each side
+    // of the text and of the arrow) wide.
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    HDC headerDc = GetDC(header);
+    ASSERT_NE(nullptr, headerDc);
+    HGDIOBJ oldFont = SelectObject(headerDc, reinterpret_cast<HGDIOBJ>(SendMessageW(header, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(headerDc, &metrics);
+    const int edge = GetSystemMetrics(SM_CXEDGE);
+    for (int i = 0; i < driver::kMonitorColumns; ++i) {
+        NMLISTVIEW click{};
+        click.hdr.hwndFrom = list;
+        click.hdr.idFrom = IDC_MONITOR_PORTS;
+        click.hdr.code = LVN_COLUMNCLICK;
+        click.iItem = -1;
+        click.iSubItem = i;
+        SendMessageW(window, WM_NOTIFY, IDC_MONITOR_PORTS, reinterpret_cast<LPARAM>(&click));
+        wchar_t title[64] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_FORMAT;
+        item.pszText = title;
+        item.cchTextMax = 64;
+        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        EXPECT_NE(0, item.fmt & HDF_SORTUP) << "column " << i << " sorted ascending";
+        SIZE extent{};
+        GetTextExtentPoint32W(headerDc, title, lstrlenW(title), &extent);
+        const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
+        std::printf("%d DPI, column %d sorted: title %ld, width %d\n", ExpectedDpi(), i, extent.cx, width);
+        EXPECT_GE(width, extent.cx + metrics.tmHeight + 9 * edge) << "column " << i << ": its title is cut";
+        EXPECT_GE(width, Px(widths[i])) << "column " << i << " never narrower than it was";
+    }
+    SelectObject(headerDc, oldFont);
+    ReleaseDC(header, headerDc);
+    RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    uitest::Pump(300);
+    EXPECT_TRUE(SaveWindowBitmap(window, PicturePath(L"monitor-sorted")));
+
     monitor.Close();
     EXPECT_TRUE(monitor.WaitForWorkers(10000));
     DestroyWindow(owner);
