@@ -4,19 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "JsonMembers.h"
 #include "LocalTime.h"
 #include "SdkErrors.h"
 
 namespace agent {
 
 namespace {
-
-// The text of a string member, or empty when there is none.
-std::string Text(const nlohmann::json& object, const char* name)
-{
-    const auto it = object.find(name);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 }  // namespace
 
@@ -39,13 +33,14 @@ void CRestartHistory::Line(const std::string& line)
     const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
     if (!event.is_object())
         return;  // not JSON (a line cut short, say): passed over
-    const std::string kind = Text(event, "event");
-    if (Text(event, "source") != "agent" || (kind != requested && kind != failed && !(m_dryRun && kind == would)))
+    const std::string kind = StringMember(event, "event");
+    if (StringMember(event, "source") != "agent" ||
+        (kind != requested && kind != failed && !(m_dryRun && kind == would)))
         return;
     const auto port = event.find("port");
     if (port == event.end() || !port->is_number_integer() || port->get<int64_t>() < 1 || port->get<int64_t>() > 65535)
         return;
-    const std::pair<std::string, int> key{Text(event, "switch"), static_cast<int>(port->get<int64_t>())};
+    const std::pair<std::string, int> key{StringMember(event, "switch"), static_cast<int>(port->get<int64_t>())};
     if (kind == failed) {
         // A request that did not reach the switch (connect failure, time-out)
         // is taken back: it follows its request, the latest one of the port.
@@ -57,7 +52,7 @@ void CRestartHistory::Line(const std::string& line)
             requests->second.pop_back();
         return;
     }
-    const std::optional<LocalTime> time = LocalTimeFromIso8601(Text(event, "time"));
+    const std::optional<LocalTime> time = LocalTimeFromIso8601(StringMember(event, "time"));
     if (!time)
         return;
     const int64_t utc = UtcSeconds(*time);

@@ -2,17 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "JsonMembers.h"
+#include "StatusReport.h"
+
 namespace agent {
 
 namespace {
 
 using Json = nlohmann::json;
-
-std::string Text(const Json& object, const char* name)
-{
-    const auto it = object.find(name);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 int Number(const Json& object, const char* name)
 {
@@ -31,22 +28,13 @@ int ExitCodeOf(const std::string& health)
     return kStatusUnknown;
 }
 
-// "2026-01-01 09:00:00" from an ISO 8601 moment.
-std::string Moment(const std::string& iso)
-{
-    std::string shown = iso.substr(0, 19);
-    if (shown.size() == 19)
-        shown[10] = ' ';
-    return shown;
-}
-
 std::string SwitchLine(const Json& entry, bool japanese)
 {
-    const std::string which = Text(entry, "name") + " (" + Text(entry, "address") + ")";
+    const std::string which = StringMember(entry, "name") + " (" + StringMember(entry, "address") + ")";
     const auto up = entry.find("up");
     if (up == entry.end() || !up->is_boolean())
         return which + (japanese ? ": まだスキャンされていません" : ": not scanned yet");
-    const std::string since = Moment(Text(entry, "since"));
+    const std::string since = ShownMoment(StringMember(entry, "since"));
     if (up->get<bool>())
         return which + (japanese ? ": 応答あり" : ": answers");
     return which + (japanese ? ": 応答なし (" + since + " から)" : ": does not answer (since " + since + ")");
@@ -54,14 +42,14 @@ std::string SwitchLine(const Json& entry, bool japanese)
 
 std::string WatchLine(const Json& entry, const Json& watch, bool japanese)
 {
-    std::string line = Text(entry, "name") + (japanese ? " " : " port ") + std::to_string(Number(watch, "port")) +
-                       (japanese ? " 番ポート" : "");
-    if (!Text(watch, "name").empty())
-        line += " (" + Text(watch, "name") + ")";
-    line += " " + Text(watch, "target") + ": ";
+    std::string line = StringMember(entry, "name") + (japanese ? " " : " port ") +
+                       std::to_string(Number(watch, "port")) + (japanese ? " 番ポート" : "");
+    if (!StringMember(watch, "name").empty())
+        line += " (" + StringMember(watch, "name") + ")";
+    line += " " + StringMember(watch, "target") + ": ";
     const std::string counts =
         std::to_string(Number(watch, "failed_checks")) + " / " + std::to_string(Number(watch, "fails"));
-    const std::string state = Text(watch, "state");
+    const std::string state = StringMember(watch, "state");
     const auto gaveUp = watch.find("gave_up");
     if (gaveUp != watch.end() && gaveUp->is_boolean() && gaveUp->get<bool>()) {
         const std::string restarts =
@@ -85,12 +73,12 @@ StatusVerdict ReadStatus(std::string_view body, bool japanese)
     const Json status = Json::parse(body, nullptr, false);
     const auto switches = status.is_object() ? status.find("switches") : status.end();
     if (!status.is_object() || switches == status.end() || !switches->is_array() ||
-        ExitCodeOf(Text(status, "health")) == kStatusUnknown) {
+        ExitCodeOf(StringMember(status, "health")) == kStatusUnknown) {
         verdict.lines.push_back(japanese ? "エージェントの状態ではない応答です"
                                          : "the answer is not the agent's status");
         return verdict;
     }
-    verdict.exitCode = ExitCodeOf(Text(status, "health"));
+    verdict.exitCode = ExitCodeOf(StringMember(status, "health"));
     for (const Json& entry : *switches) {
         if (!entry.is_object())
             continue;
@@ -99,7 +87,7 @@ StatusVerdict ReadStatus(std::string_view body, bool japanese)
         if (watch == entry.end() || !watch->is_array())
             continue;
         for (const Json& device : *watch) {
-            if (device.is_object() && Text(device, "health") != "ok")
+            if (device.is_object() && StringMember(device, "health") != "ok")
                 verdict.lines.push_back(WatchLine(entry, device, japanese));
         }
     }

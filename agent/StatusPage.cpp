@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Figures.h"
+#include "JsonMembers.h"
 #include "ScanChanges.h"
 #include "Utf8Text.h"
 
@@ -65,14 +66,10 @@ std::string AsciiNarrow(const std::wstring& text)
     return narrow;
 }
 
-// "2026-03-04 05:06:07" from an ISO 8601 moment; "—" when there is none.
+// A moment as people read it (ShownMoment); "—" when there is none.
 std::string Moment(const std::string& iso)
 {
-    if (iso.size() < 19)
-        return iso.empty() ? "—" : Html(iso);
-    std::string shown = iso.substr(0, 19);
-    shown[10] = ' ';
-    return Html(shown);
+    return iso.empty() ? "—" : Html(ShownMoment(iso));
 }
 
 std::string PortLabel(const std::string& switchName, int port, const std::string& name)
@@ -171,14 +168,14 @@ private:
                  std::to_string(std::max(1, m_in.intervalSeconds)) + "\"></noscript>\n</head>\n";
     }
 
-    int Worst(const SwitchSnapshot& snapshot) const
+    Health Worst(const SwitchSnapshot& snapshot) const
     {
-        int worst = static_cast<int>(SwitchHealth(snapshot));
+        Health worst = SwitchHealth(snapshot);
         for (const WatchSample& watch : snapshot.watched)
-            worst = std::max(worst, static_cast<int>(WatchHealth(watch)));
+            worst = std::max(worst, WatchHealth(watch));
         if (snapshot.up) {
             for (const PortSample& port : ShownPorts(snapshot))
-                worst = std::max(worst, Faulty(port) ? 1 : 0);
+                worst = std::max(worst, Faulty(port) ? Health::kWarning : Health::kFine);
         }
         return worst;
     }
@@ -321,10 +318,7 @@ private:
             const nlohmann::json event = nlohmann::json::parse(m_in.events[i - 1], nullptr, false);
             if (!event.is_object())
                 continue;
-            const auto text = [&event](const char* name) {
-                const auto it = event.find(name);
-                return it != event.end() && it->is_string() ? it->get<std::string>() : std::string();
-            };
+            const auto text = [&event](const char* name) { return StringMember(event, name); };
             const auto port = event.find("port");
             // A library failure's message already ends in its "(code)".
             const std::string message = text("message");

@@ -8,6 +8,7 @@
 #include "PlainNumber.h"
 #include "ScanChanges.h"
 #include "Utf8Text.h"
+#include "Watchdog.h"
 
 namespace agent {
 
@@ -163,10 +164,19 @@ Health SwitchHealth(const SwitchSnapshot& snapshot)
     return snapshot.up ? Health::kFine : Health::kCritical;
 }
 
+std::string ShownMoment(const std::string& iso)
+{
+    if (iso.size() < 19)
+        return iso;
+    std::string shown = iso.substr(0, 19);
+    shown[10] = ' ';
+    return shown;
+}
+
 int RestartsWithinDay(const WatchSample& watch, double now)
 {
     return static_cast<int>(std::count_if(watch.requests.begin(), watch.requests.end(),
-                                          [now](double request) { return now - request < 86400; }));
+                                          [now](double request) { return now - request < CWatchdog::kDaySeconds; }));
 }
 
 int64_t CooldownLeftSeconds(const WatchSample& watch, double now)

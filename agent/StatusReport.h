@@ -41,6 +41,10 @@ enum class Health { kFine = 0, kWarning = 1, kCritical = 2 };
 Health SwitchHealth(const SwitchSnapshot& snapshot);
 Health WatchHealth(const WatchSample& watch);
 
+// "2026-01-01 09:00:00" from an ISO 8601 moment, as people read it (a text
+// too short for one is given back as it is).
+std::string ShownMoment(const std::string& iso);
+
 // A watched port's restart requests in the 24 hours before `now`, and the
 // whole seconds left of its cooldown (0 when none).
 int RestartsWithinDay(const WatchSample& watch, double now);

@@ -28,13 +28,6 @@ const char* SourceName(Source source)
     return "agent";
 }
 
-// Invalid UTF-8 becomes U+FFFD (base/Utf8Text), so the JSON writer never
-// meets a byte sequence it would refuse.
-std::string ValidUtf8(const std::string& text)
-{
-    return utf8::Repaired(text);
-}
-
 // Far beyond any journal's size: locking this byte never blocks an append.
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
@@ -162,9 +155,9 @@ std::string EventLine(const Event& event)
     line["time"] = Iso8601Text(event.time);
     line["source"] = SourceName(event.source);
     if (!event.switchName.empty())
-        line["switch"] = ValidUtf8(event.switchName);
+        line["switch"] = utf8::Repaired(event.switchName);
     if (!event.address.empty())
-        line["address"] = ValidUtf8(event.address);
+        line["address"] = utf8::Repaired(event.address);
     if (event.port != 0)
         line["port"] = event.port;
     line["event"] = KindName(event.kind);
@@ -174,9 +167,9 @@ std::string EventLine(const Event& event)
     if (event.code)
         line["code"] = *event.code;
     if (!event.message.empty())
-        line["message"] = ValidUtf8(event.message);
-    // The texts are valid UTF-8 by now; `replace` only keeps dump() from ever
-    // throwing.
+        line["message"] = utf8::Repaired(event.message);
+    // Invalid UTF-8 became U+FFFD above (base/Utf8Text), so the texts are
+    // valid by now; `replace` only keeps dump() from ever throwing.
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 

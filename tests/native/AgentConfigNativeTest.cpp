@@ -73,7 +73,7 @@ const ProblemCase kProblems[] = {
      false},
     {"WatchMulticast", std::string(kGoodSwitch) + "Port5.Watch=icmp:239.1.2.3\n", 5, "a multicast address", false},
     {"WatchTheSwitchItself",
-     "[Switch a]\nPort3.Watch=tcp:10.0.0.9:80\nAddress=10.0.0.9\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 2,
+     "[Switch a]\nPort3.Watch=tcp:127.0.0.9:80\nAddress=127.0.0.9\nLogin_Passwd=DPAPI-MACHINE:AAAA\n", 2,
      "the switch's own address", false},
     {"NotUtf8", std::string(kGoodSwitch) + "Port5.Name=\x93\xFC\x8C\xFB\n", 5, "not UTF-8", false},
     {"EncodedSurrogate", std::string(kGoodSwitch) + "Port5.Name=\xED\xA0\x80\n", 5, "not UTF-8", false},
@@ -125,7 +125,7 @@ TEST(AgentConfig, RefusesMoreSwitchesThanTheLimit)
 {
     std::string text;
     for (size_t i = 1; i <= agent::kMaxSwitches + 1; ++i)
-        text += "[Switch s" + std::to_string(i) + "]\nAddress=10.0.0.1\nLogin_Passwd=DPAPI-MACHINE:AAAA\n";
+        text += "[Switch s" + std::to_string(i) + "]\nAddress=127.0.0.1\nLogin_Passwd=DPAPI-MACHINE:AAAA\n";
     agent::ConfigReading reading = ReadAgentConfig(text);
     ASSERT_EQ(reading.problems.size(), 1u) << agent::ProblemsText(reading.problems);
     EXPECT_EQ(reading.problems[0].line, static_cast<int>(3 * agent::kMaxSwitches + 1));

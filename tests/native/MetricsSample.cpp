@@ -34,12 +34,12 @@ int main()
                         {6, "odd", true},
                         {7, "", true},
                         {8, "", true}};
-    entrance.address = "192.168.0.232";
+    entrance.address = "127.0.0.232";
     entrance.model = 24;
     entrance.lastAnswered = AnsweredScan{entrance.ports, "2026-01-01T09:00:00+09:00", 1767225600.5, 0.125};
     SwitchSnapshot yard;
     yard.name = "yard";
-    yard.address = "192.168.0.233";
+    yard.address = "127.0.0.233";
     yard.model = 8;
     std::fputs(MetricsText("1.0.0.1", {entrance, yard}).c_str(), stdout);
     return 0;

@@ -31,7 +31,7 @@ PortSample Port(int port, std::string sendBytes, std::string poePower, std::stri
 WatchSample Watch(int port, std::optional<bool> up, bool gaveUp = false, std::string phase = "watching")
 {
     WatchSample watch{port, "cam", up, 1, gaveUp};
-    watch.target = "tcp:10.0.0.5:554";
+    watch.target = "tcp:127.0.0.5:554";
     watch.phase = std::move(phase);
     watch.failedChecks = up == false ? 2 : 0;
     watch.fails = 3;
@@ -126,7 +126,7 @@ TEST(StatusJson, SwitchesWatchesAndTheAgent)
     const nlohmann::json& watch = first["watch"][0];
     EXPECT_EQ(watch, (nlohmann::json{{"port", 5},
                                      {"name", "cam"},
-                                     {"target", "tcp:10.0.0.5:554"},
+                                     {"target", "tcp:127.0.0.5:554"},
                                      {"up", false},
                                      {"state", "watching"},
                                      {"failed_checks", 2},
@@ -300,9 +300,9 @@ TEST(StatusCheck, ExitCodesAndLinesFromTheAgentsOwnJson)
          agent::StatusJson(Input({Answering("hall"), failing})),
          agent::kStatusWarning,
          {"hall (127.0.0.81): 応答あり", "gate (127.0.0.81): 応答あり",
-          "gate 5 番ポート (cam) tcp:10.0.0.5:554: 機器が応答しません (失敗 2 / 3)"},
+          "gate 5 番ポート (cam) tcp:127.0.0.5:554: 機器が応答しません (失敗 2 / 3)"},
          {"hall (127.0.0.81): answers", "gate (127.0.0.81): answers",
-          "gate port 5 (cam) tcp:10.0.0.5:554: does not answer (2 / 3 failed checks)"}},
+          "gate port 5 (cam) tcp:127.0.0.5:554: does not answer (2 / 3 failed checks)"}},
         {"NotScannedYet",
          agent::StatusJson(Input({unscanned})),
          agent::kStatusWarning,
@@ -311,16 +311,16 @@ TEST(StatusCheck, ExitCodesAndLinesFromTheAgentsOwnJson)
         {"SwitchDownWinsOverAFailingDevice",
          agent::StatusJson(Input({failing, lost})),
          agent::kStatusCritical,
-         {"gate (127.0.0.81): 応答あり", "gate 5 番ポート (cam) tcp:10.0.0.5:554: 機器が応答しません (失敗 2 / 3)",
+         {"gate (127.0.0.81): 応答あり", "gate 5 番ポート (cam) tcp:127.0.0.5:554: 機器が応答しません (失敗 2 / 3)",
           "yard (127.0.0.81): 応答なし (2026-01-01 08:59:00 から)"},
-         {"gate (127.0.0.81): answers", "gate port 5 (cam) tcp:10.0.0.5:554: does not answer (2 / 3 failed checks)",
+         {"gate (127.0.0.81): answers", "gate port 5 (cam) tcp:127.0.0.5:554: does not answer (2 / 3 failed checks)",
           "yard (127.0.0.81): does not answer (since 2026-01-01 08:59:00)"}},
         {"GaveUp",
          agent::StatusJson(Input({gaveUp})),
          agent::kStatusCritical,
          {"gate (127.0.0.81): 応答あり",
-          "gate 5 番ポート (cam) tcp:10.0.0.5:554: 再起動をあきらめました (24 時間に 3 / 3 回)"},
-         {"gate (127.0.0.81): answers", "gate port 5 (cam) tcp:10.0.0.5:554: gave up (3 / 3 restarts in 24 hours)"}},
+          "gate 5 番ポート (cam) tcp:127.0.0.5:554: 再起動をあきらめました (24 時間に 3 / 3 回)"},
+         {"gate (127.0.0.81): answers", "gate port 5 (cam) tcp:127.0.0.5:554: gave up (3 / 3 restarts in 24 hours)"}},
         {"NotJson",
          "<html>not found</html>",
          agent::kStatusUnknown,
