@@ -12,6 +12,7 @@ PACKAGES=(
   googletest clang libclang-rt-14-dev clang-format
   libcpp-httplib-dev nlohmann-json3-dev libcli11-dev libssl-dev curl
   locales zip unzip python3 dpkg-dev
+  iproute2 util-linux  # ip and unshare: tests in network namespaces of their own
   prometheus  # promtool checks the agent's metrics and rules; the server scrapes it in a test
   chromium    # a real browser loads the agent's status page in a test
   wixl msitools  # build the MSI (wixl), add tables to it (msibuild), read them back (msiinfo)
