@@ -4,9 +4,10 @@
 // figures. A console program; it prints ASCII lines "name value" and returns
 // 0 when everything it was asked to do worked.
 //
-//   zentrova_timings startup TOOL_EXE BASELINE_EXE RUNS [POLL_MS]
-//       alternately start the tool and the baseline dialog RUNS times each
-//       (after one warm-up pair) and time process start to visible window
+//   zentrova_timings startup TOOL_EXE BASELINE_EXE TEMPLATE_EXE RUNS [POLL_MS]
+//       start the tool, the tool's own dialog template shown by a bare
+//       program and the baseline dialog in turn, RUNS times each (after one
+//       warm-up round), and time process start to visible window
 //   zentrova_timings query   TOOL_EXE RUNS [HOLD_MS]
 //       start the tool once and time RUNS status queries (click to 21 rows
 //       painted); the memory figures are taken after the tenth query. With
@@ -255,30 +256,40 @@ bool TimeStart(const std::wstring& exe, const wchar_t* caption, DWORD pollMs, co
     return true;
 }
 
-int Startup(const std::wstring& tool, const std::wstring& baseline, int runs, DWORD pollMs)
+// The tool, its own template shown by a bare program and the baseline dialog
+// are started in turn, so that all three see the same state of the machine.
+// The template program shows the tool's caption, so it is found as the tool.
+int Startup(const std::wstring& tool, const std::wstring& baseline, const std::wstring& templateAlone, int runs,
+            DWORD pollMs)
 {
+    struct Program {
+        const char* name;
+        const std::wstring& exe;
+        const wchar_t* caption;
+        std::vector<double> times;
+    };
+    Program programs[] = {{"tool", tool, nullptr, {}},
+                          {"template", templateAlone, nullptr, {}},
+                          {"baseline", baseline, kBaselineCaption, {}}};
     CClock clock;
-    std::vector<double> toolTimes;
-    std::vector<double> baselineTimes;
     double ms = 0;
-    // One warm-up pair: the first starts fill the caches of Wine and the system.
-    if (!TimeStart(tool, nullptr, pollMs, clock, &ms))
-        return 1;
-    Print("startup_warmup_tool_ms %.2f\n", ms);
-    if (!TimeStart(baseline, kBaselineCaption, pollMs, clock, &ms))
-        return 1;
-    Print("startup_warmup_baseline_ms %.2f\n", ms);
-    for (int run = 0; run < runs; ++run) {
-        if (!TimeStart(tool, nullptr, pollMs, clock, &ms))
+    // One warm-up round: the first starts fill the caches of Wine and the system.
+    for (const Program& program : programs) {
+        if (!TimeStart(program.exe, program.caption, pollMs, clock, &ms))
             return 1;
-        toolTimes.push_back(ms);
-        if (!TimeStart(baseline, kBaselineCaption, pollMs, clock, &ms))
-            return 1;
-        baselineTimes.push_back(ms);
+        Print("startup_warmup_%s_ms %.2f\n", program.name, ms);
     }
-    PrintSeries("startup_tool", toolTimes);
-    PrintSeries("startup_baseline", baselineTimes);
-    Print("startup_ratio %.3f\n", Median(toolTimes) / Median(baselineTimes));
+    for (int run = 0; run < runs; ++run) {
+        for (Program& program : programs) {
+            if (!TimeStart(program.exe, program.caption, pollMs, clock, &ms))
+                return 1;
+            program.times.push_back(ms);
+        }
+    }
+    for (const Program& program : programs)
+        PrintSeries((std::string("startup_") + program.name).c_str(), program.times);
+    Print("startup_ratio %.3f\n", Median(programs[0].times) / Median(programs[2].times));
+    Print("startup_template_ratio %.3f\n", Median(programs[0].times) / Median(programs[1].times));
     return 0;
 }
 
@@ -652,7 +663,7 @@ int Monitor(const std::wstring& exe, const std::wstring& slowAddress, int scans,
 
 int Usage()
 {
-    std::fputs("usage: zentrova_timings startup TOOL_EXE BASELINE_EXE RUNS [POLL_MS]\n"
+    std::fputs("usage: zentrova_timings startup TOOL_EXE BASELINE_EXE TEMPLATE_EXE RUNS [POLL_MS]\n"
                "       zentrova_timings query TOOL_EXE RUNS [HOLD_MS]\n"
                "       zentrova_timings library DLL ADDRESS DEFAULTS_INI RUNS\n"
                "       zentrova_timings monitor TOOL_EXE SLOW_ADDRESS SCANS CPU_SECONDS MEMORY_MINUTES\n",
@@ -669,9 +680,9 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring command = argv[1];
     int runs = 0;
     int extra = 0;
-    if (command == L"startup" && (argc == 5 || argc == 6) && ParseCount(argv[4], kMinRuns, kMaxRuns, &runs) &&
-        (argc == 5 || ParseCount(argv[5], 0, 1000, &extra))) {
-        return Startup(argv[2], argv[3], runs, static_cast<DWORD>(extra));
+    if (command == L"startup" && (argc == 6 || argc == 7) && ParseCount(argv[5], kMinRuns, kMaxRuns, &runs) &&
+        (argc == 6 || ParseCount(argv[6], 0, 1000, &extra))) {
+        return Startup(argv[2], argv[3], argv[4], runs, static_cast<DWORD>(extra));
     }
     if (command == L"query" && (argc == 4 || argc == 5) && ParseCount(argv[3], kMemoryAfterQueries, kMaxRuns, &runs) &&
         (argc == 4 || ParseCount(argv[4], 0, 600000, &extra))) {

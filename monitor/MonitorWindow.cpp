@@ -1,7 +1,5 @@
 #include "MonitorWindow.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
@@ -18,6 +16,7 @@
 #include "PortNames.h"
 #include "Placement.h"
 #include "RestartQuestion.h"
+#include "SaveFileDialog.h"
 #include "ScopedHandle.h"
 #include "Utf8.h"
 #include "WindowsTime.h"
@@ -1125,9 +1124,17 @@ void CMonitorWindow::OnSaveCsv()
     dialog.nMaxFile = MAX_PATH;
     dialog.lpstrDefExt = L"csv";
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    const auto chosen = RunModal([&] { return GetSaveFileNameW(&dialog); });
-    if (!chosen || !*chosen)
+    const auto choice = RunModal([&] { return dlg::ChooseSaveFile(dialog); });
+    if (!choice || *choice == dlg::SaveFileChoice::kCancelled)
         return;
+    if (*choice == dlg::SaveFileChoice::kUnavailable) {
+        RunModal([&] {
+            return dlg::ShowMessageBox(Handle(),
+                                       L"保存先を選ぶダイアログを開けません（comdlg32.dll を読み込めません）。",
+                                       L"エラー", MB_OK | MB_ICONERROR);
+        });
+        return;
+    }
 
     // The whole run from the spool; without one (no temporary folder), what
     // the history holds: the last ten minutes at the shortest interval.
