@@ -6,6 +6,7 @@
 #include "ConnectionSettings.h"
 #include "MessageBox.h"
 #include "RestartQuestion.h"
+#include "TemplateStyles.h"
 
 namespace zentrova {
 
@@ -60,6 +61,14 @@ CZentrovaDlg::~CZentrovaDlg()
 const dlg::MessageTable& CZentrovaDlg::GetMessageTable() const
 {
     return kMessageTable;
+}
+
+bool CZentrovaDlg::AdjustTemplate(std::vector<uint8_t>& dialogTemplate) const
+{
+    // The port buttons are made hidden: the dialog shows the ones its model
+    // has as it initialises, and hiding 24 visible buttons one by one took
+    // about 6 ms of each start under Wine. The template itself stays as it is.
+    return dlg::ClearItemStyles(dialogTemplate, IDC_PORT1, IDC_PORT24, WS_VISIBLE);
 }
 
 void CZentrovaDlg::BindControls()

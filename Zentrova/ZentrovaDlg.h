@@ -27,6 +27,7 @@ public:
 
 protected:
     const dlg::MessageTable& GetMessageTable() const override;
+    bool AdjustTemplate(std::vector<uint8_t>& dialogTemplate) const override;
     void BindControls() override;
     BOOL OnInitDialog() override;
     // Enter gives the OK command, and there is no OK button: it must not end

@@ -89,17 +89,44 @@ INT_PTR CDialog::DoModal()
     HWND owner = m_parent ? m_parent : CApplication::MainWindow();
     if (!owner)
         owner = GetActiveWindow();
+    const std::vector<uint8_t> adjusted = AdjustedTemplate();
+    if (!adjusted.empty())
+        return DialogBoxIndirectParamW(CApplication::ResourceInstance(),
+                                       reinterpret_cast<LPCDLGTEMPLATEW>(adjusted.data()), owner, &CDialog::StaticProc,
+                                       reinterpret_cast<LPARAM>(this));
     return DialogBoxParamW(CApplication::ResourceInstance(), MAKEINTRESOURCEW(m_templateId), owner,
                            &CDialog::StaticProc, reinterpret_cast<LPARAM>(this));
 }
 
 HWND CDialog::Create(HWND owner)
 {
-    HWND hwnd = CreateDialogParamW(CApplication::ResourceInstance(), MAKEINTRESOURCEW(m_templateId), owner,
-                                   &CDialog::StaticProc, reinterpret_cast<LPARAM>(this));
+    const std::vector<uint8_t> adjusted = AdjustedTemplate();
+    HWND hwnd = adjusted.empty() ? CreateDialogParamW(CApplication::ResourceInstance(), MAKEINTRESOURCEW(m_templateId),
+                                                      owner, &CDialog::StaticProc, reinterpret_cast<LPARAM>(this))
+                                 : CreateDialogIndirectParamW(CApplication::ResourceInstance(),
+                                                              reinterpret_cast<LPCDLGTEMPLATEW>(adjusted.data()), owner,
+                                                              &CDialog::StaticProc, reinterpret_cast<LPARAM>(this));
     if (hwnd)
         AddModeless(hwnd);
     return hwnd;
+}
+
+std::vector<uint8_t> CDialog::AdjustedTemplate() const
+{
+    HINSTANCE instance = CApplication::ResourceInstance();
+    HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(m_templateId), RT_DIALOG);
+    HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    const DWORD size = found ? SizeofResource(instance, found) : 0;
+    if (!bytes || size == 0)
+        return {};
+    const auto* first = static_cast<const uint8_t*>(bytes);
+    // The system reads the items at DWORD boundaries of the template: a
+    // vector's storage starts at least that aligned.
+    std::vector<uint8_t> copy(first, first + size);
+    if (!AdjustTemplate(copy))
+        return {};
+    return copy;
 }
 
 void CDialog::DestroyWindow()

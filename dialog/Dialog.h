@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "Controls.h"
 #include "MessageTable.h"
 
@@ -36,6 +39,9 @@ public:
 
 protected:
     virtual const MessageTable& GetMessageTable() const;
+    // May change a copy of the template's bytes before the window is made
+    // from it; true when it did (the window is then made from the copy).
+    virtual bool AdjustTemplate(std::vector<uint8_t>& /*dialogTemplate*/) const { return false; }
     // Attaches controls to member objects; runs before OnInitDialog.
     virtual void BindControls() {}
     // Return true to let the system give the focus to the first tab stop.
@@ -61,6 +67,10 @@ protected:
     LRESULT DefaultAnswer();
 
 private:
+    // The template's bytes as AdjustTemplate left them; empty when it
+    // changed nothing or the template could not be read (the window is then
+    // made from the resource itself, which reports a missing one).
+    std::vector<uint8_t> AdjustedTemplate() const;
     static INT_PTR CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     const MessageEntry* Find(UINT message, WPARAM wParam, LPARAM lParam) const;
