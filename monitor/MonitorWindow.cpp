@@ -655,8 +655,12 @@ void CMonitorWindow::OnScanReport(const ScanReport& report)
         if (answer.port < 1 || answer.port > m_connection.ports)
             continue;
         asked[static_cast<size_t>(answer.port - 1)] = true;
-        if (!answer.answered) {
-            MarkStale(answer.port, !report.unreachable);
+        // An answer holding none of the values says nothing of the port:
+        // shown, its row would look fresh and be empty. It counts as the
+        // port's own failure, and the row keeps its last good answer.
+        const bool empty = answer.answered && status::HoldsNoValue(answer.status);
+        if (!answer.answered || empty) {
+            MarkStale(answer.port, empty || !report.unreachable);
             continue;
         }
         answered[static_cast<size_t>(answer.port - 1)] = true;

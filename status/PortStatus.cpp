@@ -59,6 +59,14 @@ const wchar_t* FieldOf(const PORT_STATUS& status, size_t index)
     return reinterpret_cast<const wchar_t*>(reinterpret_cast<const char*>(&status) + kPortStatusFields[index].offset);
 }
 
+bool HoldsNoValue(const PORT_STATUS& status)
+{
+    for (size_t i = 0; i < kPortStatusFieldCount; ++i)
+        if (FieldOf(status, i)[0] != L'\0')
+            return false;
+    return true;
+}
+
 void ParsePortStatus(PORT_STATUS* status, const char* answer)
 {
     ParsePortStatus(status, answer, answer ? strlen(answer) : 0);

@@ -53,6 +53,9 @@ extern const PortStatusField kPortStatusFields[kPortStatusFieldCount];
 // The field of `status` that entry `index` of kPortStatusFields describes.
 wchar_t* FieldOf(PORT_STATUS& status, size_t index);
 const wchar_t* FieldOf(const PORT_STATUS& status, size_t index);
+// True when all 21 fields are empty: the answer was empty or held none of
+// the elements, so it says nothing of the port.
+bool HoldsNoValue(const PORT_STATUS& status);
 
 // Fills all 21 fields from the status answer (code page 932 text). Leaves the
 // process's locale alone and keeps no shared buffer: safe on any thread.

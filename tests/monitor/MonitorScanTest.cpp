@@ -170,6 +170,35 @@ INSTANTIATE_TEST_SUITE_P(Codes, MonitorPortFailureTest,
                                            PortFailureCase{"MalformedAtTheFirst", 1, 8}),
                          [](const ::testing::TestParamInfo<PortFailureCase>& info) { return info.param.name; });
 
+// An answer that holds none of the values (an empty body, or none of the
+// elements) is never shown as a fresh row: the row keeps its last good
+// answer and its time, and looks stale, as for a port that failed.
+TEST_F(MonitorScanTest, AnAnswerWithoutValuesKeepsTheLastGoodAnswer)
+{
+    ScanEverySecond();
+    HWND window = Open(4);
+    ASSERT_TRUE(WaitFor([&] { return !Cell(window, 3, kTimeColumn).empty(); }));
+    const std::wstring lastGood = Cell(window, 1, kTimeColumn);
+    ASSERT_EQ(L"4.5", Cell(window, 1, kPowerColumn));
+
+    for (int port = 1; port <= 4; ++port)
+        fake.SetPortAnswer(port, port == 2 ? "<PortState></PortState>" : Answer("up", "normal", "7.5"));
+    ASSERT_TRUE(WaitFor([&] {
+        return Cell(window, 0, kPowerColumn) == L"7.5" && Cell(window, 3, kPowerColumn) == L"7.5" &&
+               Cell(window, 0, kTimeColumn) != lastGood;
+    })) << "the other rows refreshed by a later scan";
+    EXPECT_EQ(L"4.5", Cell(window, 1, kPowerColumn));
+    EXPECT_EQ(L"up", Cell(window, 1, driver::kLinkColumn));
+    EXPECT_EQ(lastGood, Cell(window, 1, kTimeColumn));
+    EXPECT_EQ(kStale, RowLook(window, 1));
+    EXPECT_EQ(kLive, RowLook(window, 0));
+
+    fake.SetPortAnswer(2, Answer("up", "normal", "7.5"));
+    ASSERT_TRUE(WaitFor([&] { return Cell(window, 1, kPowerColumn) == L"7.5"; }));
+    EXPECT_EQ(kLive, RowLook(window, 1));
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 // --- The switch not answering ----------------------------------------------------
 
 TEST_F(MonitorScanTest, ASwitchThatStopsAnsweringIsSaidWithSinceWhenAndEveryRowStale)

@@ -61,6 +61,7 @@ struct RowCase {
     const wchar_t* failure;
     COLORREF text;  // what the row's drawing gets; kUntouched: left as the list gave it
     COLORREF background;
+    bool fresh = true;  // 最終更新 shows the scan's time
 };
 
 constexpr COLORREF kUntouched = RGB(1, 2, 3);
@@ -72,7 +73,8 @@ TEST_F(MonitorWindowTest, RowsAndColoursForATableOfAnswers)
         {"Down", 2, Answer("down", "normal"), L"down", L"normal", RGB(0x80, 0x80, 0x80), kUntouched},
         {"Fault", 3, Answer("up", "fault"), L"up", L"fault", kUntouched, RGB(0xFF, 0xD0, 0xD0)},
         {"Unknown", 4, Answer("testing", "normal"), L"testing", L"normal", kUntouched, kUntouched},
-        {"EmptyAnswer", 5, "<PortState></PortState>", L"", L"", kUntouched, kUntouched},
+        // An answer without values never makes a row look fresh: stale, no time.
+        {"EmptyAnswer", 5, "<PortState></PortState>", L"", L"", RGB(0x80, 0x80, 0x80), RGB(0xFF, 0xF6, 0xC8), false},
     };
     for (const RowCase& c : cases)
         fake.SetPortAnswer(c.port, c.answer);
@@ -94,7 +96,7 @@ TEST_F(MonitorWindowTest, RowsAndColoursForATableOfAnswers)
         int row = c.port - 1;
         EXPECT_EQ(c.link, Cell(window, row, driver::kLinkColumn)) << c.name;
         EXPECT_EQ(c.failure, Cell(window, row, driver::kFailureColumn)) << c.name;
-        EXPECT_EQ(8u, Cell(window, row, driver::kUpdatedColumn).size()) << c.name << ": HH:MM:SS";
+        EXPECT_EQ(c.fresh ? 8u : 0u, Cell(window, row, driver::kUpdatedColumn).size()) << c.name << ": HH:MM:SS";
         for (DWORD stage : {DWORD(CDDS_ITEMPREPAINT), DWORD(CDDS_ITEMPREPAINT | CDDS_SUBITEM)}) {
             auto colours = RowDrawColours(window, row, stage, kUntouched);
             EXPECT_EQ(c.text, colours.first) << c.name << " stage " << stage;

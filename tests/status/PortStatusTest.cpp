@@ -41,12 +41,15 @@ TEST_P(ParsePortStatusTest, FieldsHoldExactlyTheExpectedText)
     status::PORT_STATUS status;
     memset(&status, 0x55, sizeof(status));  // garbage: every field must be written
     status::ParsePortStatus(&status, c.answer.c_str());
+    bool noValue = true;
     for (size_t i = 0; i < status::kPortStatusFieldCount; ++i) {
         const char* element = status::kPortStatusFields[i].element;
         auto it = c.fields.find(element);
         std::wstring expected = it == c.fields.end() ? L"" : it->second;
         EXPECT_EQ(expected, status::FieldOf(status, i)) << "field " << element;
+        noValue &= expected.empty();
     }
+    EXPECT_EQ(noValue, status::HoldsNoValue(status));
 }
 
 std::map<std::string, std::wstring> AllFields()
