@@ -5,14 +5,17 @@
 # when it cannot measure at all). Medians of RUNS runs (default 15; figures to
 # quote need at least 10, fewer make a quick trial):
 #
-#   start-up      process start to the main window visible, as a ratio to the
-#                 baseline dialog (bench/Baseline.cpp), the two started
-#                 alternately by bench/ToolTimings.cpp;       target <= 1.3
+#   start-up      process start to the main window visible, as a ratio to
+#                 the tool's own dialog template shown by a
+#                 bare program (bench/TemplateAlone.cpp);    target <= 1.10
+#                 and to the baseline dialog
+#                 (bench/Baseline.cpp), the three started in
+#                 turn by bench/ToolTimings.cpp;              target <= 1.3
 #   status query  click on ステータス獲得 to the 21 rows painted, against a
 #                 switch simulator on 127.0.0.52;             target <= 50 ms
 #                 and as a ratio to the device library's own
 #                 Login_V40 + STDXMLConfig, called directly;  target <= 1.5
-#   size          Zentrova.exe;                               target < 1.5 MB
+#   size          Zentrova.exe;                               target < 450 KB
 #   memory        peak working set of the tool after ten status queries
 #   port monitor  on the 24-port model against the simulator on 127.0.0.52:
 #                 a scan (the monitor's own "所要 N ms", one a second) as
@@ -116,6 +119,7 @@ WORK="$ROOT/$B/bench-run"
 RESULTS="$ROOT/$B/bench-results.txt"
 TIMINGS="$ROOT/$B/bench/zentrova_timings.exe"
 BASELINE="$ROOT/$B/bench/zentrova_baseline.exe"
+TEMPLATE_ALONE="$ROOT/$B/bench/zentrova_template.exe"
 winpath() { printf 'Z:%s' "$(sed 's#/#\\#g' <<<"$1")"; }
 
 cannot() {
@@ -167,11 +171,12 @@ if [ $INNER -eq 1 ]; then
   done
   wait $timings || { cat "$WORK/query.out" >&2; exit 1; }
 
-  echo "    start-up: the tool and the baseline dialog alternately, $RUNS times each"
+  echo "    start-up: the tool, its template alone and the baseline dialog in turn, $RUNS times each"
   # The tool is ended from outside after each start: it writes no settings
   # at start-up, which the file's checksum before and after shows.
   md5sum <"$WORK/Zentrova.ini" >"$WORK/ini-before-startup.md5"
-  wine "$TIMINGS" startup "$EXE" "$(winpath "$WORK/zentrova_baseline.exe")" "$RUNS" "$POLL_MS" >"$WORK/startup.out" 2>&1 ||
+  wine "$TIMINGS" startup "$EXE" "$(winpath "$WORK/zentrova_baseline.exe")" "$(winpath "$WORK/zentrova_template.exe")" \
+    "$RUNS" "$POLL_MS" >"$WORK/startup.out" 2>&1 ||
     { cat "$WORK/startup.out" >&2; exit 1; }
   md5sum <"$WORK/Zentrova.ini" >"$WORK/ini-after-startup.md5"
 
@@ -211,7 +216,7 @@ fi
 # --- Outside: preparation, the X server, the report --------------------------
 [ -f "$ROOT/$B/CMakeCache.txt" ] || cannot "$B/ is not a built Windows tree (run scripts/build.sh)"
 echo "==> Building what the benchmark runs ($B/)"
-cmake --build "$B" --target Zentrova HCNetSDK zentrova-agent zentrova_timings zentrova_baseline -j 2 >/dev/null ||
+cmake --build "$B" --target Zentrova HCNetSDK zentrova-agent zentrova_timings zentrova_baseline zentrova_template -j 2 >/dev/null ||
   cannot "the build of $B/ failed"
 SIM="${ZENTROVA_BENCH_SIM:-$(sed -n 's/^ZENTROVA_SWITCH_SIM:FILEPATH=//p' "$ROOT/$B/CMakeCache.txt")}"
 [ -n "$SIM" ] && [ -x "$SIM" ] || cannot "no switch simulator at '$SIM' (scripts/build.sh builds it)"
@@ -223,7 +228,7 @@ SIM="${ZENTROVA_BENCH_SIM:-$(sed -n 's/^ZENTROVA_SWITCH_SIM:FILEPATH=//p' "$ROOT
 # the tool as the installation's default and never shown.
 rm -rf "$WORK"
 mkdir -p "$WORK"
-cp "$ROOT/$B/Zentrova.exe" "$ROOT/$B/HCNetSDK.dll" "${ZENTROVA_BENCH_AGENT:-$ROOT/$B/zentrova-agent.exe}" "$BASELINE" "$WORK/"
+cp "$ROOT/$B/Zentrova.exe" "$ROOT/$B/HCNetSDK.dll" "${ZENTROVA_BENCH_AGENT:-$ROOT/$B/zentrova-agent.exe}" "$BASELINE" "$TEMPLATE_ALONE" "$WORK/"
 PASSWORD="bench-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
 printf '[PoE_HUB]\r\nLogin_Passwd=%s\r\n' "$PASSWORD" >"$WORK/Zentrova.defaults.ini"
 printf '[PoE_HUB]\r\nIP_Address=%s\r\nLogin_ID=admin\r\n' "$ADDRESS" >"$WORK/Zentrova.ini"
@@ -295,7 +300,10 @@ lib_scan_spaced="$(value library_scan24_spaced_median_ms library.out)"
 if [ "$AGENT_ONLY" -eq 0 ]; then
 tool_start="$(value startup_tool_median_ms startup.out)"
 base_start="$(value startup_baseline_median_ms startup.out)"
+template_start="$(value startup_template_median_ms startup.out)"
 start_ratio="$(ratio "$tool_start" "$base_start")"
+# Three decimals: the target's 1.10 is close enough to matter.
+template_ratio="$(awk -v a="$tool_start" -v b="$template_start" 'BEGIN { printf "%.3f", a / b }')"
 query_shown="$(value query_shown_median_ms query.out)"
 query_handler="$(value query_handler_median_ms query.out)"
 library="$(value library_query_median_ms library.out)"
@@ -360,11 +368,14 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
   [ -z "${ZENTROVA_BENCH_AGENT:-}" ] || echo "Agent: $ZENTROVA_BENCH_AGENT (ZENTROVA_BENCH_AGENT)"
   if [ "$AGENT_ONLY" -eq 0 ]; then
   echo
-  echo "Start-up (process start to main window visible, window searched every $POLL_MS ms; alternated with the baseline; one warm-up pair not counted)"
+  echo "Start-up (process start to main window visible, window searched every $POLL_MS ms; the three programs in turn; one warm-up round not counted)"
   printf '  Zentrova.exe            %8.1f ms\n' "$tool_start"
-  printf '  baseline dialog         %8.1f ms\n' "$base_start"
+  printf '  its template alone      %8.1f ms   (the same dialog resource shown by a bare program)\n' "$template_start"
+  printf '  ratio                   %8s      target <= 1.10   %s\n' "$template_ratio" "$(verdict "$template_ratio" '<=' 1.10)"
+  printf '  baseline dialog         %8.1f ms   (one list view)\n' "$base_start"
   printf '  ratio                   %8s      target <= 1.3    %s\n' "$start_ratio" "$(verdict "$start_ratio" '<=' 1.3)"
   echo "    runs, Zentrova: $(runs startup_tool_runs startup.out)"
+  echo "    runs, template: $(runs startup_template_runs startup.out)"
   echo "    runs, baseline: $(runs startup_baseline_runs startup.out)"
   echo "    Zentrova.ini unchanged by the starts (each ended with TerminateProcess): $ini_unchanged"
   echo
@@ -378,7 +389,7 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
   echo "    runs, library:  $(runs library_query_runs library.out)"
   echo
   echo "Size and memory"
-  printf '  Zentrova.exe            %8d bytes (%s)   target < 1.5 MB (1500000 bytes)  %s\n' "$size" "$(mib "$size")" "$(verdict "$size" '<' 1500000)"
+  printf '  Zentrova.exe            %8d bytes (%s)   target < 450 KB (450000 bytes)  %s\n' "$size" "$(mib "$size")" "$(verdict "$size" '<' 450000)"
   printf '  peak working set after 10 queries  %s   (GetProcessMemoryInfo PeakWorkingSetSize from zentrova_timings)\n' "$(mib "$peak")"
   printf '  peak working set at start          %s\n' "$(mib "$start_peak")"
   if [ -n "$proc_hwm" ]; then
