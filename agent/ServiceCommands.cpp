@@ -12,6 +12,7 @@
 #include "ConfigAccess.h"
 #include "Console.h"
 #include "EventLog.h"
+#include "FullPath.h"
 #include "ScopedHandle.h"
 #include "ShownCommand.h"
 #include "UserLanguage.h"
@@ -42,12 +43,8 @@ constexpr DWORD kStopWaitMs = 30000;
 
 std::wstring FullPathOf(const std::wstring& path)
 {
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return path;
-    std::vector<wchar_t> full(needed);
-    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    return length && length < needed ? std::wstring(full.data(), length) : path;
+    const std::wstring full = base::FullPathName(path);
+    return full.empty() ? path : full;
 }
 
 std::wstring ExecutablePath()

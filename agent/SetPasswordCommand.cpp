@@ -16,6 +16,7 @@
 #include "ConfigEdit.h"
 #include "ConfigReplace.h"
 #include "Console.h"
+#include "FullPath.h"
 #include "ProtectedText.h"
 #include "ScopedHandle.h"
 #include "UserLanguage.h"
@@ -74,8 +75,11 @@ int SetPasswordCommand(const AgentOptions& options)
 {
     using agent::Say;
     const bool japanese = base::UserReadsJapanese();
-    const std::wstring path = agent::ConfigPathOf(options);
-    const std::string shown = utf8::FromWide(path);
+    // Whole for the replacement beside it; shown as typed.
+    const std::wstring typed = agent::ConfigPathOf(options);
+    const std::wstring full = base::FullPathName(typed);
+    const std::wstring& path = full.empty() ? typed : full;
+    const std::string shown = utf8::FromWide(typed);
     const std::string section = "[Switch " + options.switchName + "]";
 
     // The password first: nothing of the file is read or held while a person
