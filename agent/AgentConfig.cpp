@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "ShownCommand.h"
 #include "Utf8Text.h"
 
 namespace agent {
@@ -77,17 +78,28 @@ std::string ComparedKey(const std::string& lowered)
     return "port" + lowered.substr(first);
 }
 
+std::string Quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+// `japanese` or `english`.
+std::string Words(bool japanese, const char* japaneseText, const char* englishText)
+{
+    return japanese ? japaneseText : englishText;
+}
+
 // Why a watch target cannot be a device behind a port, or empty.
-std::string UnusableTarget(uint32_t target, uint32_t switchAddress)
+std::string UnusableTarget(uint32_t target, uint32_t switchAddress, bool japanese)
 {
     if ((target >> 24) == 0)
-        return "0.0.0.0/8 names no device";
+        return Words(japanese, "0.0.0.0/8 は機器を指しません", "0.0.0.0/8 names no device");
     if (target == 0xFFFFFFFFu)
-        return "a broadcast address";
+        return Words(japanese, "ブロードキャストアドレスです", "a broadcast address");
     if ((target >> 28) == 0xE)
-        return "a multicast address";
+        return Words(japanese, "マルチキャストアドレスです", "a multicast address");
     if (target == switchAddress)
-        return "the switch's own address";
+        return Words(japanese, "スイッチ自身のアドレスです", "the switch's own address");
     return std::string();
 }
 
@@ -113,6 +125,8 @@ constexpr Range kMaxPerDay{1, 100};
 
 class Reader {
 public:
+    explicit Reader(const ConfigWording& wording) : m_wording(wording) {}
+
     ConfigReading Read(std::string_view text)
     {
         int line = 0;
@@ -137,13 +151,30 @@ public:
 private:
     enum class Section { kNone, kAgent, kSwitch, kIgnored };
 
+    std::string Words(const char* japanese, const char* english) const
+    {
+        return agent::Words(m_wording.japanese, japanese, english);
+    }
+    // "Japanese<subject>（range）" or "English<subject> (range)".
+    std::string Named(const char* japanese, const char* english, const std::string& subject,
+                      const std::string& allowed = std::string()) const
+    {
+        std::string text = Words(japanese, english) + subject;
+        if (!allowed.empty())
+            text += Words("（", " (") + allowed + Words("）", ")");
+        return text;
+    }
+    std::string SetPasswordLine() const { return SetPasswordCommandLine(m_switch.name, m_wording.config); }
+
     void Error(int line, std::string text) { m_out.problems.push_back({line, std::move(text), false}); }
     void Warning(int line, std::string text) { m_out.problems.push_back({line, std::move(text), true}); }
 
     void Line(int line, std::string_view raw)
     {
         if (!utf8::IsValid(raw)) {
-            Error(line, "bytes that are not UTF-8 text (the file must be UTF-8 or code page 932 as a whole)");
+            Error(line, Words("UTF-8 のテキストではないバイトがあります（ファイル全体を UTF-8 かコードページ 932 "
+                              "にしてください）",
+                              "bytes that are not UTF-8 text (the file must be UTF-8 or code page 932 as a whole)"));
             return;
         }
         std::string_view text = Trim(raw);
@@ -152,7 +183,8 @@ private:
         if (text.front() == '[') {
             text = Trim(CutComment(text));
             if (text.back() != ']') {
-                Error(line, "section header without ']': " + std::string(text));
+                Error(line,
+                      Named("セクション名に ']' がありません: ", "section header without ']': ", std::string(text)));
                 m_section = Section::kIgnored;
                 return;
             }
@@ -161,18 +193,19 @@ private:
         }
         size_t equals = text.find('=');
         if (equals == std::string_view::npos) {
-            Error(line, "not \"key=value\": " + std::string(text));
+            Error(line, Named("\"key=value\" の形ではありません: ", "not \"key=value\": ", std::string(text)));
             return;
         }
         std::string_view key = Trim(text.substr(0, equals));
         std::string_view value = Trim(CutComment(text.substr(equals + 1)));
         if (key.empty()) {
-            Error(line, "a value without a key");
+            Error(line, Words("キーのない値です", "a value without a key"));
             return;
         }
         switch (m_section) {
         case Section::kNone:
-            Error(line, "key " + std::string(key) + " outside a section");
+            Error(line, m_wording.japanese ? "セクションの外のキーです: " + std::string(key)
+                                           : "key " + std::string(key) + " outside a section");
             return;
         case Section::kIgnored:
             return;  // the section's header was already reported
@@ -182,7 +215,7 @@ private:
         }
         std::string lowered = Lower(key);
         if (!m_keys.insert(ComparedKey(lowered)).second) {
-            Error(line, "duplicate key " + std::string(key));
+            Error(line, Named("キーが重複しています: ", "duplicate key ", std::string(key)));
             return;
         }
         if (m_section == Section::kAgent)
@@ -198,7 +231,7 @@ private:
         std::string lowered = Lower(header);
         if (lowered == "agent") {
             if (m_agentSeen) {
-                Error(line, "duplicate section [Agent]");
+                Error(line, Named("セクションが重複しています: ", "duplicate section ", "[Agent]"));
                 m_section = Section::kIgnored;
                 return;
             }
@@ -209,15 +242,19 @@ private:
         if (lowered.compare(0, 7, "switch ") == 0 || lowered.compare(0, 7, "switch\t") == 0) {
             std::string name(Trim(header.substr(7)));
             if (HasControlCharacter(name)) {
-                Error(line, "a control character in the switch's name");
+                Error(line, Words("スイッチ名に制御文字があります", "a control character in the switch's name"));
                 m_section = Section::kIgnored;
                 return;
             }
-            if (++m_switchCount == kMaxSwitches + 1)
-                Error(line, "more than " + std::to_string(kMaxSwitches) + " switches (one agent watches at most " +
-                                std::to_string(kMaxSwitches) + ")");
+            if (++m_switchCount == kMaxSwitches + 1) {
+                const std::string most = std::to_string(kMaxSwitches);
+                Error(line, m_wording.japanese
+                                ? "スイッチが " + most + " 台を超えています（1 つのエージェントが監視するのは " + most +
+                                      " 台まで）"
+                                : "more than " + most + " switches (one agent watches at most " + most + ")");
+            }
             if (!m_names.insert(Lower(name)).second) {
-                Error(line, "duplicate switch " + name);
+                Error(line, Named("スイッチが重複しています: ", "duplicate switch ", name));
                 m_section = Section::kIgnored;
                 return;
             }
@@ -229,7 +266,8 @@ private:
             m_addressSeen = m_passwordSeen = false;
             return;
         }
-        Error(line, "unknown section [" + std::string(header) + "] (expected [Agent] or [Switch NAME])");
+        Error(line, Named("不明なセクション: ", "unknown section ", "[" + std::string(header) + "]",
+                          Words("[Agent] または [Switch NAME]", "expected [Agent] or [Switch NAME]")));
         m_section = Section::kIgnored;
     }
 
@@ -241,7 +279,8 @@ private:
             int port = 0;
             if (colon == std::string_view::npos || !ParseIpv4(value.substr(0, colon)) ||
                 !ParseInt(value.substr(colon + 1), 1, 65535, &port)) {
-                Error(line, "bad Listen \"" + std::string(value) + "\" (expected A.B.C.D:PORT)");
+                Error(line, Named("Listen の値が正しくありません: ", "bad Listen ", Quoted(value),
+                                  Words("A.B.C.D:PORT", "expected A.B.C.D:PORT")));
                 return;
             }
             config.listenAddress = std::string(value.substr(0, colon));
@@ -250,24 +289,26 @@ private:
             Number(line, key, value, kInterval, &config.intervalSeconds);
         } else if (lowered == "journal") {
             if (value.empty())
-                Error(line, "empty Journal");
+                Error(line, Words("Journal が空です", "empty Journal"));
             else
                 config.journal = std::string(value);
         } else if (lowered == "dryrun") {
             if (value == "0" || value == "1")
                 config.dryRun = value == "1";
             else
-                Error(line, "bad DryRun \"" + std::string(value) + "\" (expected 0 or 1)");
+                Error(line, Named("DryRun の値が正しくありません: ", "bad DryRun ", Quoted(value),
+                                  Words("0 または 1", "expected 0 or 1")));
         } else {
-            Error(line, "unknown key " + std::string(key) + " in [Agent]");
+            Error(line, m_wording.japanese ? "[Agent] の不明なキー: " + std::string(key)
+                                           : "unknown key " + std::string(key) + " in [Agent]");
         }
     }
 
     void Number(int line, std::string_view key, std::string_view value, Range range, int* out)
     {
         if (!ParseInt(value, range.low, range.high, out))
-            Error(line, "bad number " + std::string(key) + "=" + std::string(value) + " (" + std::to_string(range.low) +
-                            "-" + std::to_string(range.high) + ")");
+            Error(line, Named("数値が正しくありません: ", "bad number ", std::string(key) + "=" + std::string(value),
+                              std::to_string(range.low) + "-" + std::to_string(range.high)));
     }
 
     void SwitchKey(int line, std::string_view key, const std::string& lowered, std::string_view value)
@@ -275,34 +316,38 @@ private:
         if (lowered == "address") {
             m_addressSeen = true;
             if (!ParseIpv4(value))
-                Error(line, "bad address \"" + std::string(value) + "\" (expected A.B.C.D)");
+                Error(line, Named("アドレスが正しくありません: ", "bad address ", Quoted(value),
+                                  Words("A.B.C.D", "expected A.B.C.D")));
             else
                 m_switch.address = std::string(value);
         } else if (lowered == "model") {
             int model = 0;
             if (!ParseInt(value, 0, 99, &model) || (model != 4 && model != 8 && model != 16 && model != 24))
-                Error(line, "bad Model \"" + std::string(value) + "\" (4, 8, 16 or 24)");
+                Error(line, Named("Model の値が正しくありません: ", "bad Model ", Quoted(value),
+                                  Words("4, 8, 16, 24", "4, 8, 16 or 24")));
             else
                 m_switch.model = model;
         } else if (lowered == "login_id") {
             if (value.empty())
-                Error(line, "empty Login_ID");
+                Error(line, Words("Login_ID が空です", "empty Login_ID"));
             else
                 m_switch.user = std::string(value);
         } else if (lowered == "login_passwd") {
             m_passwordSeen = true;
             m_switch.password = std::string(value);
             if (value.empty())
-                Error(line, "empty Login_Passwd");
+                Error(line, Words("Login_Passwd が空です", "empty Login_Passwd"));
             else if (!m_switch.PasswordProtected())
-                Warning(line, "plain password: store it protected with \"zentrova-agent set-password " + m_switch.name +
-                                  "\"");
+                Warning(line, Words("パスワードが平文です。次のコマンドで保護して保存してください: ",
+                                    "plain password; store it protected with: ") +
+                                  SetPasswordLine());
             else if (value.size() == sizeof(kMachineProtectedMarker) - 1)
-                Error(line, "protected password without its data");
+                Error(line, Words("保護されたパスワードにデータがありません", "protected password without its data"));
         } else if (lowered.compare(0, 4, "port") == 0) {
             PortKey(line, key, lowered, value);
         } else {
-            Error(line, "unknown key " + std::string(key) + " in [Switch " + m_switch.name + "]");
+            Error(line, m_wording.japanese ? "[Switch " + m_switch.name + "] の不明なキー: " + std::string(key)
+                                           : "unknown key " + std::string(key) + " in [Switch " + m_switch.name + "]");
         }
     }
 
@@ -312,22 +357,23 @@ private:
         int port = 0;
         std::string number = lowered.substr(4, dot == std::string::npos ? std::string::npos : dot - 4);
         if (dot == std::string::npos || !ParseInt(number, 1, 99, &port)) {
-            Error(line, "unknown key " + std::string(key) +
-                            " (expected PortN.Name, .Watch, .Every, .Fails, "
-                            ".Cooldown or .MaxPerDay)");
+            Error(line, UnknownPortKey(key));
             return;
         }
         std::string field = lowered.substr(dot + 1);
         PortConfig& config = PortOf(port, line);
         if (field == "name") {
             if (HasControlCharacter(value))
-                Error(line, "a control character in " + std::string(key));
+                Error(line, m_wording.japanese ? std::string(key) + " に制御文字があります"
+                                               : "a control character in " + std::string(key));
             else
                 config.name = std::string(value);
         } else if (field == "watch") {
             WatchTarget target;
             if (!ParseWatch(value, &target)) {
-                Error(line, "bad Watch \"" + std::string(value) + "\" (expected tcp:A.B.C.D:PORT or icmp:A.B.C.D)");
+                Error(line, Named("Watch の値が正しくありません: ", "bad Watch ", Quoted(value),
+                                  Words("tcp:A.B.C.D:PORT または icmp:A.B.C.D",
+                                        "expected tcp:A.B.C.D:PORT or icmp:A.B.C.D")));
             } else {
                 config.watch = target;
                 m_watchLines[port] = line;
@@ -345,10 +391,15 @@ private:
             Number(line, key, value, kMaxPerDay, &config.maxPerDay);
             m_ruleLines[port].push_back(line);
         } else {
-            Error(line, "unknown key " + std::string(key) +
-                            " (expected PortN.Name, .Watch, .Every, .Fails, "
-                            ".Cooldown or .MaxPerDay)");
+            Error(line, UnknownPortKey(key));
         }
+    }
+
+    std::string UnknownPortKey(std::string_view key) const
+    {
+        return Named("不明なキー: ", "unknown key ", std::string(key),
+                     Words("PortN.Name, .Watch, .Every, .Fails, .Cooldown, .MaxPerDay",
+                           "expected PortN.Name, .Watch, .Every, .Fails, .Cooldown or .MaxPerDay"));
     }
 
     static bool ParseWatch(std::string_view value, WatchTarget* target)
@@ -389,34 +440,43 @@ private:
         if (m_section != Section::kSwitch)
             return;
         m_section = Section::kNone;
+        const std::string section = "[Switch " + m_switch.name + "]";
         if (m_switch.name.empty())
-            Error(m_switch.line, "a [Switch NAME] section without its NAME");
+            Error(m_switch.line,
+                  Words("[Switch NAME] セクションに NAME がありません", "a [Switch NAME] section without its NAME"));
         if (!m_addressSeen)
-            Error(m_switch.line, "[Switch " + m_switch.name + "] has no Address");
+            Error(m_switch.line, section + Words(" に Address がありません", " has no Address"));
         if (!m_passwordSeen)
-            Error(m_switch.line, "[Switch " + m_switch.name +
-                                     "] has no Login_Passwd (store one with \"zentrova-agent set-password " +
-                                     m_switch.name + "\")");
+            Error(m_switch.line, section +
+                                     Words(" に Login_Passwd がありません。次のコマンドで保存してください: ",
+                                           " has no Login_Passwd; store one with: ") +
+                                     SetPasswordLine());
         std::sort(m_switch.ports.begin(), m_switch.ports.end(),
                   [](const PortConfig& a, const PortConfig& b) { return a.port < b.port; });
         for (const PortConfig& port : m_switch.ports) {
             int line = m_portLines[port.port];
+            const std::string number = std::to_string(port.port);
+            const std::string model = std::to_string(m_switch.model);
             if (port.port > m_switch.model)
-                Error(line, "port " + std::to_string(port.port) + " out of range for the " +
-                                std::to_string(m_switch.model) + "-port model of [Switch " + m_switch.name + "]");
+                Error(line, m_wording.japanese
+                                ? number + " 番ポートは " + section + " の " + model + " ポートのモデルにありません"
+                                : "port " + number + " out of range for the " + model + "-port model of " + section);
             uint32_t target = 0, own = 0;
             if (port.watch && ParseIpv4(port.watch->address, &target)) {
                 if (!ParseIpv4(m_switch.address, &own))
                     own = 0;  // a bad address is a problem of its own
-                const std::string why = UnusableTarget(target, own);
+                const std::string why = UnusableTarget(target, own, m_wording.japanese);
+                const std::string watch = "Port" + number + ".Watch " + port.watch->address;
                 if (!why.empty())
-                    Error(m_watchLines[port.port], "Port" + std::to_string(port.port) + ".Watch " +
-                                                       port.watch->address + " cannot be a device: " + why);
+                    Error(m_watchLines[port.port],
+                          watch + Words(" は機器のアドレスになりません: ", " cannot be a device: ") + why);
             }
             if (!port.watch) {
                 for (int ruleLine : m_ruleLines[port.port])
-                    Error(ruleLine, "a watchdog rule on port " + std::to_string(port.port) + " without Port" +
-                                        std::to_string(port.port) + ".Watch");
+                    Error(ruleLine, m_wording.japanese
+                                        ? "Port" + number + ".Watch のない " + number +
+                                              " 番ポートにウォッチドッグの設定があります"
+                                        : "a watchdog rule on port " + number + " without Port" + number + ".Watch");
             }
         }
         m_ruleLines.clear();
@@ -425,6 +485,7 @@ private:
         m_switch = SwitchConfig{};
     }
 
+    const ConfigWording& m_wording;
     ConfigReading m_out;
     Section m_section = Section::kNone;
     bool m_agentSeen = false;
@@ -438,11 +499,6 @@ private:
     std::map<int, int> m_watchLines;              // port -> its Watch key's line
     size_t m_switchCount = 0;
 };
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
 
 }  // namespace
 
@@ -465,9 +521,9 @@ bool ConfigReading::HasErrors() const
     return std::any_of(problems.begin(), problems.end(), [](const ConfigProblem& p) { return !p.warning; });
 }
 
-ConfigReading ReadAgentConfig(std::string_view text)
+ConfigReading ReadAgentConfig(std::string_view text, const ConfigWording& wording)
 {
-    return Reader().Read(text);
+    return Reader(wording).Read(text);
 }
 
 bool ParseIpv4(std::string_view text, uint32_t* address)
@@ -496,36 +552,55 @@ bool ParseIpv4(std::string_view text, uint32_t* address)
     return true;
 }
 
-std::string ProblemsText(const std::vector<ConfigProblem>& problems)
+std::string ProblemLine(const ConfigProblem& problem, bool japanese)
+{
+    const std::string warning = problem.warning ? Words(japanese, "警告: ", "warning: ") : std::string();
+    return std::to_string(problem.line) + ": " + warning + problem.text;
+}
+
+std::string ProblemsText(const std::vector<ConfigProblem>& problems, bool japanese)
 {
     std::string out;
     for (const ConfigProblem& problem : problems)
-        out += std::to_string(problem.line) + ": " + (problem.warning ? "warning: " : "") + problem.text + "\n";
+        out += ProblemLine(problem, japanese) + "\n";
     return out;
 }
 
-std::string DescribeConfig(const AgentConfig& config)
+std::string DescribeConfig(const AgentConfig& config, bool japanese)
 {
+    // The [Agent] line in the file's own notation, the same in both languages.
     std::ostringstream out;
     out << "[Agent] Listen=" << config.listenAddress << ":" << config.listenPort
         << " Interval=" << config.intervalSeconds << "s Journal=" << config.journal
         << " DryRun=" << (config.dryRun ? 1 : 0) << "\n";
     for (const SwitchConfig& switchConfig : config.switches) {
-        out << "[Switch " << switchConfig.name << "] " << switchConfig.address << " " << switchConfig.model
-            << " ports, user " << switchConfig.user << ", password "
-            << (switchConfig.PasswordProtected() ? "protected (machine)" : "plain") << "\n";
+        const bool protectedPassword = switchConfig.PasswordProtected();
+        out << "[Switch " << switchConfig.name << "] " << switchConfig.address << " ";
+        if (japanese)
+            out << switchConfig.model << " ポート、ユーザー " << switchConfig.user << "、パスワード "
+                << (protectedPassword ? "保護済み（コンピューター）" : "平文") << "\n";
+        else
+            out << switchConfig.model << " ports, user " << switchConfig.user << ", password "
+                << (protectedPassword ? "protected (machine)" : "plain") << "\n";
         for (const PortConfig& port : switchConfig.ports) {
-            out << "  port " << port.port << " " << Quoted(port.name);
-            if (port.watch) {
-                const WatchTarget& target = *port.watch;
-                out << " watch " << (target.kind == WatchTarget::kTcp ? "tcp:" : "icmp:") << target.address;
-                if (target.kind == WatchTarget::kTcp)
-                    out << ":" << target.tcpPort;
-                out << " every " << port.everySeconds << "s, restart after " << port.fails
-                    << " failed checks, cooldown " << port.cooldownSeconds << "s, at most " << port.maxPerDay
-                    << " a day";
+            out << "  " << (japanese ? "" : "port ") << port.port << (japanese ? " 番ポート " : " ")
+                << Quoted(port.name);
+            if (!port.watch) {
+                out << "\n";
+                continue;
             }
-            out << "\n";
+            const WatchTarget& target = *port.watch;
+            std::string watched = (target.kind == WatchTarget::kTcp ? "tcp:" : "icmp:") + target.address;
+            if (target.kind == WatchTarget::kTcp)
+                watched += ":" + std::to_string(target.tcpPort);
+            if (japanese)
+                out << " 監視 " << watched << "、" << port.everySeconds << " 秒ごと、" << port.fails
+                    << " 回続けて失敗で再起動、再起動の間隔 " << port.cooldownSeconds << " 秒以上、1 日 "
+                    << port.maxPerDay << " 回まで\n";
+            else
+                out << " watch " << watched << " every " << port.everySeconds << "s, restart after " << port.fails
+                    << " failed checks, cooldown " << port.cooldownSeconds << "s, at most " << port.maxPerDay
+                    << " a day\n";
         }
     }
     return out.str();

@@ -70,16 +70,25 @@ struct ConfigReading {
     bool HasErrors() const;
 };
 
+// How the problems are worded: in the user's language, and naming the
+// set-password command line to run with the --config that was given.
+struct ConfigWording {
+    bool japanese = false;
+    std::string config;  // --config as typed; empty: the default file
+};
+
 // Reads the configuration from UTF-8 text (no byte-order mark; CRLF or LF).
 // A line that is not well-formed UTF-8 is a problem (the file was neither
 // UTF-8 nor code page 932 as a whole).
-ConfigReading ReadAgentConfig(std::string_view text);
+ConfigReading ReadAgentConfig(std::string_view text, const ConfigWording& wording = ConfigWording());
 
-// "LINE: text" for each problem, warnings marked, one a line.
-std::string ProblemsText(const std::vector<ConfigProblem>& problems);
+// "LINE: text", a warning marked as one.
+std::string ProblemLine(const ConfigProblem& problem, bool japanese);
+// ProblemLine for each problem, one a line.
+std::string ProblemsText(const std::vector<ConfigProblem>& problems, bool japanese);
 // What check prints: the agent's settings, each switch with its ports and
 // watchdog rules (never a password).
-std::string DescribeConfig(const AgentConfig& config);
+std::string DescribeConfig(const AgentConfig& config, bool japanese);
 
 // Parses "A.B.C.D" with each part 0-255 and no leading zeros or signs.
 bool ParseIpv4(std::string_view text, uint32_t* address = nullptr);

@@ -9,6 +9,7 @@
 #include "CodePage932.h"
 #include "ExeFolder.h"
 #include "ScopedHandle.h"
+#include "UserLanguage.h"
 #include "Utf8.h"
 
 namespace agent {
@@ -46,19 +47,29 @@ std::wstring ConfigPathOf(const AgentOptions& options)
     return base::ExeFolder() + kDefaultConfigName;
 }
 
+ConfigWording UserWording(const AgentOptions& options)
+{
+    return ConfigWording{base::UserReadsJapanese(), options.config};
+}
+
 AgentConfigText ReadAgentConfigText(const std::wstring& path)
 {
     AgentConfigText text;
     const std::string shown = utf8::FromWide(path);
+    const bool japanese = base::UserReadsJapanese();
+    const auto windowsError = [japanese](DWORD code) {
+        return (japanese ? "（Windows のエラー " : " (Windows error ") + std::to_string(code) + (japanese ? "）" : ")");
+    };
     base::ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
-        text.problem = "cannot open " + shown + " (Windows error " + std::to_string(GetLastError()) + ")";
+        const DWORD error = GetLastError();
+        text.problem = (japanese ? "設定ファイルを開けません: " : "cannot open ") + shown + windowsError(error);
         return text;
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxFileBytes) {
-        text.problem = shown + " is larger than 4 MB";
+        text.problem = japanese ? "4 MB より大きいファイルです: " + shown : shown + " is larger than 4 MB";
         return text;
     }
     std::string& bytes = text.bytes;
@@ -66,14 +77,16 @@ AgentConfigText ReadAgentConfigText(const std::wstring& path)
     DWORD read = 0;
     if (!bytes.empty() &&
         (!ReadFile(file.get(), &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size())) {
-        text.problem = "cannot read " + shown + " (Windows error " + std::to_string(GetLastError()) + ")";
+        const DWORD error = GetLastError();
+        text.problem = (japanese ? "設定ファイルを読めません: " : "cannot read ") + shown + windowsError(error);
         return text;
     }
 
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         text.utf8 = bytes.substr(3);
         if (!utf8::IsValid(text.utf8)) {
-            text.problem = shown + " starts as UTF-8 text (a byte-order mark) but is not UTF-8 as a whole";
+            text.problem = japanese ? "UTF-8 の BOM で始まりますが、全体が UTF-8 ではありません: " + shown
+                                    : shown + " starts as UTF-8 text (a byte-order mark) but is not UTF-8 as a whole";
             text.mixed = true;
         }
         return text;
@@ -86,14 +99,17 @@ AgentConfigText ReadAgentConfigText(const std::wstring& path)
     // some of its lines are UTF-8 text beyond ASCII: then it mixes the two
     // (UTF-8 bytes often read as code page 932 too, as other characters).
     if (HasUtf8Line(bytes)) {
-        text.problem = shown + " mixes UTF-8 and other text (it must be UTF-8 or code page 932 as a whole)";
+        text.problem = japanese ? "UTF-8 とそれ以外の文字が混在しています: " + shown +
+                                      "（全体を UTF-8 かコードページ 932 にしてください）"
+                                : shown + " mixes UTF-8 and other text (it must be UTF-8 or code page 932 as a whole)";
         text.utf8 = bytes;
         text.mixed = true;
         return text;
     }
     std::vector<wchar_t> wide(bytes.size() + 1);
     if (bytes.find('\0') != std::string::npos || !cp932::ToWide(bytes.c_str(), wide.data(), wide.size())) {
-        text.problem = shown + " is neither UTF-8 nor code page 932 text as a whole";
+        text.problem = japanese ? "全体が UTF-8 でもコードページ 932 でもありません: " + shown
+                                : shown + " is neither UTF-8 nor code page 932 text as a whole";
         text.utf8 = bytes;
         text.mixed = true;
         return text;
@@ -103,14 +119,14 @@ AgentConfigText ReadAgentConfigText(const std::wstring& path)
     return text;
 }
 
-ConfigReading ReadAgentConfigFile(const std::wstring& path)
+ConfigReading ReadAgentConfigFile(const std::wstring& path, const ConfigWording& wording)
 {
     const AgentConfigText text = ReadAgentConfigText(path);
     if (text.problem.empty())
-        return ReadAgentConfig(text.utf8);
+        return ReadAgentConfig(text.utf8, wording);
     // A file of mixed encodings is read all the same, so that each line that
     // is not UTF-8 is named.
-    ConfigReading reading = text.mixed ? ReadAgentConfig(text.utf8) : ConfigReading{};
+    ConfigReading reading = text.mixed ? ReadAgentConfig(text.utf8, wording) : ConfigReading{};
     reading.problems.insert(reading.problems.begin(), ConfigProblem{0, text.problem, false});
     return reading;
 }

@@ -29,11 +29,16 @@ struct AgentConfigText {
 // Reads the file, at most 4 MB: UTF-8 when it starts with a byte-order mark
 // or is valid UTF-8, else code page 932 (converted through text/). A file
 // that cannot be read, is larger, or is neither as a whole (a byte-order
-// mark before text that is not UTF-8 included) gives the problem's text.
+// mark before text that is not UTF-8 included) gives the problem's text, in
+// the user's language.
 AgentConfigText ReadAgentConfigText(const std::wstring& path);
+
+// The problems worded for this user (UserReadsJapanese), naming --config
+// as the command line gave it.
+ConfigWording UserWording(const AgentOptions& options);
 
 // The file read and understood (ReadAgentConfig); a problem of reading it
 // is a problem of line 0.
-ConfigReading ReadAgentConfigFile(const std::wstring& path);
+ConfigReading ReadAgentConfigFile(const std::wstring& path, const ConfigWording& wording);
 
 }  // namespace agent

@@ -16,6 +16,9 @@ int wmain(int argc, wchar_t** argv)
     for (int i = 1; i < argc; ++i)
         args.push_back(utf8::FromWide(argv[i]));
 
+    // Redirected, every text goes in the code page the shell decodes it
+    // with, as the command-line program's; status --format json in UTF-8.
+    base::WriteTextInShellCodePage();
     AgentParseOutcome parsed = ParseAgentCommandLine(args);
     if (!parsed.run) {
         (parsed.exitCode == kAgentExitOk ? base::Out() : base::Err()).Write(parsed.text);

@@ -24,7 +24,9 @@
 #include "RestartHistory.h"
 #include "StatusPage.h"
 #include "StatusReport.h"
+#include "ShownCommand.h"
 #include "SwitchWorker.h"
+#include "UserLanguage.h"
 #include "Utf8.h"
 #include "WatchdogEvents.h"
 #include "WindowsTime.h"
@@ -36,7 +38,8 @@ namespace {
 
 // The switch's password for the login. A password protected for the machine
 // is turned back here, and only here.
-bool PlainPassword(const SwitchConfig& switchConfig, std::wstring& password, std::string& problem)
+bool PlainPassword(const SwitchConfig& switchConfig, const ConfigWording& wording, std::wstring& password,
+                   std::string& problem)
 {
     if (switchConfig.PasswordProtected()) {
         wchar_t plain[512];
@@ -45,9 +48,12 @@ bool PlainPassword(const SwitchConfig& switchConfig, std::wstring& password, std
             password = plain;
         SecureZeroMemory(plain, sizeof(plain));
         if (!ok) {
-            problem = "[Switch " + switchConfig.name +
-                      "]: the protected password cannot be unprotected on this computer (damaged, or protected on "
-                      "another computer): store it again with set-password";
+            problem = "[Switch " + switchConfig.name + "]: " +
+                      (wording.japanese ? "保護されたパスワードをこのコンピューターで戻せません（壊れているか、別の"
+                                          "コンピューターで保護されたもの）。次のコマンドで保存し直してください: "
+                                        : "the protected password cannot be unprotected on this computer (damaged, or "
+                                          "protected on another computer); store it again with: ") +
+                      SetPasswordCommandLine(switchConfig.name, wording.config);
         }
         return ok;
     }
@@ -100,23 +106,29 @@ struct WinsockSession {
 
 int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const Say& say)
 {
+    const ConfigWording wording = UserWording(options);
+    const bool japanese = wording.japanese;
+    const auto words = [japanese](const char* japaneseText, const char* englishText) {
+        return std::string(japanese ? japaneseText : englishText);
+    };
     std::wstring path = ConfigPathOf(options);
-    ConfigReading reading = ReadAgentConfigFile(path);
+    ConfigReading reading = ReadAgentConfigFile(path, wording);
     if (reading.HasErrors()) {
-        say(utf8::FromWide(path) + ": not started, the configuration has problems:");
+        say(utf8::FromWide(path) +
+            words(": 設定に問題があるため開始しません:", ": not started, the configuration has problems:"));
         for (const ConfigProblem& problem : reading.problems)
-            say(std::to_string(problem.line) + ": " + (problem.warning ? "warning: " : "") + problem.text);
+            say(ProblemLine(problem, japanese));
         return kAgentExitUsage;
     }
     for (const ConfigProblem& problem : reading.problems)
-        say(std::to_string(problem.line) + ": warning: " + problem.text);
+        say(ProblemLine(problem, japanese));
     const AgentConfig& config = reading.config;
 
     std::vector<std::wstring> passwords;
     for (const SwitchConfig& switchConfig : config.switches) {
         std::wstring password;
         std::string problem;
-        if (!PlainPassword(switchConfig, password, problem)) {
+        if (!PlainPassword(switchConfig, wording, password, problem)) {
             say(problem);
             return kAgentExitUsage;
         }
@@ -125,7 +137,7 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
 
     WinsockSession winsock;
     if (!winsock.started) {
-        say("Winsock could not be started");
+        say(words("Winsock を開始できません", "Winsock could not be started"));
         return kAgentExitFailed;
     }
     device::CSwitchLibrary library;
@@ -150,13 +162,13 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
         ReportToEventLog(eventLog, config, event);
         std::lock_guard<std::mutex> lock(journalMutex);
         if (!options.service)
-            say(EventConsoleLine(event, config));
+            say(EventConsoleLine(event, config, japanese));
         recentEvents.push_back(journal::EventLine(event));
         if (recentEvents.size() > kStatusEvents)
             recentEvents.pop_front();
         bool written = journal.Append(event);
         if (!written && !journalFailed)
-            say("cannot append to the journal " + utf8::FromWide(journalPath));
+            say(words("ジャーナルに書き込めません: ", "cannot append to the journal ") + utf8::FromWide(journalPath));
         journalFailed = !written;
     };
 
@@ -168,8 +180,11 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
     if (journal.ReadLines([&](const std::string& line) { history.Line(line); }, readError) ==
         journal::ReadResult::kFailed) {
         history.Unreadable();
-        say("cannot read the journal " + utf8::FromWide(journalPath) + " (Windows error " + std::to_string(readError) +
-            "): past restarts unknown, no watched port is restarted within its Cooldown");
+        const std::string code = std::to_string(readError);
+        say(japanese ? "ジャーナルを読めません: " + utf8::FromWide(journalPath) + "（Windows のエラー " + code +
+                           "）。過去の再起動が分からないため、監視するポートは Cooldown の間は再起動しません"
+                     : "cannot read the journal " + utf8::FromWide(journalPath) + " (Windows error " + code +
+                           "): past restarts unknown, no watched port is restarted within its Cooldown");
     }
 
     sink(AgentEvent(journal::Kind::kAgentStarted, config));
@@ -224,8 +239,9 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
          {"/status.json", kStatusJsonContentType, [&]() { return StatusJson(status()); }, noStore},
          {"/", kStatusPageContentType, [&]() { return StatusPage(status()); },
           noStore + "Content-Security-Policy: " + kStatusPagePolicy + "\r\n" + "X-Content-Type-Options: nosniff\r\n"}});
+    const std::string listen = config.listenAddress + ":" + std::to_string(config.listenPort);
     if (!server.Start(config.listenAddress, config.listenPort)) {
-        say("cannot listen on " + config.listenAddress + ":" + std::to_string(config.listenPort));
+        say(words("待ち受けできません: ", "cannot listen on ") + listen);
         sink(AgentEvent(journal::Kind::kAgentStopped, config));
         library.Stop(error);
         return kAgentExitFailed;
@@ -234,13 +250,16 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
         if (!options.service)
             worker->OnFirstScan([&](const SwitchSnapshot& snapshot) {
                 std::lock_guard<std::mutex> lock(journalMutex);
-                say(FirstScanLine(snapshot));
+                say(FirstScanLine(snapshot, japanese));
             });
         worker->Start();
     }
-    say("listening on " + config.listenAddress + ":" + std::to_string(config.listenPort) + ", " +
-        std::to_string(workers.size()) + " switches, every " + std::to_string(config.intervalSeconds) + " s" +
-        (config.dryRun ? ", dry run" : ""));
+    const std::string switches = std::to_string(workers.size());
+    const std::string every = std::to_string(config.intervalSeconds);
+    say(japanese ? listen + " で待ち受けています、スイッチ " + switches + " 台、" + every + " 秒ごと" +
+                       (config.dryRun ? "、ドライラン（再起動は送りません）" : "")
+                 : "listening on " + listen + ", " + switches + " switches, every " + every + " s" +
+                       (config.dryRun ? ", dry run" : ""));
 
     // Nothing to do until the stop: one wait, no wake-ups.
     while (!stopWait(INFINITE)) {
@@ -252,7 +271,7 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
     workers.clear();
     sink(AgentEvent(journal::Kind::kAgentStopped, config));
     library.Stop(error);
-    say("stopped");
+    say(words("停止しました", "stopped"));
     return kAgentExitOk;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Console.h"
 #include "ScopedHandle.h"
+#include "UserLanguage.h"
 #include "Utf8.h"
 
 namespace agent {
@@ -23,7 +24,8 @@ std::string ErrorText(unsigned long code)
     std::wstring message = length ? std::wstring(text, length) : L"";
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
-    return utf8::FromWide(message) + " (" + std::to_string(code) + ")";
+    return utf8::FromWide(message) + base::InUserLanguage("（", " (") + std::to_string(code) +
+           base::InUserLanguage("）", ")");
 }
 
 }  // namespace agent

@@ -2,6 +2,7 @@
 
 #include "CommandText.h"
 #include "SameFile.h"
+#include "UserLanguage.h"
 
 namespace agent {
 
@@ -54,15 +55,21 @@ bool CConfigLock::Take(const std::wstring& path, const std::string& shown, std::
         m_file.reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!m_file) {
-            problem = "cannot open " + shown + ": " + ErrorText(GetLastError());
+            const DWORD error = GetLastError();
+            problem = (base::UserReadsJapanese() ? shown + " を開けません: " : "cannot open " + shown + ": ") +
+                      ErrorText(error);
             return false;
         }
         m_at = OVERLAPPED{};
         m_at.OffsetHigh = kLockOffsetHigh;
         if (!LockFileEx(m_file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &m_at)) {
-            Say("waiting for another set-password to finish with " + shown);
+            Say(base::UserReadsJapanese() ? "別の set-password が " + shown + " を使い終わるのを待っています"
+                                          : "waiting for another set-password to finish with " + shown);
             if (!LockFileEx(m_file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &m_at)) {
-                problem = "cannot lock " + shown + ": " + ErrorText(GetLastError());
+                const DWORD error = GetLastError();
+                problem =
+                    (base::UserReadsJapanese() ? shown + " をロックできません: " : "cannot lock " + shown + ": ") +
+                    ErrorText(error);
                 m_file.reset();
                 return false;
             }

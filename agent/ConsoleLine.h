@@ -12,10 +12,12 @@ namespace agent {
 
 // "09:00:01 entrance port 5 (gate camera) restart_failed: message(2)" (the
 // message as the journal has it, a library failure's with its code); the
-// port's name from the configuration; control characters shown as "?".
-std::string EventConsoleLine(const journal::Event& event, const AgentConfig& config);
+// port's name from the configuration; control characters shown as "?". In
+// Japanese "09:00:01 entrance 5 番ポート（gate camera） restart_failed: ...":
+// the event's name and message are the journal's own.
+std::string EventConsoleLine(const journal::Event& event, const AgentConfig& config, bool japanese);
 
 // "entrance (127.0.0.81): first scan, 7 of 8 ports answered in 0.042 s".
-std::string FirstScanLine(const SwitchSnapshot& snapshot);
+std::string FirstScanLine(const SwitchSnapshot& snapshot, bool japanese);
 
 }  // namespace agent

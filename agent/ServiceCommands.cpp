@@ -12,13 +12,25 @@
 #include "ConfigAccess.h"
 #include "Console.h"
 #include "EventLog.h"
+#include "FullPath.h"
 #include "ScopedHandle.h"
+#include "ShownCommand.h"
+#include "UserLanguage.h"
 #include "Utf8.h"
 
 using agent::ErrorText;
 using agent::Say;
 
 namespace {
+
+// "zentrova-agent: <what>: <the system's text (code)>", in the user's language.
+void SayFailure(const std::string& japanese, const std::string& english, unsigned long code)
+{
+    Say((base::UserReadsJapanese() ? japanese : english) + ": " + ErrorText(code));
+}
+
+constexpr char kCannotOpenManager[] = "サービスマネージャーを開けません（管理者として実行してください）";
+constexpr char kCannotOpenManagerEnglish[] = "cannot open the service manager (run as administrator)";
 
 constexpr wchar_t kDisplayName[] = L"Zentrova Agent";
 constexpr wchar_t kDescription[] =
@@ -31,12 +43,8 @@ constexpr DWORD kStopWaitMs = 30000;
 
 std::wstring FullPathOf(const std::wstring& path)
 {
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return path;
-    std::vector<wchar_t> full(needed);
-    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    return length && length < needed ? std::wstring(full.data(), length) : path;
+    const std::wstring full = base::FullPathName(path);
+    return full.empty() ? path : full;
 }
 
 std::wstring ExecutablePath()
@@ -72,7 +80,11 @@ DWORD ConfigureService(SC_HANDLE service)
         const DWORD error = GetLastError();
         if (error != ERROR_INVALID_LEVEL)
             return error;
-        Say("warning: this service manager restarts the agent only after a crash, not after an exit with an error");
+        Say(base::InUserLanguage(
+            "警告: このサービスマネージャーはエージェントをクラッシュの後にだけ再起動し、エラーでの"
+            "終了の後には再起動しません",
+            "warning: this service manager restarts the agent only after a crash, not after an "
+            "exit with an error"));
     }
     return ERROR_SUCCESS;
 }
@@ -94,9 +106,14 @@ bool WaitUntilStopped(SC_HANDLE service)
 int InstallService(const AgentOptions& options)
 {
     const std::wstring config = FullPathOf(agent::ConfigPathOf(options));
-    const agent::ConfigReading reading = agent::ReadAgentConfigFile(config);
+    const agent::ConfigReading reading = agent::ReadAgentConfigFile(config, agent::UserWording(options));
     if (reading.HasErrors()) {
-        Say(utf8::FromWide(config) + ": not installed, the configuration has problems (see check)");
+        std::string check = "zentrova-agent check";
+        if (!options.config.empty())
+            check += " --config " + agent::CommandLineWord(options.config);
+        Say(utf8::FromWide(config) + (base::UserReadsJapanese()
+                                          ? ": 設定に問題があるため登録しません（" + check + " で確認してください）"
+                                          : ": not installed, the configuration has problems (see " + check + ")"));
         return kAgentExitUsage;
     }
     const std::wstring exe = ExecutablePath();
@@ -107,17 +124,21 @@ int InstallService(const AgentOptions& options)
     const base::ScopedServiceHandle manager(
         OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
     if (!manager) {
-        Say("cannot open the service manager (run as administrator): " + ErrorText(GetLastError()));
+        const DWORD error = GetLastError();
+        SayFailure(kCannotOpenManager, kCannotOpenManagerEnglish, error);
         return kAgentExitFailed;
     }
+    const std::string shown = utf8::FromWide(config);
     DWORD error = agent::RestrictToAdministrators(config);
     if (error != ERROR_SUCCESS) {
-        Say("cannot restrict " + utf8::FromWide(config) + " to Administrators and SYSTEM: " + ErrorText(error));
+        SayFailure(shown + " のアクセスを Administrators と SYSTEM に制限できません",
+                   "cannot restrict " + shown + " to Administrators and SYSTEM", error);
         return kAgentExitFailed;
     }
     error = static_cast<DWORD>(agent::InstallEventSource(agent::kEventSourceName, exe.c_str()));
     if (error != ERROR_SUCCESS) {
-        Say("cannot register the event log source ZentrovaAgent: " + ErrorText(error));
+        SayFailure("イベントログのソース ZentrovaAgent を登録できません",
+                   "cannot register the event log source ZentrovaAgent", error);
         return kAgentExitFailed;
     }
 
@@ -136,17 +157,25 @@ int InstallService(const AgentOptions& options)
             service.reset();
     }
     if (!service) {
-        Say("cannot register the service ZentrovaAgent: " + ErrorText(GetLastError()));
+        error = GetLastError();
+        SayFailure("サービス ZentrovaAgent を登録できません", "cannot register the service ZentrovaAgent", error);
         return kAgentExitFailed;
     }
     error = ConfigureService(service.get());
     if (error != ERROR_SUCCESS) {
-        Say("the service's description and restart on failure could not be set: " + ErrorText(error));
+        SayFailure("サービスの説明と失敗時の再起動を設定できません",
+                   "the service's description and restart on failure could not be set", error);
         return kAgentExitFailed;
     }
-    base::Out().Write(std::string(updated ? "updated" : "installed") +
-                      " the service ZentrovaAgent (automatic start): " + utf8::FromWide(commandLine) +
-                      "\nStart it with: sc start ZentrovaAgent\n");
+    const std::string shownLine = utf8::FromWide(commandLine);
+    if (base::UserReadsJapanese())
+        base::Out().Write(std::string(updated ? "サービス ZentrovaAgent の登録を更新しました"
+                                              : "サービス ZentrovaAgent を登録しました") +
+                          "（自動開始）: " + shownLine + "\n開始するには: sc start ZentrovaAgent\n");
+    else
+        base::Out().Write(std::string(updated ? "updated" : "installed") +
+                          " the service ZentrovaAgent (automatic start): " + shownLine +
+                          "\nStart it with: sc start ZentrovaAgent\n");
     return kAgentExitOk;
 }
 
@@ -154,7 +183,8 @@ int UninstallService(const AgentOptions&)
 {
     const base::ScopedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) {
-        Say("cannot open the service manager (run as administrator): " + ErrorText(GetLastError()));
+        const DWORD error = GetLastError();
+        SayFailure(kCannotOpenManager, kCannotOpenManagerEnglish, error);
         return kAgentExitFailed;
     }
     const base::ScopedServiceHandle service(
@@ -162,22 +192,27 @@ int UninstallService(const AgentOptions&)
     if (!service) {
         const DWORD error = GetLastError();
         agent::RemoveEventSource(agent::kEventSourceName);
-        Say("the service ZentrovaAgent cannot be opened: " + ErrorText(error));
+        SayFailure("サービス ZentrovaAgent を開けません", "the service ZentrovaAgent cannot be opened", error);
         return kAgentExitFailed;
     }
     SERVICE_STATUS status = {};
     if (QueryServiceStatus(service.get(), &status) && status.dwCurrentState != SERVICE_STOPPED) {
         ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
         if (!WaitUntilStopped(service.get()))
-            Say("the service did not stop within 30 s; it is removed when it ends");
+            Say(base::InUserLanguage("サービスが 30 秒以内に停止しませんでした。停止したときに削除されます",
+                                     "the service did not stop within 30 s; it is removed when it ends"));
     }
     if (!DeleteService(service.get())) {
-        Say("cannot remove the service ZentrovaAgent: " + ErrorText(GetLastError()));
+        const DWORD error = GetLastError();
+        SayFailure("サービス ZentrovaAgent を削除できません", "cannot remove the service ZentrovaAgent", error);
         return kAgentExitFailed;
     }
     const LONG error = agent::RemoveEventSource(agent::kEventSourceName);
     if (error != ERROR_SUCCESS)
-        Say("the event log source ZentrovaAgent stays registered: " + ErrorText(static_cast<DWORD>(error)));
-    base::Out().Write("removed the service ZentrovaAgent (the configuration file keeps its restricted access)\n");
+        SayFailure("イベントログのソース ZentrovaAgent の登録が残っています",
+                   "the event log source ZentrovaAgent stays registered", static_cast<DWORD>(error));
+    base::Out().Write(base::InUserLanguage(
+        "サービス ZentrovaAgent を削除しました（設定ファイルのアクセス制限はそのままです）\n",
+        "removed the service ZentrovaAgent (the configuration file keeps its restricted access)\n"));
     return kAgentExitOk;
 }

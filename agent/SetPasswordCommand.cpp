@@ -16,8 +16,10 @@
 #include "ConfigEdit.h"
 #include "ConfigReplace.h"
 #include "Console.h"
+#include "FullPath.h"
 #include "ProtectedText.h"
 #include "ScopedHandle.h"
+#include "UserLanguage.h"
 #include "Utf8.h"
 
 namespace {
@@ -33,15 +35,19 @@ public:
     // match at a login), or nullptr. Never the password itself.
     const char* Problem() const
     {
+        using base::InUserLanguage;
         if (m_units == 0)
-            return "an empty password is not stored";
+            return InUserLanguage("空のパスワードは保存しません", "an empty password is not stored");
         for (size_t i = 0; i < m_units; ++i) {
             if (m_text[i] == L'\0')
-                return "the password line holds a NUL character: not stored";
+                return InUserLanguage("パスワードの行に NUL 文字があります: 保存しません",
+                                      "the password line holds a NUL character: not stored");
             if (m_text[i] == L'\r')
-                return "the password line holds a carriage return (CR): not stored";
+                return InUserLanguage("パスワードの行に復帰文字（CR）があります: 保存しません",
+                                      "the password line holds a carriage return (CR): not stored");
             if (m_text[i] == L'\n')
-                return "the password line holds a line feed (LF): not stored";
+                return InUserLanguage("パスワードの行に改行文字（LF）があります: 保存しません",
+                                      "the password line holds a line feed (LF): not stored");
         }
         return nullptr;
     }
@@ -68,16 +74,22 @@ CLI::App* AddSetPasswordCommand(CLI::App& app, AgentOptions& options)
 int SetPasswordCommand(const AgentOptions& options)
 {
     using agent::Say;
-    const std::wstring path = agent::ConfigPathOf(options);
-    const std::string shown = utf8::FromWide(path);
+    const bool japanese = base::UserReadsJapanese();
+    // Whole for the replacement beside it; shown as typed.
+    const std::wstring typed = agent::ConfigPathOf(options);
+    const std::wstring full = base::FullPathName(typed);
+    const std::wstring& path = full.empty() ? typed : full;
+    const std::string shown = utf8::FromWide(typed);
+    const std::string section = "[Switch " + options.switchName + "]";
 
     // The password first: nothing of the file is read or held while a person
     // types.
     if (base::InputIsConsole())
-        base::Err().Write("Password for [Switch " + options.switchName + "]: ");
+        base::Err().Write(japanese ? section + " のパスワード: " : "Password for " + section + ": ");
     CPasswordLine password;
     if (!password.Read()) {
-        Say("no password line on standard input (or longer than 511 characters)");
+        Say(japanese ? "標準入力からパスワードの行を読めません（行がないか、511 文字より長い）"
+                     : "no password line on standard input (or longer than 511 characters)");
         return kAgentExitUsage;
     }
     if (const char* problem = password.Problem()) {
@@ -101,7 +113,7 @@ int SetPasswordCommand(const AgentOptions& options)
     if (file.encoding == agent::ConfigEncoding::Cp932) {
         std::vector<char> converted(name.size() * 2 + 1);
         if (!cp932::FromWide(utf8::ToWide(name).c_str(), converted.data(), converted.size())) {
-            Say("no [Switch " + name + "] in " + shown);
+            Say(japanese ? section + " がありません: " + shown : "no " + section + " in " + shown);
             return kAgentExitUsage;
         }
         name = converted.data();
@@ -109,21 +121,29 @@ int SetPasswordCommand(const AgentOptions& options)
 
     std::vector<wchar_t> sealed(settings::kProtectedTextSize);
     if (!settings::ProtectPasswordForMachine(password.Text(), 511, sealed.data(), settings::kProtectedTextSize)) {
-        Say("the password could not be protected: " + agent::ErrorText(GetLastError()));
+        const DWORD error = GetLastError();
+        Say((japanese ? "パスワードを保護できません: " : "the password could not be protected: ") +
+            agent::ErrorText(error));
         return kAgentExitFailed;
     }
     const std::string value = utf8::FromWide(sealed.data());  // ASCII
     const agent::ConfigEditResult found = agent::SetSwitchValue(file.bytes, file.encoding, name, "Login_Passwd", value);
     if (found == agent::ConfigEditResult::NoSection || found == agent::ConfigEditResult::Duplicate) {
-        Say(std::string(found == agent::ConfigEditResult::NoSection ? "no" : "more than one") + " [Switch " +
-            options.switchName + "] in " + shown);
+        const bool none = found == agent::ConfigEditResult::NoSection;
+        if (japanese)
+            Say(section + (none ? " がありません: " : " が複数あります: ") + shown);
+        else
+            Say((none ? "no " : "more than one ") + section + " in " + shown);
         return kAgentExitUsage;
     }
     DWORD error = 0;
     if (!agent::ReplaceWholeFile(path, file.bytes, error)) {
-        Say("cannot write " + shown + " (left as it was): " + agent::ErrorText(error));
+        Say((japanese ? shown + " を書き込めません（元のままです）: "
+                      : "cannot write " + shown + " (left as it was): ") +
+            agent::ErrorText(error));
         return kAgentExitFailed;
     }
-    base::Out().Write("stored the protected password of [Switch " + options.switchName + "] in " + shown + "\n");
+    base::Out().Write(japanese ? section + " のパスワードを保護して保存しました: " + shown + "\n"
+                               : "stored the protected password of " + section + " in " + shown + "\n");
     return kAgentExitOk;
 }

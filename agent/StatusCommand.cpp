@@ -2,8 +2,8 @@
 // configured Listen address for /status.json and says what it means, one
 // line per switch and per watched device that is not fine, with the exit
 // code of monitoring plugins (StatusCheck.h). Text goes out in the console's
-// code page when redirected, as the command-line program's does; the JSON
-// stays UTF-8.
+// code page when redirected, as all the agent's text (AgentMain.cpp); the
+// JSON stays UTF-8.
 #include <httplib.h>
 
 #include <CLI/CLI.hpp>
@@ -23,7 +23,6 @@ constexpr time_t kReadSeconds = 5;
 
 int SayUnknown(const std::string& line)
 {
-    base::Out().SetRedirectedCodePage(base::ShellCodePage());
     base::Out().Write("zentrova-agent: " + line + "\n");
     return agent::kStatusUnknown;
 }
@@ -48,7 +47,7 @@ int StatusCommand(const AgentOptions& options)
 {
     const bool japanese = base::UserReadsJapanese();
     const std::wstring path = agent::ConfigPathOf(options);
-    const agent::ConfigReading reading = agent::ReadAgentConfigFile(path);
+    const agent::ConfigReading reading = agent::ReadAgentConfigFile(path, agent::UserWording(options));
     if (reading.HasErrors())
         return SayUnknown(utf8::FromWide(path) +
                           (japanese ? ": 設定に問題があります (zentrova-agent check で確認してください)"
@@ -69,9 +68,10 @@ int StatusCommand(const AgentOptions& options)
     if (options.format == "json") {
         if (verdict.exitCode == agent::kStatusUnknown)
             return SayUnknown(verdict.lines.empty() ? std::string() : verdict.lines[0]);
+        // For programs: the agent's bytes as they came, whatever the console's code page.
+        base::Out().SetRedirectedCodePage(CP_UTF8);
         return base::Out().Write(result->body) ? verdict.exitCode : agent::kStatusUnknown;
     }
-    base::Out().SetRedirectedCodePage(base::ShellCodePage());
     std::string text;
     for (const std::string& line : verdict.lines)
         text += line + "\n";

@@ -68,6 +68,12 @@ UINT ShellCodePage()
     return console != 0 ? console : GetOEMCP();
 }
 
+void WriteTextInShellCodePage()
+{
+    Out().SetRedirectedCodePage(ShellCodePage());
+    Err().SetRedirectedCodePage(ShellCodePage());
+}
+
 OutputStream& Out()
 {
     static OutputStream stream(STD_OUTPUT_HANDLE);

@@ -37,6 +37,12 @@ private:
 // console's output code page, or the OEM code page without a console.
 UINT ShellCodePage();
 
+// The console programs' rule for text meant for people (messages, help, a
+// command's text): redirected, both standard streams write it in the shell's
+// code page from now on. Output for programs (JSON) sets its stream back to
+// CP_UTF8 or writes its bytes itself.
+void WriteTextInShellCodePage();
+
 OutputStream& Out();
 OutputStream& Err();
 

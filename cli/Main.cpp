@@ -18,14 +18,13 @@ int wmain(int argc, wchar_t** argv)
 
     // Messages and help go, redirected, in the code page the shell decodes
     // them with; a command's output in its own encoding (OutputTarget).
-    base::Err().SetRedirectedCodePage(base::ShellCodePage());
+    base::WriteTextInShellCodePage();
     cli::ParseOutcome parsed = cli::ParseCommandLine(args);
     if (!parsed.run) {
         if (parsed.exitCode != cli::kExitOk) {
             base::Err().Write(parsed.text);
             return parsed.exitCode;
         }
-        base::Out().SetRedirectedCodePage(base::ShellCodePage());
         if (!base::Out().Write(parsed.text)) {
             cli::ReportOutputFailure();
             return cli::kExitOutputFailed;

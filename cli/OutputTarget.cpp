@@ -2,6 +2,7 @@
 
 #include "CodePageText.h"
 #include "Console.h"
+#include "FullPath.h"
 #include "UserLanguage.h"
 #include "Utf8.h"
 #include "Values.h"
@@ -9,21 +10,6 @@
 namespace cli {
 
 namespace {
-
-// The user's path made whole (relative to the working folder), so that the
-// new copy lies in the same folder and the last step is a rename there.
-std::wstring FullPath(const std::wstring& path)
-{
-    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0)
-        return std::wstring();
-    std::wstring full(size, L'\0');
-    DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
-    if (length == 0 || length >= size)
-        return std::wstring();
-    full.resize(length);
-    return full;
-}
 
 bool WriteAll(HANDLE file, const std::string& bytes)
 {
@@ -63,7 +49,9 @@ bool COutputTarget::Open()
 {
     if (m_path.empty())
         return true;
-    const std::wstring full = FullPath(m_path);
+    // Made whole, so that the new copy lies in the same folder and the last
+    // step is a rename there.
+    const std::wstring full = base::FullPathName(m_path);
     // A folder of that name would only refuse the last step, after the work.
     const DWORD attributes = full.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(full.c_str());
     if (full.empty() || (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {

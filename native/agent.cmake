@@ -7,6 +7,7 @@ set(ZENTROVA_AGENT_CORE
   ${ZENTROVA_ROOT}/agent/MetricsText.cpp
   ${ZENTROVA_ROOT}/agent/RestartHistory.cpp
   ${ZENTROVA_ROOT}/agent/ScanChanges.cpp
+  ${ZENTROVA_ROOT}/agent/ShownCommand.cpp
   ${ZENTROVA_ROOT}/agent/StatusCheck.cpp
   ${ZENTROVA_ROOT}/agent/StatusPage.cpp
   ${ZENTROVA_ROOT}/agent/StatusReport.cpp

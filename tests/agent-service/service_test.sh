@@ -70,9 +70,12 @@ expected=$(sed 's/^Login_Passwd=typed by hand ; replaced\r$/Login_Passwd=@ ; rep
 actual=$(sed 's/^Login_Passwd=DPAPI-MACHINE:[A-Za-z0-9+\/=]* ; replaced\r$/Login_Passwd=@ ; replaced\r/' "$CONFIG")
 [ "$expected" = "$actual" ] && pass "set-password: only the value changed, CRLF and comments kept" ||
   { fail "set-password changed more than the value"; diff <(echo "$expected") <(echo "$actual") | cat -A >&2; }
-out=$(printf 'x\n' | quiet_wine "$WORK/case/zentrova-agent.exe" set-password nosuch --config "$WIN_CONFIG" 2>&1)
+# The test's user is Japanese: the line comes in Japanese, in code page 932.
+out=$(printf 'x\n' | quiet_wine "$WORK/case/zentrova-agent.exe" set-password nosuch --config "$WIN_CONFIG" 2>&1 |
+  iconv -f CP932 -t UTF-8; exit "${PIPESTATUS[1]}")
 rc=$?
-[ $rc -eq 2 ] && grep -q "no \[Switch nosuch\]" <<<"$out" && pass "set-password of an unknown switch: exit 2" ||
+[ $rc -eq 2 ] && grep -q "^zentrova-agent: \[Switch nosuch\] がありません: " <<<"$out" &&
+  pass "set-password of an unknown switch: exit 2" ||
   fail "set-password of an unknown switch: exit $rc ($out)"
 
 # ---- install ---------------------------------------------------------------

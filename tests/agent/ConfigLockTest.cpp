@@ -11,8 +11,10 @@
 #include <string>
 
 #include "ConfigReplace.h"
+#include "Console.h"
 #include "ExeFolder.h"
 #include "ScopedHandle.h"
+#include "UserLanguage.h"
 #include "Utf8.h"
 
 namespace {
@@ -35,6 +37,16 @@ std::string ReadFileBytes(const std::wstring& path)
     const base::ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     return file ? ReadAll(file.get()) : std::string();
+}
+
+// Bytes in a code page, as UTF-8.
+std::string FromCodePage(const std::string& bytes, UINT codePage)
+{
+    const int units = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(units > 0 ? static_cast<size_t>(units) : 0, L'\0');
+    if (units > 0)
+        MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], units);
+    return utf8::FromWide(wide);
 }
 
 // A pipe whose `child` end the started program inherits.
@@ -98,7 +110,10 @@ TEST(ConfigLockTest, SetPasswordWaitsForTheHolderAndKeepsItsChange)
     DWORD read = 0;
     while (said.find('\n') == std::string::npos && ReadFile(errors.read.get(), &c, 1, &read, nullptr) && read == 1)
         said += c;
-    ASSERT_NE(said.find("waiting for another set-password"), std::string::npos) << "it said: " << said;
+    // Redirected, in the console's code page; the test's user is the agent's.
+    const std::string line = FromCodePage(said, base::ShellCodePage());
+    const char* waiting = base::InUserLanguage("別の set-password が ", "waiting for another set-password to finish");
+    ASSERT_NE(line.find(waiting), std::string::npos) << "it said: " << line;
 
     // The holder's own change, made while the other run waits.
     std::string changed = kConfig;

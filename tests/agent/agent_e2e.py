@@ -37,6 +37,9 @@ import sys
 import time
 
 WINE = [os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "wine-run")]
+# The test's user is Japanese (LANG=ja_JP.UTF-8): the agent answers in
+# Japanese, and redirected in the console's code page.
+CODEPAGE = "cp932"
 LISTEN = "127.0.0.89:9750"
 INTERVAL = 2
 SWITCHES = {"a": ("127.0.0.81", 24), "b": ("127.0.0.82", 8), "c": ("127.0.0.83", 24)}
@@ -242,15 +245,16 @@ def main():
     # The same names in code page 932 as a whole are read as they are meant.
     with open(os.path.join(folder, "Zentrova.agent.ini"), "wb") as f:
         f.write("[Switch 入口]\r\nAddress=127.0.0.81\r\nLogin_Passwd=x\r\nPort5.Name=倉庫\r\n".encode("cp932"))
-    result = subprocess.run(WINE + [exe, "check"], capture_output=True, text=True, errors="replace", cwd=folder)
+    result = subprocess.run(WINE + [exe, "check"], capture_output=True, encoding=CODEPAGE, errors="replace", cwd=folder)
     check(result.returncode == 0 and "[Switch 入口]" in result.stdout and '"倉庫"' in result.stdout,
           "check reads a code page 932 file: exit %d\n%s" % (result.returncode, result.stdout))
     write_config(folder, "[Agent]\nListen=%s\nInterval=2\nColour=red\n[Switch a]\nAddress=127.0.0.300\n"
                  "Model=8\nPort9.Name=x\n[Switch A]\nAddress=127.0.0.81\nLogin_Passwd=x\n" % LISTEN)
-    result = subprocess.run(WINE + [exe, "check"], capture_output=True, text=True, cwd=folder)
+    result = subprocess.run(WINE + [exe, "check"], capture_output=True, encoding=CODEPAGE, cwd=folder)
     check(result.returncode == 2, "check of a bad configuration: exit %d" % result.returncode)
-    for line in ("4: unknown key Colour", "5: [Switch a] has no Login_Passwd", "6: bad address",
-                 "8: port 9 out of range", "9: duplicate switch A"):
+    for line in ("4: [Agent] の不明なキー: Colour", "5: [Switch a] に Login_Passwd がありません",
+                 "6: アドレスが正しくありません", "8: 9 番ポートは [Switch a] の 8 ポートのモデルにありません",
+                 "9: スイッチが重複しています: A"):
         check(line in result.stderr, "check says '%s':\n%s" % (line, result.stderr))
     # A file of mixed encodings (a UTF-8 name, then one in code page 932), and
     # one whose byte-order mark says UTF-8 before code page 932 text: each
@@ -260,23 +264,29 @@ def main():
                              ("mark", b"\xef\xbb\xbf" + "[Switch 倉庫]\r\n".encode("cp932"), 1)):
         with open(os.path.join(folder, "Zentrova.agent.ini"), "wb") as f:
             f.write(data)
-        result = subprocess.run(WINE + [exe, "check"], capture_output=True, text=True, errors="replace", cwd=folder)
-        check(result.returncode == 2 and "%d: bytes that are not UTF-8 text" % line in result.stderr
-              and "as a whole" in result.stderr,
+        result = subprocess.run(WINE + [exe, "check"], capture_output=True, encoding=CODEPAGE, errors="replace",
+                                cwd=folder)
+        check(result.returncode == 2 and "%d: UTF-8 のテキストではないバイトがあります" % line in result.stderr
+              and re.search(r"^0: .*全体", result.stderr, re.M),
               "check refuses the %s file, naming line %d: exit %d\n%s" % (name, line, result.returncode, result.stderr))
     write_config(folder, "[Agent]\nListen=%s\nInterval=2\nColour=red\n[Switch a]\nAddress=127.0.0.300\n"
                  "Model=8\nPort9.Name=x\n[Switch A]\nAddress=127.0.0.81\nLogin_Passwd=x\n" % LISTEN)
-    result = subprocess.run(WINE + [exe, "run"], capture_output=True, text=True, cwd=folder, timeout=30)
-    check(result.returncode == 2 and "not started" in result.stderr and "6: bad address" in result.stderr,
+    result = subprocess.run(WINE + [exe, "run"], capture_output=True, encoding=CODEPAGE, cwd=folder, timeout=30)
+    check(result.returncode == 2 and "設定に問題があるため開始しません" in result.stderr
+          and "6: アドレスが正しくありません" in result.stderr,
           "run refuses a bad configuration: exit %d, %s" % (result.returncode, result.stderr))
 
     # 2. DryRun: metrics, a dead device, a stopped switch.
     watch = "Port5.Watch=tcp:127.0.0.85:554\nPort5.Every=1\nPort5.Fails=2\nPort7.Watch=icmp:127.0.0.85\n"
     write_config(folder, "[Agent]\nListen=%s\nInterval=%d\nDryRun=1\n" % (LISTEN, INTERVAL) +
                  switch_sections(password, watch))
-    result = subprocess.run(WINE + [exe, "check"], capture_output=True, text=True, cwd=folder)
-    check(result.returncode == 0 and "warning: plain password" in result.stderr,
+    result = subprocess.run(WINE + [exe, "check"], capture_output=True, encoding=CODEPAGE, cwd=folder)
+    check(result.returncode == 0 and "警告: パスワードが平文です" in result.stderr,
           "check of a good configuration with plain passwords: exit %d" % result.returncode)
+    # What to run for each such switch, as a command line to copy.
+    for name in SWITCHES:
+        check(re.search(r"^\d+: 警告: .*: zentrova-agent set-password %s$" % name, result.stderr, re.M),
+              "check names set-password for switch %s:\n%s" % (name, result.stderr))
     agent, log = start_agent(folder)
     try:
         text = wait_for(all_up, 30)
@@ -368,12 +378,12 @@ def main():
         check(all(e.get("source") == "agent" and e.get("address") == "127.0.0.86" for e in events),
               "journal lines name the agent and the switch's address")
         # The foreground agent says the same on its console, a line each.
-        with open(os.path.join(folder, "agent.log"), encoding="utf-8", errors="replace") as f:
+        with open(os.path.join(folder, "agent.log"), encoding=CODEPAGE, errors="replace") as f:
             console = f.read()
-        for line in (r"d \(127\.0\.0\.86\): first scan, 8 of 8 ports answered in \d+\.\d{3} s",
-                     r"\d\d:\d\d:\d\d d port 5 watch_failed: .+ \(1 of 2\)",
-                     r"\d\d:\d\d:\d\d d port 5 restart_requested",
-                     r"\d\d:\d\d:\d\d d port 5 recovered: link up and the device answers, \d+\.\d s"):
+        for line in (r"d（127\.0\.0\.86）: 最初のスキャンで 8 ポート中 8 ポートが応答しました（\d+\.\d{3} 秒）",
+                     r"\d\d:\d\d:\d\d d 5 番ポート watch_failed: .+ \(1 of 2\)",
+                     r"\d\d:\d\d:\d\d d 5 番ポート restart_requested",
+                     r"\d\d:\d\d:\d\d d 5 番ポート recovered: link up and the device answers, \d+\.\d 秒"):
             check(re.search(r"^zentrova-agent: " + line + "$", console, re.M),
                   "the console says %s:\n%s" % (line, console))
         samples = parse(scrape()[1])
@@ -448,7 +458,7 @@ def main():
                       for e in events), "the held restart is said in the journal: %s" % kinds)
     finally:
         stop_agent(agent, log)
-    with open(os.path.join(folder, "agent.log"), errors="replace") as f:
+    with open(os.path.join(folder, "agent.log"), encoding=CODEPAGE, errors="replace") as f:
         print("agent's output:\n" + f.read())
     print("%d failures" % len(failures))
     return 1 if failures else 0

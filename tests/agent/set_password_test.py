@@ -49,7 +49,8 @@ def start(exe, config, switch):
 
 def finish(run, line):
     out, err = run.communicate(line, timeout=60)
-    return run.returncode, out.decode("utf-8", "replace") + err.decode("utf-8", "replace")
+    # The test's user is Japanese: the texts come in Japanese, in code page 932.
+    return run.returncode, out.decode("cp932", "replace") + err.decode("cp932", "replace")
 
 
 def set_password(exe, config, switch, line):
@@ -91,12 +92,12 @@ def refusals(exe, config):
     # name, standard input, the words that must name the problem; the pieces
     # Qz7 and Wv9 of each password must never be shown.
     cases = [
-        ("NUL inside", b"Qz7\x00Wv9\n", "NUL"),
-        ("NUL at the start", b"\x00Qz7Wv9\n", "NUL"),
-        ("CR inside", b"Qz7\rWv9\n", "carriage return"),
-        ("CR before CRLF", b"Qz7Wv9\r\r\n", "carriage return"),
-        ("CR alone", b"\r\r\n", "carriage return"),
-        ("empty line", b"\n", "empty password"),
+        ("NUL inside", b"Qz7\x00Wv9\n", "NUL 文字"),
+        ("NUL at the start", b"\x00Qz7Wv9\n", "NUL 文字"),
+        ("CR inside", b"Qz7\rWv9\n", "復帰文字（CR）"),
+        ("CR before CRLF", b"Qz7Wv9\r\r\n", "復帰文字（CR）"),
+        ("CR alone", b"\r\r\n", "復帰文字（CR）"),
+        ("empty line", b"\n", "空のパスワード"),
     ]
     for name, line, words in cases:
         write_config(config)
@@ -132,7 +133,7 @@ def full_volume(exe, config, volume):
     code, text = set_password(exe, config, "c", (PASSWORD + "\n").encode())
     # ERROR_DISK_FULL (112) with the system's own text before the number.
     check(code == 1, "full volume: exit %d, not 1 (%s)" % (code, text.strip()))
-    check(re.search(r"cannot write .*Zentrova\.agent\.ini \(left as it was\): \S.* \(112\)", text),
+    check(re.search(r"Zentrova\.agent\.ini を書き込めません（元のままです）: \S.*（112）", text),
           "full volume: no system text of the error: %r" % text.strip())
     check(PASSWORD not in text, "full volume: the password is shown")
     check(read(config) == CONFIG, "full volume: the file is not byte for byte as it was")

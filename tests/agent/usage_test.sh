@@ -14,16 +14,20 @@ COMMANDS="run, check, status, install, uninstall, set-password"
 
 failures=0
 # case ARGS JAPANESE ENGLISH: the line each user gets for ARGS (words split on spaces).
+# Redirected, it comes in the console's code page: 932 for the Japanese user,
+# 437 for the English one.
 case_() {
   local args=$1 line
-  for runner in "$JAPANESE|$2" "$ENGLISH|$3"; do
+  for runner in "$JAPANESE|CP932|$2" "$ENGLISH|CP437|$3"; do
+    local run=${runner%%|*} rest=${runner#*|}
+    local codepage=${rest%%|*} expected=${rest#*|}
     # The last line: the English runner's shell may warn first about a
     # locale that this machine has not generated (Wine takes LANG all the same).
-    line=$("${runner%%|*}" "$AGENT" $args 2>&1 >/dev/null)
+    line=$("$run" "$AGENT" $args 2>&1 >/dev/null | iconv -f "$codepage" -t UTF-8; exit "${PIPESTATUS[0]}")
     local rc=$?
     line=$(tail -n 1 <<<"$line")
-    if [ $rc -ne 2 ] || [ "$line" != "zentrova-agent: ${runner#*|}" ]; then
-      echo "FAIL: '$args': exit $rc, got '$line', expected 'zentrova-agent: ${runner#*|}'" >&2
+    if [ $rc -ne 2 ] || [ "$line" != "zentrova-agent: $expected" ]; then
+      echo "FAIL: '$args': exit $rc, got '$line', expected 'zentrova-agent: $expected'" >&2
       failures=$((failures + 1))
     else
       echo "ok: '$args': $line"

@@ -247,26 +247,33 @@ TEST(ConsoleLine, OneLinePerEvent)
     event.kind = journal::Kind::kRestartFailed;
     event.message = "\x1B[2Jrefused(2)";
     event.code = 2;
-    EXPECT_EQ(agent::EventConsoleLine(event, config),
+    EXPECT_EQ(agent::EventConsoleLine(event, config, false),
               "09:08:07 entrance port 5 (gate?camera) restart_failed: ?[2Jrefused(2)");
+    EXPECT_EQ(agent::EventConsoleLine(event, config, true),
+              "09:08:07 entrance 5 番ポート（gate?camera） restart_failed: ?[2Jrefused(2)");
     journal::Event recovered;
     recovered.time = event.time;
     recovered.switchName = "yard";
     recovered.port = 3;
     recovered.kind = journal::Kind::kRecovered;
     recovered.seconds = 41.25;
-    EXPECT_EQ(agent::EventConsoleLine(recovered, config), "09:08:07 yard port 3 recovered: 41.2 s");
+    EXPECT_EQ(agent::EventConsoleLine(recovered, config, false), "09:08:07 yard port 3 recovered: 41.2 s");
+    EXPECT_EQ(agent::EventConsoleLine(recovered, config, true), "09:08:07 yard 3 番ポート recovered: 41.2 秒");
     journal::Event started;
     started.time = event.time;
     started.kind = journal::Kind::kAgentStarted;
     started.message = "version 1.0.0.1, 1 switch: entrance 127.0.0.81";
-    EXPECT_EQ(agent::EventConsoleLine(started, config),
-              "09:08:07 agent_started: version 1.0.0.1, 1 switch: entrance 127.0.0.81");
+    for (const bool japanese : {false, true})
+        EXPECT_EQ(agent::EventConsoleLine(started, config, japanese),
+                  "09:08:07 agent_started: version 1.0.0.1, 1 switch: entrance 127.0.0.81");
 
     SwitchSnapshot first = Answering("entrance");
     first.scanSeconds = 0.0421;
     first.answers = {{1, "", true}, {2, "", false}};
-    EXPECT_EQ(agent::FirstScanLine(first), "entrance (127.0.0.81): first scan, 1 of 2 ports answered in 0.042 s");
+    EXPECT_EQ(agent::FirstScanLine(first, false),
+              "entrance (127.0.0.81): first scan, 1 of 2 ports answered in 0.042 s");
+    EXPECT_EQ(agent::FirstScanLine(first, true),
+              "entrance（127.0.0.81）: 最初のスキャンで 2 ポート中 1 ポートが応答しました（0.042 秒）");
 }
 
 // `zentrova-agent status` reads what the agent writes: each state's exit code,
