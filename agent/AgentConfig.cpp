@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "Ipv4Text.h"
 #include "ShownCommand.h"
 #include "Utf8Text.h"
 
@@ -277,7 +278,7 @@ private:
         if (lowered == "listen") {
             size_t colon = value.rfind(':');
             int port = 0;
-            if (colon == std::string_view::npos || !ParseIpv4(value.substr(0, colon)) ||
+            if (colon == std::string_view::npos || !base::ParseDottedIpv4(value.substr(0, colon)) ||
                 !ParseInt(value.substr(colon + 1), 1, 65535, &port)) {
                 Error(line, Named("Listen の値が正しくありません: ", "bad Listen ", Quoted(value),
                                   Words("A.B.C.D:PORT", "expected A.B.C.D:PORT")));
@@ -315,7 +316,7 @@ private:
     {
         if (lowered == "address") {
             m_addressSeen = true;
-            if (!ParseIpv4(value))
+            if (!base::ParseDottedIpv4(value))
                 Error(line, Named("アドレスが正しくありません: ", "bad address ", Quoted(value),
                                   Words("A.B.C.D", "expected A.B.C.D")));
             else
@@ -408,13 +409,13 @@ private:
         if (lowered.compare(0, 5, "icmp:") == 0) {
             target->kind = WatchTarget::kIcmp;
             target->address = std::string(value.substr(5));
-            return ParseIpv4(target->address);
+            return base::ParseDottedIpv4(target->address);
         }
         if (lowered.compare(0, 4, "tcp:") != 0)
             return false;
         std::string_view rest = value.substr(4);
         size_t colon = rest.rfind(':');
-        if (colon == std::string_view::npos || !ParseIpv4(rest.substr(0, colon)) ||
+        if (colon == std::string_view::npos || !base::ParseDottedIpv4(rest.substr(0, colon)) ||
             !ParseInt(rest.substr(colon + 1), 1, 65535, &target->tcpPort))
             return false;
         target->kind = WatchTarget::kTcp;
@@ -462,8 +463,8 @@ private:
                                 ? number + " 番ポートは " + section + " の " + model + " ポートのモデルにありません"
                                 : "port " + number + " out of range for the " + model + "-port model of " + section);
             uint32_t target = 0, own = 0;
-            if (port.watch && ParseIpv4(port.watch->address, &target)) {
-                if (!ParseIpv4(m_switch.address, &own))
+            if (port.watch && base::ParseDottedIpv4(port.watch->address, &target)) {
+                if (!base::ParseDottedIpv4(m_switch.address, &own))
                     own = 0;  // a bad address is a problem of its own
                 const std::string why = UnusableTarget(target, own, m_wording.japanese);
                 const std::string watch = "Port" + number + ".Watch " + port.watch->address;
@@ -524,32 +525,6 @@ bool ConfigReading::HasErrors() const
 ConfigReading ReadAgentConfig(std::string_view text, const ConfigWording& wording)
 {
     return Reader(wording).Read(text);
-}
-
-bool ParseIpv4(std::string_view text, uint32_t* address)
-{
-    uint32_t value = 0;
-    int parts = 0;
-    size_t at = 0;
-    while (parts < 4) {
-        size_t end = text.find('.', at);
-        std::string_view part = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        if (!IsDigits(part) || part.size() > 3 || (part.size() > 1 && part[0] == '0'))
-            return false;
-        int number = std::stoi(std::string(part));
-        if (number > 255)
-            return false;
-        value = (value << 8) | static_cast<uint32_t>(number);
-        ++parts;
-        if (end == std::string_view::npos)
-            break;
-        at = end + 1;
-    }
-    if (parts != 4 || text.find('.', at) != std::string_view::npos)
-        return false;
-    if (address)
-        *address = value;
-    return true;
 }
 
 std::string ProblemLine(const ConfigProblem& problem, bool japanese)

@@ -90,7 +90,4 @@ std::string ProblemsText(const std::vector<ConfigProblem>& problems, bool japane
 // watchdog rules (never a password).
 std::string DescribeConfig(const AgentConfig& config, bool japanese);
 
-// Parses "A.B.C.D" with each part 0-255 and no leading zeros or signs.
-bool ParseIpv4(std::string_view text, uint32_t* address = nullptr);
-
 }  // namespace agent

@@ -12,6 +12,7 @@
 #include "ConnectionSettings.h"
 #include "ExeFolder.h"
 #include "IniSettings.h"
+#include "Ipv4Text.h"
 #include "Journal.h"
 #include "OutputTarget.h"
 #include "UserLanguage.h"
@@ -150,7 +151,7 @@ public:
     std::string Problem() const
     {
         const std::string address = utf8::FromWide(m_address);
-        if (!IsDottedIPv4(address))
+        if (!base::ParseDottedIpv4(address))
             return InvalidAddressMessage(address);
         std::string problem =
             LoginValueProblem(m_user, sizeof(SdkLoginRecord::userName), "ログイン ID ", "the login ID");

@@ -85,23 +85,4 @@ std::string AsciiLowered(std::string_view text)
     return lower;
 }
 
-bool IsDottedIPv4(std::string_view text)
-{
-    for (int part = 0; part < 4; ++part) {
-        const size_t dot = text.find('.');
-        const std::string_view digits = part < 3 ? text.substr(0, dot) : text;
-        if (part < 3 && dot == std::string_view::npos)
-            return false;
-        if (!AllDigits(digits) || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0'))
-            return false;
-        unsigned value = 0;
-        std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (value > 255)
-            return false;
-        if (part < 3)
-            text.remove_prefix(dot + 1);
-    }
-    return true;
-}
-
 }  // namespace cli

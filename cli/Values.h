@@ -33,7 +33,4 @@ bool IsYes(std::wstring_view answer);
 // The text with ASCII letters in lower case: names typed in any case.
 std::string AsciiLowered(std::string_view text);
 
-// Four decimal parts 0-255 with dots, no leading zeros, nothing else.
-bool IsDottedIPv4(std::string_view text);
-
 }  // namespace cli

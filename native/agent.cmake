@@ -16,6 +16,7 @@ set(ZENTROVA_AGENT_CORE
   ${ZENTROVA_ROOT}/formats/LocalTime.cpp
   ${ZENTROVA_ROOT}/formats/Figures.cpp
   ${ZENTROVA_ROOT}/formats/PlainNumber.cpp
+  ${ZENTROVA_ROOT}/base/Ipv4Text.cpp
   ${ZENTROVA_ROOT}/base/Utf8Text.cpp)
 set(ZENTROVA_AGENT_INCLUDES ${ZENTROVA_ROOT}/agent ${ZENTROVA_ROOT}/journal ${ZENTROVA_ROOT}/formats ${ZENTROVA_ROOT}/base
   ${ZENTROVA_ROOT}/sdk)

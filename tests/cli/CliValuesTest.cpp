@@ -14,6 +14,7 @@
 
 #include "CodePageText.h"
 #include "Encoding.h"
+#include "Ipv4Text.h"
 #include "Output.h"
 #include "PlainNumberCases.h"
 #include "Utf8.h"
@@ -206,7 +207,7 @@ TEST(AddressTest, OnlyDottedIPv4)
         {"0x7f.0.0.1", false},
     };
     for (const AddressCase& c : cases)
-        EXPECT_EQ(cli::IsDottedIPv4(c.text), c.accepted) << "'" << c.text << "'";
+        EXPECT_EQ(base::ParseDottedIpv4(c.text), c.accepted) << "'" << c.text << "'";
 }
 
 // The output's bytes: JSON in code page 932 keeps every character, escaping
