@@ -18,7 +18,8 @@ void CZentrovaDlg::InitPortControls()
 {
     m_portCtrl[0] = nullptr;
     m_portCtrl[1] = Item(IDC_PORT1);
-    m_portButton[1].SetCheck(true);
+    // Every button is made unchecked.
+    m_portButton[1].CheckInUncheckedGroup();
     for (int port = 2; port <= 24; ++port)
         m_portCtrl[port] = Item(IDC_PORT1 + port - 1);
     m_portCtrl[kGroupEntry] = Item(IDC_PORT_GROUP);

@@ -199,7 +199,9 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
     std::mutex textMutex;
     std::string text;
     std::optional<uint64_t> textChanges;
-    const Page metrics{"/metrics", kMetricsContentType, [&]() {
+    const Page metrics{"/metrics",
+                       kMetricsContentType,
+                       [&]() {
                            uint64_t changes = 0;
                            for (const auto& worker : workers)
                                changes += worker->Changes();
@@ -215,7 +217,8 @@ int RunAgentUntil(const AgentOptions& options, const StopWait& stopWait, const S
                                textChanges = changes;
                            }
                            return text;
-                       }};
+                       },
+                       {}};
     // The status page and JSON are written for each request: their times
     // and cooldowns move with the clock.
     const std::string started = Iso8601Text(LocalTimeNow());

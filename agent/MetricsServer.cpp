@@ -79,7 +79,7 @@ struct CMetricsServer::Impl {
 };
 
 CMetricsServer::CMetricsServer(Source source)
-    : CMetricsServer(std::vector<Page>{Page{"/metrics", kMetricsContentType, std::move(source)}})
+    : CMetricsServer(std::vector<Page>{Page{"/metrics", kMetricsContentType, std::move(source), {}}})
 {
 }
 

@@ -66,7 +66,9 @@ CSwitchWorker::CSwitchWorker(const sdk::SdkApi& api, SwitchConfig config, std::w
     for (const PortConfig& port : m_config.ports) {
         if (!port.watch)
             continue;
-        WatchSample sample{port.port, port.name, std::nullopt, 0};
+        WatchSample sample;
+        sample.port = port.port;
+        sample.name = port.name;
         sample.target = TargetText(*port.watch);
         sample.phase = "watching";
         sample.fails = port.fails;

@@ -25,6 +25,21 @@ std::wstring CIpAddressCtrl::GetAddressText() const
     return text;
 }
 
+void CButtonCtrl::CheckInUncheckedGroup() const
+{
+    const LONG style = GetWindowLongW(Handle(), GWL_STYLE);
+    if ((style & BS_TYPEMASK) != BS_AUTORADIOBUTTON) {
+        SetCheck(true);
+        return;
+    }
+    // A plain radio button takes the check alone; then the button is an
+    // automatic one again, with what BM_SETCHECK changed in its style kept.
+    SetWindowLongW(Handle(), GWL_STYLE, (style & ~BS_TYPEMASK) | BS_RADIOBUTTON);
+    SetCheck(true);
+    const LONG checked = GetWindowLongW(Handle(), GWL_STYLE);
+    SetWindowLongW(Handle(), GWL_STYLE, (checked & ~BS_TYPEMASK) | BS_AUTORADIOBUTTON);
+}
+
 void CIpAddressCtrl::SetAddressText(const wchar_t* text) const
 {
     unsigned parts[4];

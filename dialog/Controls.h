@@ -32,6 +32,11 @@ class CButtonCtrl : public CControl {
 public:
     bool IsChecked() const { return Send(BM_GETCHECK) == BST_CHECKED; }
     void SetCheck(bool checked) const { Send(BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED); }
+    // Checks an automatic radio button whose group is all unchecked, without
+    // the walk over the group that Wine's button makes on BM_SETCHECK (each
+    // step lists the dialog's children: about 5 ms of the main dialog's
+    // start). Any other button is checked as SetCheck does.
+    void CheckInUncheckedGroup() const;
 };
 
 class CComboBoxCtrl : public CControl {

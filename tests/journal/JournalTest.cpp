@@ -302,8 +302,9 @@ TEST_P(JournalReadTest, LinesInOrder)
         Write(m_path + L".1", c.older, std::string(c.older).size());
     if (c.current)
         Write(m_path, c.current, std::string(c.current).size());
-    if (c.folderInstead)
+    if (c.folderInstead) {
         ASSERT_TRUE(CreateDirectoryW(m_path.c_str(), nullptr));
+    }
     std::vector<std::string> lines;
     uint32_t error = 0;
     const journal::ReadResult result =
@@ -312,8 +313,9 @@ TEST_P(JournalReadTest, LinesInOrder)
         RemoveDirectoryW(m_path.c_str());
     EXPECT_EQ(c.result, result);
     EXPECT_EQ(c.lines, lines);
-    if (result == journal::ReadResult::kFailed)
+    if (result == journal::ReadResult::kFailed) {
         EXPECT_NE(0u, error);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, JournalReadTest, testing::ValuesIn(kReadCases),

@@ -650,9 +650,10 @@ TEST(ChartTimeTest, ClockLabelsNeverTouchAtAnyDpiOrSpan)
                     const int labelWidth = labels[i].text.size() == 8 ? secondsWidth : minutesWidth;
                     EXPECT_GE(labels[i].x - labelWidth / 2, left) << dpi << " DPI, span " << span;
                     EXPECT_LE(labels[i].x + labelWidth / 2, left + width) << dpi << " DPI, span " << span;
-                    if (i > 0)
+                    if (i > 0) {
                         EXPECT_GE(labels[i].x - labels[i - 1].x, labelWidth + labelWidth / 2)
                             << dpi << " DPI, span " << span << ", label " << i;
+                    }
                 }
             }
         }

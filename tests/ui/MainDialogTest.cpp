@@ -369,6 +369,25 @@ INSTANTIATE_TEST_SUITE_P(Models, PortSelectorTest,
                                            ModelCase{"TwentyFourPorts", 3, 24, {20, 40, 900, 90}, {970, 470}}),
                          [](const ::testing::TestParamInfo<ModelCase>& info) { return info.param.name; });
 
+// Port 1 is checked at start as an automatic radio button still: a click on
+// another port takes the check from it.
+TEST_F(MainDialogTest, PortOneCheckedAtStartGivesWayToAClickedPort)
+{
+    zentrova::CZentrovaDlg dialog;
+    RunDialog(dialog, [&](HWND hwnd) {
+        HWND port1 = GetDlgItem(hwnd, IDC_PORT1);
+        EXPECT_EQ(BS_AUTORADIOBUTTON, GetWindowLongW(port1, GWL_STYLE) & BS_TYPEMASK);
+        Click(hwnd, IDC_PORT3);
+        for (int port = 1; port <= 4; ++port)
+            EXPECT_EQ(port == 3 ? BST_CHECKED : BST_UNCHECKED,
+                      SendMessageW(GetDlgItem(hwnd, IDC_PORT1 + port - 1), BM_GETCHECK, 0, 0))
+                << "Port" << port;
+        Click(hwnd, IDC_PORT1);
+        EXPECT_EQ(BST_CHECKED, SendMessageW(port1, BM_GETCHECK, 0, 0));
+        EXPECT_EQ(BST_UNCHECKED, SendMessageW(GetDlgItem(hwnd, IDC_PORT3), BM_GETCHECK, 0, 0));
+    });
+}
+
 TEST_F(MainDialogTest, HiddenPortStaysCheckedAndIsTheOneAskedFor)
 {
     zentrova::CZentrovaDlg dialog;
