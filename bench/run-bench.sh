@@ -64,8 +64,9 @@
 # status query and the port monitor are left out), for a quicker round.
 #
 # ZENTROVA_BENCH_SIM=PATH measures against another simulator binary than the
-# tree's, ZENTROVA_BENCH_AGENT=PATH another zentrova-agent.exe (an earlier
-# build, to compare under the same load); the results name them.
+# tree's, ZENTROVA_BENCH_AGENT=PATH another zentrova-agent.exe and
+# ZENTROVA_BENCH_TOOL=PATH another Zentrova.exe (an earlier build, to compare
+# under the same load; the yardsticks stay the tree's); the results name them.
 #
 # The tree (default build/) is built by scripts/build.sh. The script starts
 # its own virtual X server and Wine server (it stops the tree's Wine server
@@ -120,6 +121,7 @@ RESULTS="$ROOT/$B/bench-results.txt"
 TIMINGS="$ROOT/$B/bench/zentrova_timings.exe"
 BASELINE="$ROOT/$B/bench/zentrova_baseline.exe"
 TEMPLATE_ALONE="$ROOT/$B/bench/zentrova_template.exe"
+TOOL_EXE="${ZENTROVA_BENCH_TOOL:-$ROOT/$B/Zentrova.exe}"
 winpath() { printf 'Z:%s' "$(sed 's#/#\\#g' <<<"$1")"; }
 
 cannot() {
@@ -228,7 +230,11 @@ SIM="${ZENTROVA_BENCH_SIM:-$(sed -n 's/^ZENTROVA_SWITCH_SIM:FILEPATH=//p' "$ROOT
 # the tool as the installation's default and never shown.
 rm -rf "$WORK"
 mkdir -p "$WORK"
-cp "$ROOT/$B/Zentrova.exe" "$ROOT/$B/HCNetSDK.dll" "${ZENTROVA_BENCH_AGENT:-$ROOT/$B/zentrova-agent.exe}" "$BASELINE" "$TEMPLATE_ALONE" "$WORK/"
+# Under the names the measurements use, whatever the files of
+# ZENTROVA_BENCH_TOOL and ZENTROVA_BENCH_AGENT are called.
+cp "$TOOL_EXE" "$WORK/Zentrova.exe"
+cp "${ZENTROVA_BENCH_AGENT:-$ROOT/$B/zentrova-agent.exe}" "$WORK/zentrova-agent.exe"
+cp "$ROOT/$B/HCNetSDK.dll" "$BASELINE" "$TEMPLATE_ALONE" "$WORK/"
 PASSWORD="bench-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
 printf '[PoE_HUB]\r\nLogin_Passwd=%s\r\n' "$PASSWORD" >"$WORK/Zentrova.defaults.ini"
 printf '[PoE_HUB]\r\nIP_Address=%s\r\nLogin_ID=admin\r\n' "$ADDRESS" >"$WORK/Zentrova.ini"
@@ -309,7 +315,7 @@ query_handler="$(value query_handler_median_ms query.out)"
 library="$(value library_query_median_ms library.out)"
 query_ratio="$(ratio "$query_shown" "$library")"
 first_query="$(runs query_shown_runs query.out | awk '{ print $1 }')"
-size="$(stat -c %s "$ROOT/$B/Zentrova.exe")"
+size="$(stat -c %s "$TOOL_EXE")"
 peak="$(value memory_after_10_peak_working_set_bytes query.out)"
 start_peak="$(value memory_at_start_peak_working_set_bytes query.out)"
 proc_hwm="$(value proc_VmHWM_kb proc.out)"
@@ -366,6 +372,7 @@ load="$(cut -d' ' -f1-3 /proc/loadavg)"
   echo "Medians of $RUNS runs ($QUERY_RUNS status queries); times from QueryPerformanceCounter in zentrova_timings (bench/ToolTimings.cpp)."
   [ -z "${ZENTROVA_BENCH_SIM:-}" ] || echo "Simulator: $SIM (ZENTROVA_BENCH_SIM)"
   [ -z "${ZENTROVA_BENCH_AGENT:-}" ] || echo "Agent: $ZENTROVA_BENCH_AGENT (ZENTROVA_BENCH_AGENT)"
+  [ -z "${ZENTROVA_BENCH_TOOL:-}" ] || echo "Tool: $ZENTROVA_BENCH_TOOL (ZENTROVA_BENCH_TOOL)"
   if [ "$AGENT_ONLY" -eq 0 ]; then
   echo
   echo "Start-up (process start to main window visible, window searched every $POLL_MS ms; the three programs in turn; one warm-up round not counted)"

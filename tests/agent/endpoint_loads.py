@@ -120,8 +120,14 @@ def endless(address, stop, attempts):
         s.setblocking(False)
         started, sent, answer = time.monotonic(), 0, b""
         s.send(b"GET /metrics HTTP/1.1\r\nHost: endless\r\n")
+        # poll, not select: beside 1,000 kept-alive connections the socket's
+        # number is past select's limit of 1024.
+        poller = select.poll()
+        poller.register(s.fileno(), select.POLLIN | select.POLLOUT)
         while not stop.is_set():
-            readable, writable, _ = select.select([s], [s], [], 0.2)
+            events = dict(poller.poll(200)).get(s.fileno(), 0)
+            readable = events & (select.POLLIN | select.POLLHUP | select.POLLERR)
+            writable = events & select.POLLOUT
             if readable:
                 try:
                     data = s.recv(65536)
