@@ -3,35 +3,10 @@
 // does nothing else: the same common control classes registered, then
 // DialogBoxParamW with a procedure that only closes. What Zentrova.exe takes
 // beyond this program is its own work at start-up.
-#include <windows.h>
-#include <commctrl.h>
-
+#include "BareDialog.h"
 #include "resource.h"
-
-namespace {
-
-INT_PTR CALLBACK TemplateProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        break;
-    default:
-        break;
-    }
-    return FALSE;
-}
-
-}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
-    InitCommonControlsEx(&controls);
-    return static_cast<int>(DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_ZENTROVA_DIALOG), nullptr, TemplateProc, 0));
+    return bench::ShowBareDialog(instance, IDD_ZENTROVA_DIALOG, ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES);
 }

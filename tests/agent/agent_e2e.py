@@ -36,6 +36,9 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from checks import check, failures  # noqa: E402
+
 WINE = [os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "wine-run")]
 # The test's user is Japanese (LANG=ja_JP.UTF-8): the agent answers in
 # Japanese, and redirected in the console's code page.
@@ -44,15 +47,6 @@ LISTEN = "127.0.0.89:9750"
 INTERVAL = 2
 SWITCHES = {"a": ("127.0.0.81", 24), "b": ("127.0.0.82", 8), "c": ("127.0.0.83", 24)}
 LONGEST_VALUE = 31  # characters of a status value the device client keeps whole
-
-failures = []
-
-
-def check(condition, text):
-    if not condition:
-        failures.append(text)
-        print("FAILED: " + text, flush=True)
-    return condition
 
 
 def curl(url, password_file=None, timeout=5):

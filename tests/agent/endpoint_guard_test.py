@@ -26,6 +26,7 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from checks import check, failures  # noqa: E402
 from endpoint_loads import Loads, connect, read_response, scrape_with_curl  # noqa: E402
 
 WINE = [os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "wine-run")]
@@ -41,15 +42,6 @@ CONNECTION_CAP = 256
 SCRAPE_BOUND = 5
 CLOSE_SLACK = 4
 LOAD_SECONDS = 16
-
-failures = []
-
-
-def check(condition, text):
-    if not condition:
-        failures.append(text)
-        print("FAILED: " + text, flush=True)
-    return condition
 
 
 def is_closed(s, wait):

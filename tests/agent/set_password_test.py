@@ -19,6 +19,9 @@ import re
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from checks import check, failures, windows_path  # noqa: E402
+
 WINE = [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "wine-run")]
 SWITCHES = ["a", "b", "c", "d"]
 # CRLF, comments and a code point outside ASCII, as a site writes them.
@@ -27,19 +30,6 @@ CONFIG = ("; 現場の設定\r\n[Agent]\r\nListen=127.0.0.1:9750\r\n\r\n" + "".j
     "Login_Passwd=typed by hand ; replaced\r\nPort3.Name=カメラ %s\r\n\r\n" % (name, name, 10 + i, name)
     for i, name in enumerate(SWITCHES))).encode("utf-8")
 PASSWORD = "Pw#file-71"  # the test's own; only ever on standard input
-
-failures = []
-
-
-def check(condition, text):
-    if not condition:
-        failures.append(text)
-        print("FAILED: " + text, flush=True)
-    return condition
-
-
-def windows_path(path):
-    return "Z:" + path.replace("/", "\\")
 
 
 def start(exe, config, switch):
@@ -117,7 +107,6 @@ def overlapping(exe, config):
     code, text = finish(waiting, (PASSWORD + "\n").encode())
     check(code == 0, "overlap: the waiting run: exit %d (%s)" % (code, text.strip()))
     check_stored(config, {"a", "b"}, "overlap")
-
 
 
 def full_volume(exe, config, volume):

@@ -22,6 +22,9 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from checks import check, failures, windows_path  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 JAPANESE = [os.path.join(HERE, "..", "..", "scripts", "wine-run")]
 ENGLISH = [os.path.join(HERE, "..", "cli", "wine-run-english.sh")]
@@ -36,19 +39,6 @@ CONFIGS = {
     "taken.ini": "[Agent]\nListen=%s:%d\n" % TAKEN,
     "nobody.ini": "[Agent]\nListen=%s\n" % NOBODY,
 }
-
-failures = []
-
-
-def check(condition, text):
-    if not condition:
-        failures.append(text)
-        print("FAILED: " + text, flush=True)
-    return condition
-
-
-def windows_path(path):
-    return "Z:" + path.replace("/", "\\")
 
 
 def rows(folder):
