@@ -37,7 +37,7 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from checks import check, failures  # noqa: E402
+from checks import check, failures, wait_for  # noqa: E402
 
 WINE = [os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "wine-run")]
 # The test's user is Japanese (LANG=ja_JP.UTF-8): the agent answers in
@@ -138,16 +138,6 @@ def stop_agent(agent, log):
     agent.send_signal(signal.SIGKILL)
     agent.wait()
     log.close()
-
-
-def wait_for(predicate, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(0.2)
-    return None
 
 
 def all_up():

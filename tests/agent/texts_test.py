@@ -20,10 +20,9 @@ import signal
 import socket
 import subprocess
 import sys
-import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from checks import check, failures, windows_path  # noqa: E402
+from checks import check, failures, windows_path, wait_for  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 JAPANESE = [os.path.join(HERE, "..", "..", "scripts", "wine-run")]
@@ -117,16 +116,6 @@ def table(exe, folder):
                      "%s: exit %d (expected %d), no line %r in:\n%s" % (label, result.returncode, code, line, text)):
                 print("ok: %s: %s" % (label, line), flush=True)
             check(b"Pw" not in result.stdout + result.stderr, label + ": the password is shown")
-
-
-def wait_for(predicate, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(0.3)
-    return None
 
 
 def redirected_bytes(exe, folder):
