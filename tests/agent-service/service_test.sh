@@ -24,9 +24,8 @@ SWITCH=127.0.0.91 AGENT=127.0.0.92:9750 PROMETHEUS=127.0.0.93:9090
 KEY='HKLM\System\CurrentControlSet\Services\ZentrovaAgent'
 SOURCE_KEY='HKLM\System\CurrentControlSet\Services\EventLog\Application\ZentrovaAgent'
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+# shellcheck source=tests/agent/checks.sh
+source "$ROOT/tests/agent/checks.sh"
 quiet_wine() { wine "$@" 2> >(grep -av 'wine32\|multiarch\|dpkg --add\|apt-get install' >&2); }
 
 rm -rf "${WORK:?}" && mkdir -p "$WORK/case" "$WORK/prometheus"
@@ -153,5 +152,4 @@ rc=$?
 quiet_wine reg query "$KEY" >/dev/null 2>&1 && fail "the service's key is still there" || pass "service removed"
 quiet_wine reg query "$SOURCE_KEY" >/dev/null 2>&1 && fail "the event source is still there" || pass "event source removed"
 
-echo "$failures failure(s)"
-[ $failures -eq 0 ]
+checks_verdict

@@ -18,9 +18,8 @@ source "$ROOT/scripts/simulators-lib.sh"
 SWITCH=127.0.0.101 LISTEN=127.0.0.102:9750 DEVICE=127.0.0.103
 PASSWORD='Icmp#Pw101'  # the test's own switch password: only ever on standard input
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+# shellcheck source=tests/agent/checks.sh
+source "$ROOT/tests/agent/checks.sh"
 
 [ "$(ip -o link | wc -l)" -eq 1 ] ||
   { echo "icmp_watch_test: not in a network namespace of its own (run it through own-network.sh)" >&2; exit 1; }
@@ -52,14 +51,8 @@ target_up() {
     sed -n "s/^zentrova_watchdog_target_up{switch=\"s\",port=\"$1\",name=\"\"} \([01]\)\$/\1/p" | grep . || echo none
 }
 # wait_for PORT VALUE SECONDS: true once target_up of PORT is VALUE.
-wait_for() {
-  local deadline=$((SECONDS + $3))
-  while [ $SECONDS -lt $deadline ]; do
-    [ "$(target_up "$1")" = "$2" ] && return 0
-    sleep 0.5
-  done
-  return 1
-}
+target_is() { [ "$(target_up "$1")" = "$2" ]; }
+wait_for() { wait_until "$3" target_is "$1" "$2"; }
 journal_failures() { grep -a "\"watch_failed\"" "$WORK/Zentrova.journal.jsonl" 2>/dev/null | grep -a "\"port\":$1[,}]"; }
 
 wait_for 2 1 60 && pass "icmp:$DEVICE answers: target_up 1" ||
@@ -81,5 +74,4 @@ grep -qa '"would_restart".*"port":2[,}]\|"port":2[,}].*"would_restart"' "$WORK/Z
 sysctl -qw net.ipv4.icmp_echo_ignore_all=0
 wait_for 2 1 30 && pass "answering again: target_up 1" || fail "answering again: target_up $(target_up 2), expected 1"
 
-echo "$failures failure(s)"
-[ $failures -eq 0 ]
+checks_verdict

@@ -27,9 +27,8 @@ source "$ROOT/scripts/simulators-lib.sh"
 ENTRANCE=127.0.0.171 STORE=127.0.0.172 LISTEN=127.0.0.173:9750 DEAD=127.0.0.179:554
 PASSWORD='Status#Pw171'  # the test's own switch password: only ever on standard input
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+# shellcheck source=tests/agent/checks.sh
+source "$ROOT/tests/agent/checks.sh"
 check() { if eval "$2"; then pass "$1"; else fail "$1"; fi; }
 
 [ "$(ip -o link | wc -l)" -eq 1 ] ||
@@ -85,14 +84,6 @@ status_json() { curl -s --max-time 5 "http://$LISTEN/status.json"; }
 json_is() {
   status_json | python3 -c 'import json,sys; s=json.load(sys.stdin); sys.exit(0 if eval(sys.argv[1]) else 1)' "$1" \
     2>/dev/null
-}
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.5
-  done
 }
 # The status command's output: redirected text comes in the console's code
 # page (932 here), as on Japanese Windows; the JSON in UTF-8.
@@ -204,5 +195,4 @@ agent_pid=""
 out=$(agent_status) rc=$?
 check "status with the agent gone: exit 3, $out" '[ $rc -eq 3 ] && grep -q "エージェントに接続できません: 127.0.0.173:9750" <<<"$out"'
 
-echo "$failures failures"
-[ $failures -eq 0 ]
+checks_verdict

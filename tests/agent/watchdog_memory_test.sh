@@ -20,9 +20,8 @@ SWITCH=127.0.0.121 LISTEN=127.0.0.122:9750 DEVICE=127.0.0.123:554
 PASSWORD='Memo#Pw121'  # the test's own switch password: only ever on standard input
 STARTS=4
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+# shellcheck source=tests/agent/checks.sh
+source "$ROOT/tests/agent/checks.sh"
 
 [ "$(ip -o link | wc -l)" -eq 1 ] ||
   { echo "watchdog_memory_test: not in a network namespace of its own (run it through own-network.sh)" >&2; exit 1; }
@@ -46,15 +45,6 @@ sim_wait_ready "$SWITCH:8000" "$WORK/switch.log" "$sim_pid" || exit 1
 
 # The journal's lines of one event of port 5.
 events() { grep -a "\"event\":\"$1\"" "$JOURNAL" 2>/dev/null | grep -ac '"port":5[,}]'; }
-# wait_until SECONDS COMMAND...: true once COMMAND succeeds.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.5
-  done
-}
 # Start N's decision is in the journal: a restart answered (expected of the
 # first start only) or a gave_up (of each later one).
 decided() {
@@ -80,5 +70,4 @@ requests=$(grep -c "PUT /ISAPI/Transfers/Switches/portCfg/portControl" "$WORK/sw
   fail "$(events gave_up) gave_up, expected $((STARTS - 1))"
 [ $failures -eq 0 ] || { echo "the journal:" >&2; cat "$JOURNAL" >&2; echo "the agent's output:" >&2; cat "$WORK/agent.log" >&2; }
 
-echo "$failures failure(s)"
-[ $failures -eq 0 ]
+checks_verdict
