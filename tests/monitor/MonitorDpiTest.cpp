@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DialogHarness.h"
+#include "FakeMonitorConnection.h"
 #include "FakeSdk.h"
 #include "MonitorDriver.h"
 #include "PortMonitor.h"
@@ -85,13 +86,7 @@ protected:
 
     HWND Open()
     {
-        monitor::MonitorConnection connection;
-        connection.address = L"127.0.0.1";
-        connection.tcpPort = 8000;
-        connection.user = L"admin";
-        connection.password = L"pw";
-        connection.ports = 8;
-        EXPECT_TRUE(monitor.Open(owner, library.Api(), connection));
+        EXPECT_TRUE(monitor.Open(owner, library.Api(), uitest::FakeMonitorConnection(8)));
         HWND window = monitor.Window();
         uitest::Pump(200);
         return window;

@@ -16,6 +16,7 @@
 
 #include "Controls.h"
 #include "DialogHarness.h"
+#include "FakeMonitorConnection.h"
 #include "FakeSdk.h"
 #include "SwitchClient.h"
 #include "SwitchLibrary.h"
@@ -196,13 +197,7 @@ protected:
 
     HWND Open(int ports = 8)
     {
-        monitor::MonitorConnection connection;
-        connection.address = L"127.0.0.1";
-        connection.tcpPort = 8000;
-        connection.user = L"admin";
-        connection.password = L"pw";
-        connection.ports = ports;
-        EXPECT_TRUE(monitor.Open(owner, library.Api(), connection));
+        EXPECT_TRUE(monitor.Open(owner, library.Api(), uitest::FakeMonitorConnection(ports)));
         return monitor.Window();
     }
     bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000)

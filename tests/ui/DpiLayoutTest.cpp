@@ -21,6 +21,7 @@
 
 #include "DialogHarness.h"
 #include "Dpi.h"
+#include "FakeMonitorConnection.h"
 #include "FakeSdk.h"
 #include "SwitchLibrary.h"
 #include "MessageBoxRecorder.h"
@@ -290,13 +291,7 @@ TEST_F(DpiLayoutTest, MonitorEveryControlInsideFiguresScaled)
     ASSERT_TRUE(library.Start(error));
     HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     monitor::CPortMonitor monitor;
-    monitor::MonitorConnection connection;
-    connection.address = L"127.0.0.1";
-    connection.tcpPort = 8000;
-    connection.user = L"admin";
-    connection.password = L"pw";
-    connection.ports = 24;
-    ASSERT_TRUE(monitor.Open(owner, library.Api(), connection));
+    ASSERT_TRUE(monitor.Open(owner, library.Api(), uitest::FakeMonitorConnection(24)));
     HWND window = monitor.Window();
     HWND list = GetDlgItem(window, IDC_MONITOR_PORTS);
     dlg::CListViewCtrl view;
