@@ -41,12 +41,6 @@ constexpr DWORD kFailureResetSeconds = 24 * 60 * 60;
 // Longest wait for the service to stop at uninstall.
 constexpr DWORD kStopWaitMs = 30000;
 
-std::wstring FullPathOf(const std::wstring& path)
-{
-    const std::wstring full = base::FullPathName(path);
-    return full.empty() ? path : full;
-}
-
 std::wstring ExecutablePath()
 {
     std::vector<wchar_t> module(MAX_PATH);
@@ -105,7 +99,7 @@ bool WaitUntilStopped(SC_HANDLE service)
 
 int InstallService(const AgentOptions& options)
 {
-    const std::wstring config = FullPathOf(agent::ConfigPathOf(options));
+    const std::wstring config = base::FullPathOrAsGiven(agent::ConfigPathOf(options));
     const agent::ConfigReading reading = agent::ReadAgentConfigFile(config, agent::UserWording(options));
     if (reading.HasErrors()) {
         std::string check = "zentrova-agent check";

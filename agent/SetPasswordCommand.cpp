@@ -77,8 +77,7 @@ int SetPasswordCommand(const AgentOptions& options)
     const bool japanese = base::UserReadsJapanese();
     // Whole for the replacement beside it; shown as typed.
     const std::wstring typed = agent::ConfigPathOf(options);
-    const std::wstring full = base::FullPathName(typed);
-    const std::wstring& path = full.empty() ? typed : full;
+    const std::wstring path = base::FullPathOrAsGiven(typed);
     const std::string shown = utf8::FromWide(typed);
     const std::string section = "[Switch " + options.switchName + "]";
 

@@ -17,4 +17,10 @@ std::wstring FullPathName(const std::wstring& path)
     return full;
 }
 
+std::wstring FullPathOrAsGiven(const std::wstring& path)
+{
+    std::wstring full = FullPathName(path);
+    return full.empty() ? path : full;
+}
+
 }  // namespace base

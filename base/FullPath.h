@@ -10,5 +10,8 @@ namespace base {
 
 // The full path of `path`; empty when the system cannot make one.
 std::wstring FullPathName(const std::wstring& path);
+// The full path of `path`, or `path` as given when none can be made (the
+// file operation that follows then reports what is wrong with it).
+std::wstring FullPathOrAsGiven(const std::wstring& path);
 
 }  // namespace base
